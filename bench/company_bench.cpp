@@ -49,6 +49,7 @@ INSERT INTO "Company" ("CompanyID", "CompanyName", "CompanyStatusID")
 SELECT 1000000 + i, 'Company ' || md5(i::text), NULL FROM generate_series(1, %1) i;
 INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID")
 SELECT 1000000 + i, 1000000 + i, 1 + i % 6 FROM generate_series(1, %1) i;
+INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID") VALUES (3000000, 1000000, 1);
 INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName", "ContactStatusID", "MainContact")
 SELECT 1000000 + i, 1000001 + (i % %1), 'First' || i, 'Last' || md5(i::text), 1, i < %1
 FROM generate_series(0, %1 * 5 - 201) i;
@@ -118,6 +119,30 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
     delete form;
   }
 
+  // Save of an edited company with its 200 contacts and 50 addresses: the
+  // program's own save, from Save to the form back in browse.
+  std::vector<double> save;
+  form = new TCompanyDetailsFrm;
+  form->SetPrimaryID(1000000);
+  form->SetFormState(fsBrowse);
+  for (int run = 0; run < kRuns; ++run) {
+    form->EditAction->trigger();
+    BenchExpect(form->FormState == fsEdit, "the company is in edit");
+    const QString web = QStringLiteral("www.saved-%1.example").arg(run);
+    form->CompanyDetailsSP->Edit();
+    form->CompanyDetailsSP->FieldByName(u"WebAddress").SetValue(web);
+    save.push_back(BenchTimed([&] { form->SaveAction->trigger(); }));
+    BenchExpect(form->FormState == fsBrowse, "the company is saved");
+    BenchExpect(QString::fromUtf8(setup.Exec(QStringLiteral("SELECT \"WebAddress\" FROM \"Company\" "
+                                                            "WHERE \"CompanyID\" = 1000000"))
+                                      .Value(0, 0)) == web,
+                "the company row holds what was typed");
+    BenchExpect(BenchNumber(setup, QStringLiteral("SELECT count(*) FROM \"CompanyContact\" WHERE \"CompanyID\" = 1000000")) ==
+                    200,
+                "its contacts are all kept");
+  }
+  delete form;
+
   const QByteArray logo = LargeLogo();
   BenchExpect(logo.size() > BenchSize(20 * 1000 * 1000, 100 * 1000), "a logo of over 20 MB");
   setup.Exec(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\", \"CompanyLogo\") "
@@ -177,6 +202,7 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
   PrintSpread("begins-with search by name, first rows in the grid", search, 100);
   PrintSpread("open a company with 200 contacts, 50 addresses", open, 150);
   PrintSpread("then show its contacts (their lists and lookups)", contacts);
+  PrintSpread("save an edited company with 200 contacts", save, 100);
   PrintSpread("the company row with a 20 MB logo, read as text", rowText);
   PrintSpread("the company row with a 20 MB logo, read in binary", rowBinary);
   PrintSpread("open a company with a logo of 20 MB, the logo shown", logoOpen);

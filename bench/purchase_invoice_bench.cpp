@@ -47,10 +47,11 @@ FROM generate_series(1, 500) l;
 UPDATE "PurchaseInvoice" i SET "Amount" = (SELECT sum(c."GrossCost") FROM "JobAdditionalCost" c
                                            WHERE c."PurchaseInvoiceID" = 1)
 WHERE i."PurchaseInvoiceID" = 1;
+UPDATE "Plendrik" SET "ConfirmSave" = false;
 )SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL";
 
-void Measure(TADOConnection &, TBenchSession &) {
+void Measure(TADOConnection &setup, TBenchSession &) {
   // --- the invoice of 500 items opened
   std::vector<double> open;
   auto *form = new TPurchaseInvoiceFrm;
@@ -62,6 +63,24 @@ void Measure(TADOConnection &, TBenchSession &) {
                 "the invoice read");
     BenchExpect(form->ItemTotal() == form->PurchaseInvoiceSP->FieldByName(u"Amount").AsCurrency(),
                 "the items come to the amount");
+  }
+
+  // --- the invoice of 500 items edited and saved by the program's own save
+  std::vector<double> save;
+  form->SetFormState(fsBrowse);
+  for (int run = 0; run < BenchSize(10, 1); ++run) {
+    form->EditAction->trigger();
+    BenchExpect(form->FormState == fsEdit, "the invoice is in edit");
+    const QString reference = QStringLiteral("Saved %1").arg(run);
+    form->PurchaseInvoiceSP->Edit();
+    form->PurchaseInvoiceSP->FieldByName(u"Reference").SetValue(reference);
+    save.push_back(BenchTimed([&] { form->SaveAction->trigger(); }));
+    BenchExpect(form->FormState == fsBrowse, "the invoice is saved");
+    const PgResult saved = setup.Exec(QStringLiteral(
+        "SELECT i.\"Reference\", (SELECT count(*) FROM \"JobAdditionalCost\" c WHERE c.\"PurchaseInvoiceID\" = 1) "
+        "FROM \"PurchaseInvoice\" i WHERE i.\"PurchaseInvoiceID\" = 1"));
+    BenchExpect(QString::fromUtf8(saved.Value(0, 0)) == reference, "the invoice row holds what was typed");
+    BenchExpect(QByteArray(saved.Value(0, 1)).toInt() == kItems, "its 500 items are all kept");
   }
   delete form;
 
@@ -83,6 +102,7 @@ void Measure(TADOConnection &, TBenchSession &) {
 
   std::printf("%-58s %8s %8s %8s\n", "purchase invoices", "min ms", "median", "max");
   PrintSpread("invoice of 500 items opened", open, 150);
+  PrintSpread("invoice of 500 items edited and saved", save, 100);
   PrintSpread("begins-with search of 1,000,000 invoice numbers", searched, 50);
 }
 

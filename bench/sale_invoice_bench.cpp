@@ -16,6 +16,7 @@
 #include "Connection.h"
 #include "DlgSaleTransaction.h"
 #include "FrmSaleInvoice.h"
+#include "PgResult.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -51,6 +52,7 @@ INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "CompanyTenantID", "Description"
 SELECT 1 + n % 20, 81, 'Service line ' || n, '2026-03-01', '2026-03-31', 81, 81, 100, 10, 110
 FROM generate_series(1, 20 * %1) n;
 UPDATE "SaleInvoice" i SET "TotalExcGST" = 100 * %1, "GSTAmount" = 10 * %1, "TotalIncGST" = 110 * %1;
+UPDATE "Plendrik" SET "ConfirmSave" = false;
 INSERT INTO "LU_TransactionType" ("LinkID", "TransactionTypeDesc", "Payment") VALUES (1, 'Invoice', false),
   (9, 'Payment', true);
 INSERT INTO "SaleTransaction" ("CompanyTenantID", "DOCNUMBR", "DOCTYPE", "DOCDATE", "ORTRXAMT")
@@ -63,7 +65,7 @@ FROM generate_series(1, %2) n;
       .arg(kTransactions);
 }
 
-void Measure(TADOConnection &, TBenchSession &) {
+void Measure(TADOConnection &setup, TBenchSession &) {
   auto *form = new TSaleInvoiceFrm;
   std::vector<double> loads;
   for (int run = 0; run < kRuns; ++run) {
@@ -75,6 +77,29 @@ void Measure(TADOConnection &, TBenchSession &) {
                     TMoney::FromInt(110 * kLines),
                 "the lines' footer adds them all up");
     BenchExpect(form->CompanyTenantContactSP->RecordCount() == 20, "the customer's contacts are listed");
+  }
+
+  // Save of the new invoice 2 edited: the program's own save, its totals,
+  // arrears and job charges worked out by the server included.
+  std::vector<double> save;
+  form->SetPrimaryID(2);
+  form->SetFormState(fsBrowse);
+  for (int run = 0; run < kRuns; ++run) {
+    form->EditAction->trigger();
+    BenchExpect(form->FormState == fsEdit, "the invoice is in edit");
+    const QString reference = QStringLiteral("Saved %1").arg(run);
+    form->InvoiceDetailSP->Edit();
+    form->InvoiceDetailSP->FieldByName(u"Reference").SetValue(reference);
+    save.push_back(BenchTimed([&] { form->SaveAction->trigger(); }));
+    BenchExpect(form->FormState == fsBrowse, "the invoice is saved");
+    const PgResult saved = setup.Exec(QStringLiteral(
+        "SELECT i.\"Reference\", i.\"TotalIncGST\" = (SELECT sum(l.\"TotalIncGST\") FROM \"SaleInvoiceItem\" l "
+        "                                            WHERE l.\"SaleInvoiceID\" = 2 AND NOT l.\"InActive\"), "
+        "       (SELECT count(*) FROM \"SaleInvoiceItem\" l WHERE l.\"SaleInvoiceID\" = 2) "
+        "FROM \"SaleInvoice\" i WHERE i.\"SaleInvoiceID\" = 2"));
+    BenchExpect(QString::fromUtf8(saved.Value(0, 0)) == reference, "the invoice row holds what was typed");
+    BenchExpect(QByteArray(saved.Value(0, 1)) == "t", "its totals are its lines'");
+    BenchExpect(QByteArray(saved.Value(0, 2)).toInt() == kLines, "its lines are all kept");
   }
   delete form;
 
@@ -111,6 +136,8 @@ void Measure(TADOConnection &, TBenchSession &) {
   std::printf("%-58s %8s %8s %8s\n", "sale invoices", "min ms", "median", "max");
   PrintSpread(BenchSmoke() ? "an invoice of 20 lines loaded by the form" : "an invoice of 500 lines loaded by the form",
               loads, 150);
+  PrintSpread(BenchSmoke() ? "an invoice of 20 lines edited and saved" : "an invoice of 500 lines edited and saved",
+              save, 100);
   PrintSpread(BenchSmoke() ? "transactions of 450 documents opened"
                            : "transactions of 100,000 documents opened",
               opens, 200);

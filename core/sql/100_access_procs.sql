@@ -60,6 +60,7 @@ AS $$
     ('sa_Declare_TableGuard', 'server only'),
     ('sa_Declare_TableRights', 'server only'),
     ('sa_Declare_PrivateColumns', 'server only'),
+    ('sa_RequireColumns', 'server only'),
     ('sa_Declare_ServerOwnedColumns', 'server only'),
     ('sa_Declare_TableReadByRights', 'server only'),
     ('Document_LinesAtCommit_Declare', 'server only'),
@@ -129,11 +130,11 @@ AS $$
     ('JobStatusEnter_StampIssuedDate', 'server only'),
     ('JobStatusEnter_StampCompletedDate', 'server only'),
     ('JobStatusExit_StampAcceptedDate', 'server only'),
-    -- Row changes both the writer's functions and the owner's make.
-    ('SaleInvoice_WriteTotals', 'writer only'),
-    ('SaleInvoice_MonthlyItems_Make', 'writer only'),
-    ('SaleInvoice_UpdateTotals', 'writer'),
-    ('SaleInvoice_CreateMonthlyItems_ByYearMonth', 'writer'),
+    -- A sale invoice's totals and arrears, and the monthly run, written as
+    -- the owner by the functions that check the user's right.
+    ('SaleInvoice_WriteTotals', 'server only'),
+    ('SaleInvoice_MonthlyItems_Make', 'server only'),
+    ('SaleInvoice_RequireFiguresChange', 'server only'),
     ('sa_AdvisoryLocksOpen', 'server only'),
     -- The server agent's watch over locks that hold up other sessions.
     ('sa_LockWatch_Offenders', 'server only'),
@@ -147,6 +148,7 @@ AS $$
     ('sa_Row_Target', 'server only'),
     ('sa_Row_RequireChange', 'server only'),
     ('sa_RecordLock_HeldByOther', 'server only'),
+    ('sa_RecordLock_RequireFree', 'writer only'),
     -- The server's writer: how clients change and delete rows.
     ('sa_Row_Update', 'writer'),
     ('sa_Row_Delete', 'writer'),
@@ -311,6 +313,7 @@ AS $$
 DECLARE
   obj record;
   owner_session text;
+  key_column name;
 BEGIN
   GRANT USAGE ON SCHEMA public TO tavimor_client;
   IF NOT pg_catalog.pg_has_role('tavimor_writer', 'tavimor_client', 'MEMBER') THEN
@@ -404,6 +407,7 @@ BEGIN
       EXECUTE format('DROP POLICY IF EXISTS "sa_ClientBeforeLogin" ON %s', obj.rel);
       EXECUTE format('DROP POLICY IF EXISTS "sa_WriterForOwner" ON %s', obj.rel);
       EXECUTE format('DROP TRIGGER IF EXISTS "sa_TableRights" ON %s', obj.rel);
+      EXECUTE format('DROP TRIGGER IF EXISTS "sa_EditLock" ON %s', obj.rel);
       IF obj.relname <> 'sa_User' THEN
         EXECUTE format('REVOKE ALL ON TABLE %s FROM tavimor_writer', obj.rel);
       END IF;
@@ -419,6 +423,20 @@ BEGIN
                        obj.rel, owner_session, owner_session);
         EXECUTE format('CREATE OR REPLACE TRIGGER "sa_TableRights" BEFORE INSERT OR UPDATE OR DELETE ON %s '
                        'FOR EACH STATEMENT EXECUTE FUNCTION "sa_TableRights_Check"()', obj.rel);
+        -- Whatever function running as the writer changes a record, another
+        -- session's edit of it holds it back, as it holds back the writer's
+        -- own posts. A record is locked by a whole-number key of one column.
+        key_column := (SELECT a.attname FROM pg_index i
+                       JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0]
+                       WHERE i.indrelid = obj.rel AND i.indisprimary AND i.indnkeyatts = 1
+                         AND a.atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype));
+        IF key_column IS NOT NULL THEN
+          EXECUTE format('CREATE TRIGGER "sa_EditLock" BEFORE UPDATE OR DELETE ON %s FOR EACH ROW '
+                         'WHEN (current_user = ''tavimor_writer'' '
+                         '      AND "sa_RecordLock_HeldByOther"(%L::regclass::oid, OLD.%I::bigint)) '
+                         'EXECUTE FUNCTION "sa_RecordLock_RefuseWriter"(%L)',
+                         obj.rel, obj.rel::text, key_column, key_column);
+        END IF;
         -- Private columns: SELECT on the others only. Writing them stays
         -- granted, and the table's own trigger says who may.
         IF EXISTS (SELECT 1 FROM "sa_PrivateColumn" p WHERE p."TableName" = obj.relname) THEN

@@ -404,3 +404,75 @@ COMMENT ON FUNCTION "sa_Define_StatusPage"(text, regclass, text, text, text, tex
 -- login's writes to its user's row change no list.
 SELECT "sa_Watch_List"('"sa_User"', '{Disabled,SecurityLevel,UserID,UserName}');
 SELECT "sa_Watch_List"('"sa_SecurityLevel"');
+
+-- ===========================================================================
+-- Pieces the guards and the document functions share
+-- ===========================================================================
+
+-- Refuses a declaration naming a column its table lacks, so a typing error
+-- fails the schema file that makes it.
+CREATE OR REPLACE FUNCTION "sa_RequireColumns"(
+  "TableName" varchar(128),
+  "ColumnNames" varchar(128)[])
+RETURNS void
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  missing text;
+BEGIN
+  SELECT string_agg(c.name, ', ') INTO missing
+  FROM unnest("sa_RequireColumns"."ColumnNames") AS c(name)
+  WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a
+                    JOIN pg_catalog.pg_class t ON t.oid = a.attrelid
+                    WHERE t.relnamespace = 'public'::regnamespace AND t.relkind IN ('r', 'p')
+                      AND t.relname = "sa_RequireColumns"."TableName"
+                      AND a.attname = c.name AND a.attnum > 0 AND NOT a.attisdropped);
+  IF missing IS NOT NULL THEN
+    RAISE EXCEPTION 'Table "%" has no column %.', "sa_RequireColumns"."TableName", missing;
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_RequireColumns"(varchar, varchar[]) IS
+  'Refuses a declaration that names a column its table lacks.';
+
+-- Whether a trigger's change is the server's own: made as the table's owner
+-- (the server's functions, the database tool) or by the server's writer in
+-- one of the owner's own sessions. Runs as the trigger's caller, whose role
+-- it asks about; the guards let such a change pass.
+CREATE OR REPLACE FUNCTION "sa_ServerIsWriting"(
+  "TableOid" oid)
+RETURNS boolean
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT pg_catalog.pg_has_role(current_user, o.relowner, 'USAGE')
+         OR (current_user = 'tavimor_writer' AND pg_catalog.pg_has_role(session_user, o.relowner, 'USAGE'))
+  FROM pg_catalog.pg_class o WHERE o.oid = "sa_ServerIsWriting"."TableOid"
+$$;
+
+COMMENT ON FUNCTION "sa_ServerIsWriting"(oid) IS
+  'Whether a change of the table is the server''s own (its owner, or the writer in an owner''s session).';
+
+-- Refuses, with the refusal given, a session whose user lacks an action of
+-- a form: the first lines of a function that acts for one form's users.
+CREATE OR REPLACE FUNCTION "sa_RequireRight"(
+  "FormName" varchar(200),
+  "ActionName" varchar(50),
+  "Refusal" text)
+RETURNS void
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_SessionHasRight"("sa_RequireRight"."FormName", "sa_RequireRight"."ActionName") THEN
+    RAISE EXCEPTION '%', "sa_RequireRight"."Refusal" USING ERRCODE = 'insufficient_privilege';
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_RequireRight"(varchar, varchar, text) IS
+  'Refuses, with the refusal given, a user without an action of a form.';

@@ -70,19 +70,8 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
 AS $$
-DECLARE
-  missing text;
 BEGIN
-  SELECT string_agg(c.name, ', ') INTO missing
-  FROM unnest("sa_Declare_PrivateColumns"."ColumnNames") AS c(name)
-  WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a
-                    JOIN pg_catalog.pg_class t ON t.oid = a.attrelid
-                    WHERE t.relnamespace = 'public'::regnamespace AND t.relkind IN ('r', 'p')
-                      AND t.relname = "sa_Declare_PrivateColumns"."TableName"
-                      AND a.attname = c.name AND a.attnum > 0 AND NOT a.attisdropped);
-  IF missing IS NOT NULL THEN
-    RAISE EXCEPTION 'Table "%" has no column %.', "sa_Declare_PrivateColumns"."TableName", missing;
-  END IF;
+  PERFORM public."sa_RequireColumns"("sa_Declare_PrivateColumns"."TableName", "sa_Declare_PrivateColumns"."ColumnNames");
   INSERT INTO public."sa_PrivateColumn" ("TableName", "ColumnName")
   SELECT "sa_Declare_PrivateColumns"."TableName", c.name
   FROM unnest("sa_Declare_PrivateColumns"."ColumnNames") AS c(name)

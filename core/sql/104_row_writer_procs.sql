@@ -67,6 +67,50 @@ $$;
 COMMENT ON FUNCTION "sa_RecordLock_HeldByOther"(oid, bigint) IS
   'Whether another session holds a record''s edit lock; for the writer.';
 
+-- Refuses a change of a record another session holds for editing, in the
+-- words the writer uses, naming its user. The record's own editor passes.
+CREATE OR REPLACE FUNCTION "sa_RecordLock_RequireFree"(
+  "TableOid" oid,
+  "RecordID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+  holder varchar;
+BEGIN
+  IF public."sa_RecordLock_HeldByOther"("sa_RecordLock_RequireFree"."TableOid", "sa_RecordLock_RequireFree"."RecordID") THEN
+    holder := public."sa_RecordLock_Holder"(
+      (SELECT c.relname FROM pg_catalog.pg_class c WHERE c.oid = "sa_RecordLock_RequireFree"."TableOid")::varchar,
+      "sa_RecordLock_RequireFree"."RecordID");
+    RAISE EXCEPTION 'The record cannot be changed: it is being edited by %.',
+      coalesce(nullif(holder, ''), 'another session') USING ERRCODE = '55P03';
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_RecordLock_RequireFree"(oid, bigint) IS
+  'Refuses a change of a record another session is editing, naming its user.';
+
+-- The edit lock of every row the writer changes or deletes, whichever of
+-- the server's functions running as it makes the change: the row's trigger
+-- fires only when the lock is held by another session (see
+-- "sa_ClientAccess_Apply"), and this refuses with the holder's name. Its
+-- argument is the key column.
+CREATE OR REPLACE FUNCTION "sa_RecordLock_RefuseWriter"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = pg_catalog, public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RecordLock_RequireFree"(TG_RELID, (pg_catalog.to_jsonb(OLD) ->> TG_ARGV[0])::bigint);
+  RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_RecordLock_RefuseWriter"() IS
+  'Refuses the writer''s change of a row whose record another session is editing.';
+
 -- What a change or delete of a row needs of the session's user: the table's
 -- declared right, and no other session's edit of the record. The key must be
 -- the table's primary key, so a call writes one row at most.
@@ -81,7 +125,6 @@ AS $$
 DECLARE
   key_type oid;
   table_name varchar := (SELECT c.relname FROM pg_catalog.pg_class c WHERE c.oid = "sa_Row_RequireChange"."TableOid");
-  holder varchar;
 BEGIN
   IF coalesce(cardinality("KeyColumns"), 0) = 0 OR cardinality("KeyColumns") <> coalesce(cardinality("KeyValues"), 0)
      OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_index i
@@ -102,11 +145,8 @@ BEGIN
   IF cardinality("KeyColumns") = 1 AND "KeyValues"[1] IS NOT NULL THEN
     SELECT a.atttypid INTO key_type FROM pg_catalog.pg_attribute a
     WHERE a.attrelid = "sa_Row_RequireChange"."TableOid" AND a.attname = "KeyColumns"[1];
-    IF key_type IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype)
-       AND public."sa_RecordLock_HeldByOther"("sa_Row_RequireChange"."TableOid", "KeyValues"[1]::bigint) THEN
-      holder := public."sa_RecordLock_Holder"(table_name, "KeyValues"[1]::bigint);
-      RAISE EXCEPTION 'The record cannot be changed: it is being edited by %.',
-        coalesce(nullif(holder, ''), 'another session') USING ERRCODE = '55P03';
+    IF key_type IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype) THEN
+      PERFORM public."sa_RecordLock_RequireFree"("sa_Row_RequireChange"."TableOid", "KeyValues"[1]::bigint);
     END IF;
   END IF;
 END

@@ -54,12 +54,7 @@ DECLARE
   given jsonb;
   mine jsonb;
 BEGIN
-  IF (pg_catalog.pg_has_role(current_user,
-         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
-       -- the server's writer in one of the owner's own sessions
-       OR (current_user = 'tavimor_writer'
-           AND pg_catalog.pg_has_role(session_user,
-                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE'))) THEN
+  IF public."sa_ServerIsWriting"(TG_RELID) THEN
     RETURN NEW;
   END IF;
   new_row := pg_catalog.to_jsonb(NEW);
@@ -117,19 +112,10 @@ LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  missing text;
   args text;
 BEGIN
-  SELECT string_agg(c.name, ', ') INTO missing
-  FROM unnest("sa_Declare_ServerOwnedColumns"."ColumnNames") AS c(name)
-  WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a
-                    JOIN pg_catalog.pg_class t ON t.oid = a.attrelid
-                    WHERE t.relnamespace = 'public'::regnamespace AND t.relkind IN ('r', 'p')
-                      AND t.relname = "sa_Declare_ServerOwnedColumns"."TableName"
-                      AND a.attname = c.name AND a.attnum > 0 AND NOT a.attisdropped);
-  IF missing IS NOT NULL THEN
-    RAISE EXCEPTION 'Table "%" has no column %.', "sa_Declare_ServerOwnedColumns"."TableName", missing;
-  END IF;
+  PERFORM public."sa_RequireColumns"("sa_Declare_ServerOwnedColumns"."TableName",
+                                     "sa_Declare_ServerOwnedColumns"."ColumnNames");
   INSERT INTO public."sa_ServerOwnedColumn" AS s ("TableName", "ColumnName", "OnInsert", "InsertValue")
   SELECT "sa_Declare_ServerOwnedColumns"."TableName", c.name, "sa_Declare_ServerOwnedColumns"."OnInsert",
          "sa_Declare_ServerOwnedColumns"."InsertValue"

@@ -133,9 +133,9 @@ COMMENT ON FUNCTION "Company_CompanyTenants_All"() IS
 -- What the server keeps
 -- ===========================================================================
 
--- The invoice's totals: the sums of its active lines. Written as the caller:
--- the writer for a client (see "SaleInvoice_UpdateTotals"), the owner for
--- the invoice functions that run as it.
+-- The invoice's totals: the sums of its active lines. Totals and arrears
+-- are the server's own columns: these write them as the owner, for the
+-- invoice functions that run as it.
 CREATE OR REPLACE FUNCTION "SaleInvoice_WriteTotals"(
   "SaleInvoiceID" bigint)
 RETURNS void
@@ -155,28 +155,51 @@ $$;
 
 COMMENT ON FUNCTION "SaleInvoice_WriteTotals"(bigint) IS 'Sums a sale invoice''s active lines into its totals.';
 
--- The same for a client, through the server's writer.
+-- What a client's request to work out an invoice's totals or arrears needs
+-- of the session's user: the right to change sale invoices, and no other
+-- session's edit of the invoice.
+CREATE OR REPLACE FUNCTION "SaleInvoice_RequireFiguresChange"(
+  "SaleInvoiceID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM "sa_TableRights_Require"('SaleInvoice');
+  PERFORM "sa_RecordLock_RequireFree"('public."SaleInvoice"'::regclass, "SaleInvoice_RequireFiguresChange"."SaleInvoiceID");
+END
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_RequireFiguresChange"(bigint) IS
+  'Refuses a user who may not change a sale invoice, or one another session is editing.';
+
+-- The totals for a client: the invoice form's save, a note's lines.
 CREATE OR REPLACE FUNCTION "SaleInvoice_UpdateTotals"(
   "SaleInvoiceID" bigint)
 RETURNS void
-LANGUAGE sql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT "SaleInvoice_WriteTotals"("SaleInvoice_UpdateTotals"."SaleInvoiceID");
+BEGIN
+  PERFORM "sa_RequireLogin"();
+  PERFORM "SaleInvoice_RequireFiguresChange"("SaleInvoice_UpdateTotals"."SaleInvoiceID");
+  PERFORM "SaleInvoice_WriteTotals"("SaleInvoice_UpdateTotals"."SaleInvoiceID");
+END
 $$;
 
 COMMENT ON FUNCTION "SaleInvoice_UpdateTotals"(bigint) IS 'Sums a sale invoice''s active lines into its totals.';
 
 -- The customer's arrears on the invoice: what the customer's other approved
--- invoices still owe, by how many days ago they were dated.
+-- invoices still owe, by how many days ago they were dated. Written as the
+-- owner, for a user who may change the invoice.
 CREATE OR REPLACE FUNCTION "SaleInvoice_UpdateArrear"(
   "SaleInvoiceID" bigint)
 RETURNS void
-LANGUAGE sql VOLATILE
+LANGUAGE sql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
   SELECT "sa_RequireLogin"();
+  SELECT "SaleInvoice_RequireFiguresChange"("SaleInvoice_UpdateArrear"."SaleInvoiceID");
   UPDATE "SaleInvoice" i
   SET "Arrear30" = a.d30, "Arrear60" = a.d60, "Arrear90" = a.d90, "Arrear" = a.d30 + a.d60 + a.d90
   FROM (SELECT coalesce(sum(o.due) FILTER (WHERE o.age BETWEEN 30 AND 59), 0) d30,
@@ -255,6 +278,7 @@ DECLARE
   allowed boolean;
 BEGIN
   PERFORM "sa_RequireLogin"();
+  PERFORM "sa_RecordLock_RequireFree"('public."SaleInvoice"'::regclass, "SaleInvoice_SetStatus"."SaleInvoiceID");
   SELECT i."SaleInvoiceStatusID" INTO current_status
   FROM "SaleInvoice" i WHERE i."SaleInvoiceID" = "SaleInvoice_SetStatus"."SaleInvoiceID"
   FOR UPDATE;
@@ -832,14 +856,14 @@ $$;
 COMMENT ON FUNCTION "SaleInvoice_MonthlyItems_Make"(timestamp, integer, integer) IS
   'Bills the job charges and contract months due by the end of a month on new invoices; as the caller.';
 
--- The monthly run for a client, through the server's writer; the function
--- above writes as the owner for the invoice functions that run as it.
+-- The monthly run for a client. It runs as the owner, who alone writes the
+-- new invoices' totals; the function above checks the user's right.
 CREATE OR REPLACE FUNCTION "SaleInvoice_CreateMonthlyItems_ByYearMonth"(
   "InvoiceDate" timestamp,
   "CompanyTenantIDFilter" integer,
   "SiteID" integer)
 RETURNS void
-LANGUAGE sql VOLATILE
+LANGUAGE sql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
   SELECT "sa_RequireLogin"();

@@ -464,6 +464,8 @@ BEGIN
   IF NOT public."sa_SessionHasRight"('TPurchaseInvoiceFrm', 'SavePurchaseInvoiceAction') THEN
     RAISE EXCEPTION 'You are not allowed to change purchase invoices.' USING ERRCODE = 'insufficient_privilege';
   END IF;
+  PERFORM public."sa_RecordLock_RequireFree"('public."PurchaseInvoice"'::regclass,
+                                             "PurchaseInvoice_SetApproved"."PurchaseInvoiceID");
   IF coalesce("PurchaseInvoice_SetApproved"."Approved", false) THEN
     UPDATE public."PurchaseInvoice" i
     SET "Approved" = true, "ApprovedBy" = i."PreviousApprovedBy", "ApprovedDate" = localtimestamp,
@@ -497,6 +499,8 @@ DECLARE
   action varchar(50);
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  PERFORM public."sa_RecordLock_RequireFree"('public."PurchaseInvoice"'::regclass,
+                                             "PurchaseInvoice_SetStatus"."PurchaseInvoiceID");
   SELECT * INTO invoice FROM public."PurchaseInvoice" i
   WHERE i."PurchaseInvoiceID" = "PurchaseInvoice_SetStatus"."PurchaseInvoiceID"
   FOR UPDATE;

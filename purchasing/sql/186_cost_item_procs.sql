@@ -34,11 +34,8 @@ LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM public."sa_RequireLogin"();
-  IF NOT public."sa_SessionHasRight"('TPurchaseInvoiceFrm', "PurchaseInvoice_RequireCostRight"."ActionName") THEN
-    RAISE EXCEPTION 'You do not have the right to change the cost items of purchase invoices.'
-      USING ERRCODE = '42501';
-  END IF;
+  PERFORM public."sa_RequireRight"('TPurchaseInvoiceFrm', "PurchaseInvoice_RequireCostRight"."ActionName",
+                                   'You do not have the right to change the cost items of purchase invoices.');
 END
 $$;
 

@@ -29,20 +29,6 @@ $$;
 COMMENT ON FUNCTION "PettyCashClaim_Cost_ByContactID"(bigint, integer) IS
   'The lines of a claimant that a petty cash claim includes or may include.';
 
--- The company contact of the session's user; null for a user without one.
-CREATE OR REPLACE FUNCTION "PettyCashClaim_SessionContactID"()
-RETURNS integer
-LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  RETURN (SELECT u."CompanyContactID" FROM public."sa_User" u WHERE u."UserID" = public."sa_SessionUserID"());
-END
-$$;
-
-COMMENT ON FUNCTION "PettyCashClaim_SessionContactID"() IS 'The company contact of the session''s user.';
-
 -- Whether the session's user may approve a claim of the claimant for the
 -- amount: one holding Approve, with a contact, and not the claimant.
 CREATE OR REPLACE FUNCTION "PettyCashClaim_CheckApproval"(
@@ -53,7 +39,7 @@ LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  me integer := public."PettyCashClaim_SessionContactID"();
+  me integer := public."sa_SessionContactID"();
 BEGIN
   "CanApprove" := public."sa_SessionHasRight"('TPettyCashFrm', 'ApprovePettyCashClaimAction')
                   AND me IS NOT NULL
@@ -82,7 +68,7 @@ BEGIN
   IF public."sa_SessionUserID"() IS NULL THEN
     RETURN NEW;
   END IF;
-  me := public."PettyCashClaim_SessionContactID"();
+  me := public."sa_SessionContactID"();
   IF was_approved AND (NEW."ClaimAmount" IS DISTINCT FROM OLD."ClaimAmount"
                        OR NEW."CompanyContactID" IS DISTINCT FROM OLD."CompanyContactID"
                        OR coalesce(NEW."ClaimAmount", 0) <> public."PettyCashClaim_LineTotal"(NEW."PettyCashClaimID")) THEN

@@ -22,6 +22,10 @@ SELECT "sa_Declare_ServerOwnedColumns"('PurchaseInvoice', 'session user', NULL, 
 SELECT "sa_Declare_ServerOwnedColumns"('SaleInvoice', 'value', '1', 'SaleInvoiceStatusID');
 SELECT "sa_Declare_ServerOwnedColumns"('SaleInvoice', 'value', NULL, 'ApprovedBy');
 SELECT "sa_Declare_ServerOwnedColumns"('SaleInvoice', 'session contact', NULL, 'CreatedBy');
+-- Its totals are its lines' sums, its arrears the customer's other
+-- invoices' dues: the server works both out.
+SELECT "sa_Declare_ServerOwnedColumns"('SaleInvoice', 'value', '0',
+  'TotalExcGST', 'GSTAmount', 'TotalIncGST', 'Arrear30', 'Arrear60', 'Arrear90', 'Arrear');
 
 SELECT "sa_Declare_ServerOwnedColumns"('PettyCashClaim', 'value', NULL, 'ApprovedBy', 'RecommendedBy');
 SELECT "sa_Declare_ServerOwnedColumns"('PettyCashClaim', 'value', '0', 'PaidAmount');
@@ -65,12 +69,7 @@ AS $$
 DECLARE
   r jsonb;
 BEGIN
-  IF (pg_catalog.pg_has_role(current_user,
-         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
-       -- the server's writer in one of the owner's own sessions
-       OR (current_user = 'tavimor_writer'
-           AND pg_catalog.pg_has_role(session_user,
-                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE'))) THEN
+  IF public."sa_ServerIsWriting"(TG_RELID) THEN
     RETURN OLD;
   END IF;
   r := pg_catalog.to_jsonb(OLD);
@@ -352,12 +351,7 @@ DECLARE
   invoice_id bigint;
   status integer;
 BEGIN
-  IF (pg_catalog.pg_has_role(current_user,
-         (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE')
-       -- the server's writer in one of the owner's own sessions
-       OR (current_user = 'tavimor_writer'
-           AND pg_catalog.pg_has_role(session_user,
-                 (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID), 'USAGE'))) THEN
+  IF public."sa_ServerIsWriting"(TG_RELID) THEN
     RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
   END IF;
   FOREACH invoice_id IN ARRAY ARRAY[CASE WHEN TG_OP <> 'INSERT' THEN OLD."SaleInvoiceID" END,
@@ -396,12 +390,7 @@ BEGIN
      IS NOT DISTINCT FROM
      (OLD."InvoiceNo", OLD."SaleInvoiceTypeID", OLD."CompanyID", OLD."CompanyTenantID", OLD."InvoiceDate",
       OLD."TotalExcGST", OLD."GSTAmount", OLD."TotalIncGST", OLD."ParentID")
-     OR pg_catalog.pg_has_role(current_user,
-          (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE')
-     -- the server's writer in one of the owner's own sessions
-     OR (current_user = 'tavimor_writer'
-         AND pg_catalog.pg_has_role(session_user,
-               (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID), 'USAGE')) THEN
+     OR public."sa_ServerIsWriting"(TG_RELID) THEN
     RETURN NEW;
   END IF;
   IF OLD."SaleInvoiceStatusID" <> 1 OR public."SaleInvoice_HandedToPackage"(OLD."SaleInvoiceID") THEN

@@ -12,27 +12,6 @@ SELECT "sa_Declare_ServerOwnedColumns"('PurchaseInvoice', 'value', '0', 'AmountP
 SELECT "sa_Declare_ServerOwnedColumns"('SaleInvoice', 'value', '0', 'PaidAmount');
 SELECT "sa_Declare_ServerOwnedColumns"('SaleInvoice', 'value', NULL, 'PaidDate', 'PostedDate');
 
--- Refuses, in the words of the program's own edit refusal, a change of a
--- record another session is editing.
-CREATE OR REPLACE FUNCTION "Invoice_RequireNotEditedByOther"(
-  "TableOid" oid,
-  "RecordID" bigint)
-RETURNS void
-LANGUAGE plpgsql VOLATILE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  IF public."sa_RecordLock_HeldByOther"("Invoice_RequireNotEditedByOther"."TableOid",
-                                        "Invoice_RequireNotEditedByOther"."RecordID") THEN
-    RAISE EXCEPTION 'Can not edit record, record is edited by another user.' USING ERRCODE = '55P03';
-  END IF;
-END
-$$;
-
-COMMENT ON FUNCTION "Invoice_RequireNotEditedByOther"(oid, bigint) IS
-  'Refuses a change of a record that another session is editing.';
-
 -- Records the amount paid on a purchase invoice, for a user who may save
 -- purchase invoices, where no accounting package is configured. The
 -- invoice's guard then sets its payment status (unpaid, part paid, paid)
@@ -48,17 +27,15 @@ DECLARE
   invoice_id bigint := "PurchaseInvoice_SetAmountPaid"."PurchaseInvoiceID";
   paid numeric := coalesce("PurchaseInvoice_SetAmountPaid"."AmountPaid", 0);
 BEGIN
-  PERFORM public."sa_RequireLogin"();
-  IF NOT public."sa_SessionHasRight"('TPurchaseInvoiceFrm', 'SavePurchaseInvoiceAction') THEN
-    RAISE EXCEPTION 'You are not allowed to save purchase invoices.' USING ERRCODE = 'insufficient_privilege';
-  END IF;
+  PERFORM public."sa_RequireRight"('TPurchaseInvoiceFrm', 'SavePurchaseInvoiceAction',
+                                   'You are not allowed to save purchase invoices.');
   IF EXISTS (SELECT 1 FROM public."AccountingPackage_Selected"()) THEN
     RAISE EXCEPTION 'The amount paid comes from the accounting package.' USING ERRCODE = 'insufficient_privilege';
   END IF;
   IF paid = 'NaN' OR abs(paid) >= 1000000000000 OR paid <> round(paid, 2) THEN
     RAISE EXCEPTION 'The amount paid must be whole cents below a trillion.' USING ERRCODE = 'check_violation';
   END IF;
-  PERFORM public."Invoice_RequireNotEditedByOther"('public."PurchaseInvoice"'::regclass, invoice_id);
+  PERFORM public."sa_RecordLock_RequireFree"('public."PurchaseInvoice"'::regclass, invoice_id);
   PERFORM 1 FROM public."PurchaseInvoice" i WHERE i."PurchaseInvoiceID" = invoice_id FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Purchase invoice % does not exist.', invoice_id USING ERRCODE = 'no_data_found';
@@ -89,14 +66,11 @@ DECLARE
   paid numeric := coalesce("SaleInvoice_SetPayment"."PaidAmount", 0);
   invoice public."SaleInvoice";
 BEGIN
-  PERFORM public."sa_RequireLogin"();
-  IF NOT public."sa_SessionHasRight"('TSaleInvoiceFrm', 'SaveAction') THEN
-    RAISE EXCEPTION 'You are not allowed to save sale invoices.' USING ERRCODE = 'insufficient_privilege';
-  END IF;
+  PERFORM public."sa_RequireRight"('TSaleInvoiceFrm', 'SaveAction', 'You are not allowed to save sale invoices.');
   IF paid = 'NaN' OR abs(paid) >= 1000000000000 OR paid <> round(paid, 2) THEN
     RAISE EXCEPTION 'The amount paid must be whole cents below a trillion.' USING ERRCODE = 'check_violation';
   END IF;
-  PERFORM public."Invoice_RequireNotEditedByOther"('public."SaleInvoice"'::regclass, invoice_id);
+  PERFORM public."sa_RecordLock_RequireFree"('public."SaleInvoice"'::regclass, invoice_id);
   SELECT * INTO invoice FROM public."SaleInvoice" i WHERE i."SaleInvoiceID" = invoice_id FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Sale invoice % does not exist.', invoice_id USING ERRCODE = 'no_data_found';

@@ -11,6 +11,7 @@
 #include "Exceptions.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -131,33 +132,53 @@ INSERT INTO "sa_ReportSchedule" ("ReportScheduleID", "ReportID", "TaskScheduleID
 
 // --- the columns only the server writes ----------------------------------------------
 
-// A statement that writes one server-owned column of every row of its table
-// with a value other than the one held, and one that inserts a row giving
-// it a value of the client's choosing; made from the catalogue.
+// One server-owned column from the catalogue: a row of its table (its key,
+// and a value for the column other than the one it holds) to change through
+// the server's writer, and an insert giving the column a value of the
+// client's choosing.
 struct OwnedColumn {
   QString table;
   QString column;
   QString onInsert;
-  QString update;
+  QString keyColumn;
+  QString read; // the key of the table's first row and the other value, as text
   QString insert;
 };
+
+// The SQLSTATE and message a statement fails with; both empty when it
+// commits.
+std::pair<QString, QString> Refusal(TADOConnection &c, const QString &sql, const SqlParams &params = {}) {
+  try {
+    c.BeginTrans();
+    c.Exec(sql, params);
+    c.CommitTrans();
+    return {};
+  } catch (const EDatabaseError &e) {
+    if (c.InTransaction())
+      c.RollbackTrans();
+    return {e.SqlState(), e.Message()};
+  }
+}
 
 TEST_F(DocumentRulesTest, EveryServerOwnedColumnIsRefusedToAClientInsertAndUpdate) {
   TADOConnection owner;
   owner.SetConnectionString(ConnStr());
   owner.Open();
   const PgResult r = owner.Exec(QStringLiteral(R"SQL(
-SELECT s."TableName", s."ColumnName", s."OnInsert",
-       format('UPDATE %I SET %I = %s', s."TableName", s."ColumnName", other),
+SELECT s."TableName", s."ColumnName", s."OnInsert", k.attname,
+       format('SELECT t.%I::text, (%s)::text FROM %I t ORDER BY t.%I LIMIT 1', k.attname, other, s."TableName",
+              k.attname),
        format('INSERT INTO %I (%I) VALUES (%s)', s."TableName", s."ColumnName", chosen)
 FROM "sa_ServerOwnedColumn" s
 JOIN pg_attribute a ON a.attrelid = to_regclass(quote_ident(s."TableName")) AND a.attname = s."ColumnName"
+JOIN pg_index i ON i.indrelid = a.attrelid AND i.indisprimary
+JOIN pg_attribute k ON k.attrelid = i.indrelid AND k.attnum = i.indkey[0]
 CROSS JOIN LATERAL (SELECT CASE
-    WHEN a.atttypid = 'boolean'::regtype THEN format('NOT coalesce(%I, false)', s."ColumnName")
+    WHEN a.atttypid = 'boolean'::regtype THEN format('NOT coalesce(t.%I, false)', s."ColumnName")
     WHEN a.atttypid IN ('timestamp'::regtype, 'date'::regtype)
-      THEN format('coalesce(%I, ''2001-02-03'') + interval ''1 day''', s."ColumnName")
-    WHEN a.atttypid IN ('varchar'::regtype, 'text'::regtype) THEN format('coalesce(%I, '''') || ''x''', s."ColumnName")
-    ELSE format('coalesce(%I, 0) + 2', s."ColumnName") END) v(other)
+      THEN format('coalesce(t.%I, ''2001-02-03'') + interval ''1 day''', s."ColumnName")
+    WHEN a.atttypid IN ('varchar'::regtype, 'text'::regtype) THEN format('coalesce(t.%I, '''') || ''x''', s."ColumnName")
+    ELSE format('coalesce(t.%I, 0) + 2', s."ColumnName") END) v(other)
 CROSS JOIN LATERAL (SELECT CASE
     WHEN s."OnInsert" <> 'value' THEN '987654'
     WHEN a.atttypid = 'boolean'::regtype THEN (NOT coalesce((s."InsertValue" #>> '{}')::boolean, false))::text
@@ -170,20 +191,36 @@ ORDER BY 1, 2
   for (int row = 0; row < r.Rows(); ++row)
     columns.append({QString::fromUtf8(r.Value(row, 0)), QString::fromUtf8(r.Value(row, 1)),
                     QString::fromUtf8(r.Value(row, 2)), QString::fromUtf8(r.Value(row, 3)),
-                    QString::fromUtf8(r.Value(row, 4))});
+                    QString::fromUtf8(r.Value(row, 4)), QString::fromUtf8(r.Value(row, 5))});
   ASSERT_FALSE(columns.isEmpty());
+  for (const char *figure : {"TotalExcGST", "GSTAmount", "TotalIncGST", "Arrear30", "Arrear60", "Arrear90", "Arrear"})
+    EXPECT_TRUE(std::any_of(columns.begin(), columns.end(),
+                            [&](const OwnedColumn &c) {
+                              return c.table == u"SaleInvoice" && c.column == QLatin1String(figure);
+                            }))
+        << figure << " of a sale invoice is the server's";
   // The boss may do everything a form allows: only the column's guard is
   // left to refuse.
   Sql(QStringLiteral("UPDATE \"sa_User\" SET \"SecurityLevel\" = 1 WHERE \"UserName\" = 'rules_approver'"));
   const auto c = Approver();
   for (const OwnedColumn &col : columns) {
     SCOPED_TRACE((col.table + QLatin1Char('.') + col.column).toStdString());
-    EXPECT_NE(Scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QStringLiteral("\"%1\"").arg(col.table))),
-              QStringLiteral("0"))
-        << "a row of the table to try the update on";
-    EXPECT_EQ(FailureState(*c, col.update), kRefused) << col.update.toStdString();
-    if (col.onInsert != QLatin1String("any"))
-      EXPECT_EQ(FailureState(*c, col.insert), kRefused) << col.insert.toStdString();
+    const PgResult row = owner.Exec(col.read);
+    ASSERT_EQ(row.Rows(), 1) << "a row of the table to try the update on";
+    const QString guard = QStringLiteral("\"%1\" of \"%2\"").arg(col.column, col.table);
+    const auto [updateState, updateMessage] =
+        Refusal(*c,
+                QStringLiteral("SELECT * FROM \"sa_Row_Update\"($1, ARRAY[$2]::varchar[], ARRAY[$3], "
+                               "ARRAY[$4]::varchar[], ARRAY[$5], '{}', '{}', '{}')"),
+                {Text(col.table), Text(col.keyColumn), Text(QString::fromUtf8(row.Value(0, 0))), Text(col.column),
+                 Text(QString::fromUtf8(row.Value(0, 1)))});
+    EXPECT_EQ(updateState, kRefused);
+    EXPECT_TRUE(updateMessage.contains(guard)) << updateMessage.toStdString();
+    if (col.onInsert == QLatin1String("any"))
+      continue;
+    const auto [insertState, insertMessage] = Refusal(*c, col.insert);
+    EXPECT_EQ(insertState, kRefused) << col.insert.toStdString();
+    EXPECT_TRUE(insertMessage.contains(guard)) << col.insert.toStdString() << ": " << insertMessage.toStdString();
   }
 }
 
@@ -377,24 +414,74 @@ TEST_P(PaymentCallTest, IsTheServers) {
 INSTANTIATE_TEST_SUITE_P(AsAClerk, PaymentCallTest, ::testing::ValuesIn(kPaymentCalls),
                          [](const auto &info) { return std::string(info.param.label); });
 
-// Neither before login nor past another user's edit of the invoice.
-TEST_F(DocumentRulesTest, APaymentIsRefusedBeforeLoginAndDuringAnotherUsersEdit) {
-  const QStringList calls = {QStringLiteral("SELECT \"PurchaseInvoice_SetAmountPaid\"(90, 40)"),
-                             QStringLiteral("SELECT \"SaleInvoice_SetPayment\"(501, 100, NULL, NULL)")};
+// Neither before login.
+TEST_F(DocumentRulesTest, APaymentIsRefusedBeforeLogin) {
   const auto stranger = NotLoggedIn();
-  for (const QString &call : calls)
-    EXPECT_EQ(Committed(*stranger, call), kRefused) << call.toStdString();
-  const auto approver = Approver();
-  approver->BeginTrans();
-  approver->Execute(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('PurchaseInvoice', 90)"));
-  approver->Execute(QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"('SaleInvoice', 501)"));
-  const auto clerk = Clerk();
-  for (const QString &call : calls)
-    EXPECT_EQ(Committed(*clerk, call), QStringLiteral("55P03")) << call.toStdString();
-  approver->RollbackTrans();
+  for (const char *call : {R"(SELECT "PurchaseInvoice_SetAmountPaid"(90, 40))",
+                           R"(SELECT "SaleInvoice_SetPayment"(501, 100, NULL, NULL))"})
+    EXPECT_EQ(Committed(*stranger, QString::fromUtf8(call)), kRefused) << call;
   EXPECT_EQ(Scalar(QString::fromLatin1(kPurchasePaid)), QStringLiteral("0.0000:1"));
   EXPECT_EQ(Scalar(QString::fromLatin1(kSalePaid)), QStringLiteral("0.0000"));
 }
+
+// --- the server's functions and another user's edit ------------------------------------
+
+// A change a function of the server makes for its user, of a record the
+// approver holds in an edit: refused to another user who may make it, made
+// by the editor inside the edit.
+struct EditedRecordCall {
+  const char *label;
+  const char *setup;  // as the owner, before
+  const char *table;  // the record in the edit
+  int key;
+  const char *sql;    // the change
+  const char *check;  // what is stored
+  const char *before; // before, and after the refusal
+  const char *after;  // after the editor's change
+};
+
+const EditedRecordCall kEditedRecordCalls[] = {
+    {"APayment", "", "PurchaseInvoice", 90, R"(SELECT "PurchaseInvoice_SetAmountPaid"(90, 40))", kPurchasePaid,
+     "0.0000:1", "40.0000:2"},
+    {"AnApproval", "", "SaleInvoice", 500, R"(SELECT "SaleInvoice_SetStatus"(500, 2))",
+     R"(SELECT concat_ws(':', "SaleInvoiceStatusID", "ApprovedBy") FROM "SaleInvoice" WHERE "SaleInvoiceID" = 500)",
+     "1", "2:71"},
+    {"AStatusChange", "", "PurchaseInvoice", 90, R"(SELECT "PurchaseInvoice_SetStatus"(90, 4))",
+     R"(SELECT "PurchaseInvoiceStatusID" FROM "PurchaseInvoice" WHERE "PurchaseInvoiceID" = 90)", "1", "4"},
+    // A function that runs as the server's writer.
+    {"ACustomerChange",
+     R"(INSERT INTO "CompanyTenant" ("CompanyTenantID", "CompanyID", "CompanyTenant") VALUES
+          (81, 8, 'Quay Traders North'), (82, 8, 'Quay Traders South');
+        UPDATE "SaleInvoice" SET "CompanyTenantID" = 81 WHERE "SaleInvoiceID" = 500)",
+     "SaleInvoice", 500, R"(SELECT "SaleInvoice_ChangeCustomer"(500, 82))",
+     R"(SELECT "CompanyTenantID" FROM "SaleInvoice" WHERE "SaleInvoiceID" = 500)", "81", "82"},
+};
+
+class EditedRecordCallTest : public DocumentRulesTest, public ::testing::WithParamInterface<EditedRecordCall> {};
+
+TEST_P(EditedRecordCallTest, IsRefusedToAnotherUserAndMadeByTheEditor) {
+  const EditedRecordCall &c = GetParam();
+  if (*c.setup)
+    Sql(QString::fromUtf8(c.setup));
+  AddUser({QStringLiteral("rules_colleague"), kRulesPassword, 3});
+  const auto editor = Approver();
+  editor->BeginTrans();
+  ASSERT_EQ(Row(*editor, QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"($1, $2)"),
+                {Text(QString::fromLatin1(c.table)), Int(c.key)})
+                .value(QStringLiteral("Acquired")),
+            QStringLiteral("t"));
+  const auto colleague = LogIn(QStringLiteral("rules_colleague"));
+  const auto [state, message] = Refusal(*colleague, QString::fromUtf8(c.sql));
+  EXPECT_EQ(state, QStringLiteral("55P03"));
+  EXPECT_EQ(message, QStringLiteral("The record cannot be changed: it is being edited by rules_approver."));
+  EXPECT_EQ(Scalar(QString::fromUtf8(c.check)), QString::fromLatin1(c.before));
+  EXPECT_NO_THROW(editor->Exec(QString::fromUtf8(c.sql)));
+  editor->CommitTrans();
+  EXPECT_EQ(Scalar(QString::fromUtf8(c.check)), QString::fromLatin1(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileTheApproverEditsIt, EditedRecordCallTest, ::testing::ValuesIn(kEditedRecordCalls),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // --- approvals that no longer match their document -------------------------------------
 

@@ -692,35 +692,6 @@ TEST_F(PurchaseInvoiceFrmTest, ACreditNoteShowsAndTakesItsAmountWithoutTheSign) 
   Cancel(*form);
 }
 
-// What was paid is typed on the form and written by the server inside the
-// save, which sets the payment status from it.
-TEST_F(PurchaseInvoiceFrmTest, TheAmountPaidTypedIsRecordedByTheServerWithItsStatus) {
-  TPurchaseInvoiceFrm *form = Invoice();
-  ASSERT_NE(form, nullptr);
-  Edit(*form);
-  ASSERT_EQ(form->FormState, fsEdit) << Said();
-  auto *paid = qobject_cast<QLineEdit *>(form->PaidAmountEdit);
-  ASSERT_NE(paid, nullptr);
-  ASSERT_TRUE(paid->isEnabled());
-  paid->setFocus();
-  paid->selectAll();
-  QTest::keyClicks(paid, QStringLiteral("40"));
-  Save(*form);
-  EXPECT_EQ(form->FormState, fsBrowse) << Said();
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws(':', \"AmountPaid\", \"PurchaseInvoiceStatusID\") "
-                                  "FROM \"PurchaseInvoice\" WHERE \"PurchaseInvoiceID\" = 90")),
-            QStringLiteral("40.0000:2"));
-  EXPECT_EQ(form->PurchaseInvoiceSP->FieldByName(u"AmountPaid").AsCurrency(), *TMoney::Parse(QStringLiteral("40")));
-  // A save that leaves it as it is writes nothing more.
-  Edit(*form);
-  ASSERT_EQ(form->FormState, fsEdit) << Said();
-  Save(*form);
-  EXPECT_EQ(form->FormState, fsBrowse) << Said();
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"PurchaseInvoiceStatusID\" FROM \"PurchaseInvoice\" "
-                                  "WHERE \"PurchaseInvoiceID\" = 90")),
-            QStringLiteral("2"));
-}
-
 // --- items attached and removed inside the edit -----------------------------
 
 // Ticks line 303 in the picker that the form's Attach opens, and OKs it.

@@ -583,30 +583,6 @@ TEST_F(SaleInvoiceFrmTest, ACreditNoteIsNumberedByItsKeyAndStaysInInsert) {
   Cancel(*form);
 }
 
-// What was paid, when, and when posted are typed on an approved invoice and
-// written by the server inside the save; the form shows what it wrote.
-TEST_F(SaleInvoiceFrmTest, WhatWasPaidIsTypedAndRecordedByTheServer) {
-  TSaleInvoiceFrm *form = Invoice(123);
-  ASSERT_NE(form, nullptr);
-  Edit(*form);
-  ASSERT_EQ(form->FormState, fsEdit) << Said();
-  auto *paid = qobject_cast<QLineEdit *>(form->PaidAmountEdit);
-  ASSERT_NE(paid, nullptr);
-  ASSERT_TRUE(paid->isEnabled());
-  paid->setFocus();
-  paid->selectAll();
-  QTest::keyClicks(paid, QStringLiteral("60.50"));
-  ASSERT_TRUE(form->Session->CommitEditors()) << Said();
-  form->InvoiceDetailSP->FieldByName(u"PaidDate").SetValue(QDateTime(QDate(2026, 3, 20), QTime()));
-  form->InvoiceDetailSP->FieldByName(u"PostedDate").SetValue(QDateTime(QDate(2026, 3, 21), QTime()));
-  Save(*form);
-  EXPECT_EQ(form->FormState, fsBrowse) << Said();
-  EXPECT_EQ(Value(QStringLiteral("SELECT concat_ws(':', \"PaidAmount\", \"PaidDate\"::date, \"PostedDate\"::date) "
-                                 "FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 123")),
-            QStringLiteral("60.5000:2026-03-20:2026-03-21"));
-  EXPECT_EQ(form->InvoiceDetailSP->FieldByName(u"PaidAmount").AsCurrency(), *TMoney::Parse(QStringLiteral("60.50")));
-}
-
 TEST_F(SaleInvoiceFrmTest, ANoteLinksToTheInvoiceItCorrectsAndThePackageKeepsWhatIsPaid) {
   Sql(QStringLiteral("INSERT INTO \"SaleInvoice\" (\"SaleInvoiceID\", \"InvoiceNo\", \"SaleInvoiceTypeID\", "
                      "\"SaleInvoiceStatusID\", \"CompanyTenantID\", \"ParentID\", \"Reference\") "
