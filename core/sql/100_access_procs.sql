@@ -62,6 +62,7 @@ AS $$
     ('sa_Declare_PrivateColumns', 'server only'),
     ('sa_Declare_ServerOwnedColumns', 'server only'),
     ('sa_Declare_TableReadByRights', 'server only'),
+    ('sa_Declare_TableReaders', 'server only'),
     ('Document_LinesAtCommit_Declare', 'server only'),
     ('sa_User_ApprovalLimit', 'server only'),
     -- A helper of the contact readers, which run as the owner.
@@ -189,6 +190,7 @@ AS $$
     ('sa_SchemaFunction', 'security table'),
     ('sa_TableGuard', 'security table'),
     ('sa_TableGuardRight', 'security table'),
+    ('sa_TableReadRight', 'security table'),
     ('sa_PrivateColumn', 'security table'),
     ('sa_ServerOwnedColumn', 'security table'),
     -- The send log and the requests to the accounting package: written only
