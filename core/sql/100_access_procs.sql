@@ -53,6 +53,8 @@ AS $$
     -- Whether, and as whom, this session has logged in.
     ('sa_LoggedIn', 'before login'),
     ('sa_LoggedInAtPlan', 'before login'),
+    -- As the one above for tables read by rights: false before login.
+    ('sa_MayReadAtPlan', 'before login'),
     ('sa_SessionUserID', 'before login'),
 
     ('sa_ClientAccess', 'server only'),

@@ -24,6 +24,7 @@ const QStringList kBeforeLogin = {
     QStringLiteral("sa_DatabaseVersionStr"),
     QStringLiteral("sa_LoggedIn"),
     QStringLiteral("sa_LoggedInAtPlan"),
+    QStringLiteral("sa_MayReadAtPlan"),
     QStringLiteral("sa_LoginOptions"),
     QStringLiteral("sa_ProgramSettings"),
     QStringLiteral("sa_Security_UpdatePassword_ByUserID"),
