@@ -409,7 +409,7 @@ CREATE OR REPLACE FUNCTION "Asset_ListContractSchedule_ByAssetID"(
   "AssetID" bigint)
 RETURNS TABLE ("ContractID" integer, "Contract" varchar, "ScheduleID" bigint, "Schedule" varchar,
                "AssetSystemID" integer)
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN

@@ -75,12 +75,13 @@ COMMENT ON FUNCTION "StorePositionInventory_List_ByInventoryID"(integer) IS
 CREATE OR REPLACE FUNCTION "StorePositionInventory_OrderNo"(
   "PurchaseOrderID" bigint)
 RETURNS varchar
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
 AS $$
 DECLARE
   number varchar;
 BEGIN
-  PERFORM "sa_RequireLogin"();
+  PERFORM public."sa_RequireLogin"();
   IF NOT public."sa_HasTables"('PurchaseOrder') THEN
     RETURN NULL;
   END IF;

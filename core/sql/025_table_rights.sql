@@ -30,3 +30,15 @@ CREATE TABLE "sa_TableGuardRight" (
 );
 
 COMMENT ON TABLE "sa_TableGuardRight" IS 'Form actions that each allow changing a table.';
+
+-- Further form actions whose holders may read a table read by its rights:
+-- forms that show the table's rows without changing them (the job form
+-- opened to look, the invoice that lists a job's costs).
+CREATE TABLE "sa_TableReadRight" (
+  "TableName" varchar(128) NOT NULL REFERENCES "sa_TableGuard" ON DELETE CASCADE,
+  "FormName" varchar(200) NOT NULL,
+  "ActionName" varchar(50) NOT NULL,
+  PRIMARY KEY ("TableName", "FormName", "ActionName")
+);
+
+COMMENT ON TABLE "sa_TableReadRight" IS 'Form actions that each allow reading a table read by its rights.';

@@ -53,6 +53,8 @@ AS $$
     -- Whether, and as whom, this session has logged in.
     ('sa_LoggedIn', 'before login'),
     ('sa_LoggedInAtPlan', 'before login'),
+    -- As the one above for tables read by rights: false before login.
+    ('sa_MayReadAtPlan', 'before login'),
     ('sa_SessionUserID', 'before login'),
 
     ('sa_ClientAccess', 'server only'),
@@ -63,6 +65,7 @@ AS $$
     ('sa_RequireColumns', 'server only'),
     ('sa_Declare_ServerOwnedColumns', 'server only'),
     ('sa_Declare_TableReadByRights', 'server only'),
+    ('sa_Declare_TableReaders', 'server only'),
     ('Document_LinesAtCommit_Declare', 'server only'),
     ('sa_User_ApprovalLimit', 'server only'),
     -- A helper of the contact readers, which run as the owner.
@@ -196,6 +199,7 @@ AS $$
     ('sa_SchemaFunction', 'security table'),
     ('sa_TableGuard', 'security table'),
     ('sa_TableGuardRight', 'security table'),
+    ('sa_TableReadRight', 'security table'),
     ('sa_PrivateColumn', 'security table'),
     ('sa_ServerOwnedColumn', 'security table'),
     -- The send log and the requests to the accounting package: written only

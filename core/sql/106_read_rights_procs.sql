@@ -8,7 +8,8 @@
 -- ---------------------------------------------------------------------------
 
 -- Whether the session's user may read a table declared read by its rights:
--- a user holding one of the rights that change it.
+-- a user holding one of the rights that change it, or one of the further
+-- rights of the forms that show it.
 CREATE OR REPLACE FUNCTION "sa_TableRights_MayRead"(
   "TableName" varchar(128))
 RETURNS boolean
@@ -19,16 +20,22 @@ BEGIN
   PERFORM public."sa_RequireLogin"();
   RETURN EXISTS (SELECT 1 FROM public."sa_TableGuardRight" r
                  WHERE r."TableName" = "sa_TableRights_MayRead"."TableName"
+                   AND public."sa_SessionHasRight"(r."FormName", r."ActionName"))
+      OR EXISTS (SELECT 1 FROM public."sa_TableReadRight" r
+                 WHERE r."TableName" = "sa_TableRights_MayRead"."TableName"
                    AND public."sa_SessionHasRight"(r."FormName", r."ActionName"));
 END
 $$;
 
 COMMENT ON FUNCTION "sa_TableRights_MayRead"(varchar) IS
-  'Whether the session''s user holds a right that changes the table, and so may read it.';
+  'Whether the session''s user holds a right that changes the table or shows it, and so may read it.';
 
 -- The same, answered when a query is planned, for the tables' row policies:
 -- as "sa_LoggedInAtPlan", so that a search keeps its indexes and the policy
--- costs nothing per row. A plan keeps the answer it was made with.
+-- costs nothing per row. A plan keeps the answer it was made with. A session
+-- that has not logged in reads no row, as of every table; the owner's own
+-- sessions (the database tool, demonstration data) read every row through
+-- the writer's functions, as they write them.
 CREATE OR REPLACE FUNCTION "sa_MayReadAtPlan"(
   "TableName" varchar(128))
 RETURNS boolean
@@ -36,6 +43,13 @@ LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
 SET search_path = public, pg_temp
 AS $$
 BEGIN
+  IF pg_catalog.pg_has_role(session_user,
+       (SELECT s.relowner FROM pg_catalog.pg_class s WHERE s.oid = 'public."sa_Session"'::regclass), 'USAGE') THEN
+    RETURN true;
+  END IF;
+  IF NOT public."sa_LoggedIn"() THEN
+    RETURN false;
+  END IF;
   RETURN public."sa_TableRights_MayRead"("sa_MayReadAtPlan"."TableName");
 END
 $$;
@@ -67,3 +81,44 @@ $$;
 
 COMMENT ON FUNCTION "sa_Declare_TableReadByRights"(varchar[]) IS
   'Lets only users holding a right that changes the tables read them.';
+
+-- Lets the users holding any one of a form's actions read a table read by
+-- its rights, where the form shows the table's rows without changing them.
+-- Call it once per form; every action must be one Security Maintenance
+-- knows, so that a level can deny it.
+CREATE OR REPLACE FUNCTION "sa_Declare_TableReaders"(
+  "TableName" varchar(128),
+  "FormName" varchar(200),
+  VARIADIC "ActionNames" varchar(50)[])
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  unknown text;
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM public."sa_TableGuard" g
+                 WHERE g."TableName" = "sa_Declare_TableReaders"."TableName" AND g."Guard" = 'rights') THEN
+    RAISE EXCEPTION 'Table "%" is not declared changed by rights.', "sa_Declare_TableReaders"."TableName";
+  END IF;
+  IF coalesce(cardinality("sa_Declare_TableReaders"."ActionNames"), 0) = 0 THEN
+    RAISE EXCEPTION 'Readers of "%" are declared for form % without an action.', "sa_Declare_TableReaders"."TableName",
+      "sa_Declare_TableReaders"."FormName";
+  END IF;
+  SELECT string_agg(a.name, ', ') INTO unknown
+  FROM unnest("sa_Declare_TableReaders"."ActionNames") AS a(name)
+  WHERE NOT EXISTS (SELECT 1 FROM public."sa_SecurityAction" s
+                    WHERE s."FormName" = "sa_Declare_TableReaders"."FormName" AND s."ActionName" = a.name);
+  IF unknown IS NOT NULL THEN
+    RAISE EXCEPTION 'Readers of "%": form % has no action %.', "sa_Declare_TableReaders"."TableName",
+      "sa_Declare_TableReaders"."FormName", unknown;
+  END IF;
+  INSERT INTO public."sa_TableReadRight" ("TableName", "FormName", "ActionName")
+  SELECT "sa_Declare_TableReaders"."TableName", "sa_Declare_TableReaders"."FormName", a.name
+  FROM unnest("sa_Declare_TableReaders"."ActionNames") AS a(name)
+  ON CONFLICT DO NOTHING;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Declare_TableReaders"(varchar, varchar, varchar[]) IS
+  'Lets users holding any of the form''s actions read a table read by its rights.';

@@ -82,7 +82,7 @@ DROP FUNCTION IF EXISTS "Contract_JobHistory_ByContractID"(integer);
 CREATE OR REPLACE FUNCTION "Contract_JobHistory_ByContractID"(
   "ContractID" integer)
 RETURNS SETOF "Contract_JobHistoryRow"
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -203,7 +203,7 @@ DROP FUNCTION IF EXISTS "Lease_GetSalesInvoiceItem_BySaleInvoiceID"(bigint);
 CREATE OR REPLACE FUNCTION "Lease_GetSalesInvoiceItem_BySaleInvoiceID"(
   "SaleInvoiceID" bigint)
 RETURNS SETOF "Contract_SaleInvoiceItemRow"
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
@@ -217,6 +217,10 @@ BEGIN
   FROM public."SaleInvoiceItem" it
   LEFT JOIN public."LU_ServiceType" st ON st."ServiceTypeID" = it."ServiceTypeID"
   WHERE it."SaleInvoiceID" = "Lease_GetSalesInvoiceItem_BySaleInvoiceID"."SaleInvoiceID"
+    -- Only an invoice that bills a contract or a lease is the contract form's to show.
+    AND EXISTS (SELECT 1 FROM public."SaleInvoiceItem" b
+                WHERE b."SaleInvoiceID" = "Lease_GetSalesInvoiceItem_BySaleInvoiceID"."SaleInvoiceID"
+                  AND (b."ContractScheduleID" IS NOT NULL OR b."LeaseID" IS NOT NULL))
   ORDER BY it."StartDate", it."SaleInvoiceItemID";
 END
 $$;

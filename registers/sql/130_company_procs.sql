@@ -95,6 +95,23 @@ $$;
 COMMENT ON FUNCTION "CompanyContact_PrivateAllowed"(integer) IS
   'Whether the session''s user may read and change a contact''s private details.';
 
+-- Whether the session's user may read contacts' approval limits: one who
+-- holds a right of the company form, which shows them, or may open it.
+CREATE OR REPLACE FUNCTION "CompanyContact_ApprovalAllowed"()
+RETURNS boolean
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN public."sa_SessionHasMainFrmRight"('OpenCompanyDetailsAction')
+      OR public."sa_TableRights_MayRead"('CompanyContact');
+END
+$$;
+
+COMMENT ON FUNCTION "CompanyContact_ApprovalAllowed"() IS
+  'Whether the session''s user may read contacts'' approval limits.';
+
 -- A contact row with its private details emptied.
 CREATE OR REPLACE FUNCTION "CompanyContact_WithoutPrivate"("Row" public."CompanyContact")
 RETURNS public."CompanyContact"
@@ -130,17 +147,22 @@ SET search_path = public, pg_temp
 AS $$
 DECLARE
   sees_all boolean;
+  sees_limits boolean;
   own integer;
   r public."CompanyContact";
 BEGIN
   PERFORM public."sa_RequireLogin"();
   sees_all := public."sa_SessionHasRight"('TCompanyDetailsFrm', 'ViewContactPrivateDetailAction');
+  sees_limits := public."CompanyContact_ApprovalAllowed"();
   SELECT u."CompanyContactID" INTO own FROM public."sa_User" u WHERE u."UserID" = public."sa_SessionUserID"();
   FOR r IN
     SELECT t.* FROM public."CompanyContact" t
     WHERE t."CompanyID" = "Company_Contact_ByCompanyID"."CompanyID"
     ORDER BY t."LastName", t."FirstName", t."CompanyContactID"
   LOOP
+    IF NOT (sees_limits OR coalesce(r."CompanyContactID" = own, false)) THEN
+      r."ApprovalAmount" := NULL;
+    END IF;
     IF sees_all OR r."CompanyContactID" = own THEN
       RETURN NEXT r;
     ELSE
@@ -354,6 +376,11 @@ BEGIN
     SELECT t.* FROM public."CompanyContact" t
     WHERE t."CompanyContactID" = "CompanyContact_Detail_ByCompanyContactID"."CompanyContactID"
   LOOP
+    IF NOT (public."CompanyContact_ApprovalAllowed"()
+            OR coalesce(r."CompanyContactID" = (SELECT u."CompanyContactID" FROM public."sa_User" u
+                                                WHERE u."UserID" = public."sa_SessionUserID"()), false)) THEN
+      r."ApprovalAmount" := NULL;
+    END IF;
     IF public."CompanyContact_PrivateAllowed"(r."CompanyContactID") THEN
       RETURN NEXT r;
     ELSE

@@ -14,11 +14,14 @@ SELECT "sa_Declare_TableRights"('CompanyContact', 'TCompanyDetailsFrm', 'NewComp
 -- A contact's private details: read through the company form's checked
 -- readers ("Company_Contact_ByCompanyID"), changed only by the users who may
 -- see them ("CompanyContact_CheckPrivate").
--- The approval amount, position and reference number are on the contact's
--- public page and in the contact list, so every user reads them.
+-- The position and reference number are on the contact's public page and
+-- in the contact list, so every user reads them. The approval limit is read
+-- through the same readers by the users of the forms that show it: the
+-- company form's ("CompanyContact_ApprovalAllowed"), and the job form's
+-- list of a client's approvers.
 SELECT "sa_Declare_PrivateColumns"('CompanyContact', 'DateOfBirth', 'EmploymentStartDate', 'ProbationEndDate',
                                    'WorkDailyHours', 'EmploymentTypeID', 'Address', 'Suburb', 'State', 'PostCode',
-                                   'Country');
+                                   'Country', 'ApprovalAmount');
 SELECT "sa_Declare_TableRights"('CompanyContactRole', 'TCompanyDetailsFrm', 'NewCompanyAction', 'EditCompanyAction', 'SaveCompanyAction', 'NewContactAction', 'EditContactRole');
 SELECT "sa_Declare_TableRights"('CompanyAddress', 'TCompanyDetailsFrm', 'NewCompanyAction', 'EditCompanyAction', 'SaveCompanyAction', 'NewAddressAction', 'DeleteAddressAction', 'SetMainAddressAction');
 SELECT "sa_Declare_TableRights"('CompanyDepartment', 'TCompanyDetailsFrm', 'NewCompanyAction', 'EditCompanyAction', 'SaveCompanyAction', 'NewDepartmentAction', 'DeleteDepartmentAction');

@@ -25,6 +25,7 @@ const QStringList kBeforeLogin = {
     QStringLiteral("sa_LoggedIn"),
     QStringLiteral("sa_LoggedInAtPlan"),
     QStringLiteral("sa_LoginOptions"),
+    QStringLiteral("sa_MayReadAtPlan"),
     QStringLiteral("sa_ProgramSettings"),
     QStringLiteral("sa_Security_UpdatePassword_ByUserID"),
     QStringLiteral("sa_SessionUserID"),

@@ -114,9 +114,10 @@ QMap<QString, QStringList> keptColumns(TADOConnection &kept, TADOConnection &upg
 }
 
 // Tables whose rows an upgrade rewrites on purpose: which files went in
-// when, the routines the function files made, and the version.
+// when, the routines the function files made, the version, and the private
+// columns the function files declare afresh.
 const QSet<QString> kRewritten = {QStringLiteral("sa_SchemaFile"), QStringLiteral("sa_SchemaFunction"),
-                                  QStringLiteral("Tavimor")};
+                                  QStringLiteral("Tavimor"), QStringLiteral("sa_PrivateColumn")};
 
 class KeptDatabaseTest : public ::testing::Test {
 protected:

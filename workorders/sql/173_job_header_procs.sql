@@ -63,18 +63,22 @@ COMMENT ON FUNCTION "Account_ListAccount_ByDepartment"(integer, integer) IS
 
 -- The client's contacts who may approve a job: those of the department when
 -- one is given; filtered, only those whose approval amount reaches the
--- amount required.
+-- amount required. Approval amounts are not the client role's to read: the
+-- job form's users read them here.
 CREATE OR REPLACE FUNCTION "Job_ListApproval_ByCompanyDepartmentID"(
   "CompanyID" integer,
   "CompanyDepartmentID" integer,
   "RequiredAmount" numeric DEFAULT NULL,
   "Filtered" boolean DEFAULT false)
 RETURNS TABLE ("CompanyContactID" integer, "Contact" text, "ApprovalAmount" numeric, "InActive" boolean)
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_TableRights_MayRead"('Job') THEN
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT c."CompanyContactID", concat_ws(' ', c."FirstName", c."LastName"), c."ApprovalAmount", c."InActive"
   FROM public."CompanyContact" c

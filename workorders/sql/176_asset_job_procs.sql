@@ -189,22 +189,28 @@ COMMENT ON FUNCTION "Asset_DefectCost_ByAssetID"(bigint) IS
 
 -- The additional-cost lines of a job of the asset's history, those bought
 -- for an asset marked ("IsAssetCost"); their order numbers where purchasing
--- keeps orders.
+-- keeps orders. The asset form shows them to its users, who need not hold a
+-- right to read the job's costs themselves.
 CREATE OR REPLACE FUNCTION "Asset_JobCostList_ByJobID"(
   "JobID" bigint)
 RETURNS TABLE ("JobAdditionalCostID" bigint, "CostDate" timestamp, "Description" varchar(8000),
                "ServiceTypeDesc" varchar(200), "PurchaseOrderNo" varchar(17), "Qty" numeric(18,0),
                "GrossCost" numeric(19,4), "IsAssetCost" integer)
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM "sa_RequireLogin"();
-  IF NOT "sa_HasTables"('PurchaseOrder') THEN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT (public."sa_SessionHasMainFrmRight"('OpenAssetDetailsAction')
+          OR public."sa_TableRights_MayRead"('JobAdditionalCost')) THEN
+    RETURN;
+  END IF;
+  IF NOT public."sa_HasTables"('PurchaseOrder') THEN
     RETURN QUERY
     SELECT c."JobAdditionalCostID", c."CostDate", c."Description", st."ServiceTypeDesc"::varchar(200),
            NULL::varchar(17), trim_scale(c."Qty"), c."GrossCost", (c."AssetID" IS NOT NULL)::integer
-    FROM "JobAdditionalCost" c
-    LEFT JOIN "LU_ServiceType" st ON st."ServiceTypeID" = c."ServiceTypeID"
+    FROM public."JobAdditionalCost" c
+    LEFT JOIN public."LU_ServiceType" st ON st."ServiceTypeID" = c."ServiceTypeID"
     WHERE c."JobID" = "Asset_JobCostList_ByJobID"."JobID"
     ORDER BY c."CostDate", c."JobAdditionalCostID";
     RETURN;
@@ -212,9 +218,9 @@ BEGIN
   RETURN QUERY
   SELECT c."JobAdditionalCostID", c."CostDate", c."Description", st."ServiceTypeDesc"::varchar(200),
          o."PurchaseOrderNo"::varchar(17), trim_scale(c."Qty"), c."GrossCost", (c."AssetID" IS NOT NULL)::integer
-  FROM "JobAdditionalCost" c
-  LEFT JOIN "LU_ServiceType" st ON st."ServiceTypeID" = c."ServiceTypeID"
-  LEFT JOIN "PurchaseOrder" o ON o."PurchaseOrderID" = c."PurchaseOrderID"
+  FROM public."JobAdditionalCost" c
+  LEFT JOIN public."LU_ServiceType" st ON st."ServiceTypeID" = c."ServiceTypeID"
+  LEFT JOIN public."PurchaseOrder" o ON o."PurchaseOrderID" = c."PurchaseOrderID"
   WHERE c."JobID" = "Asset_JobCostList_ByJobID"."JobID"
   ORDER BY c."CostDate", c."JobAdditionalCostID";
 END

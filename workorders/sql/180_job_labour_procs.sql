@@ -68,6 +68,10 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  -- The lines themselves are read by the users who may read a job's costs.
+  IF NOT public."sa_TableRights_MayRead"('JobLabour') THEN
+    RETURN;
+  END IF;
   -- Orders and invoices are the purchasing subsystem's, made later.
   IF NOT public."sa_HasTables"('PurchaseOrder', 'LU_PurchaseOrderStatus', 'PurchaseInvoice',
                                'LU_PurchaseInvoiceStatus') THEN

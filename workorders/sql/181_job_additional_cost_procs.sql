@@ -22,6 +22,10 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  -- The lines themselves are read by the users who may read a job's costs.
+  IF NOT public."sa_TableRights_MayRead"('JobAdditionalCost') THEN
+    RETURN;
+  END IF;
   -- Without purchasing the lines have no orders or invoices to show.
   IF NOT public."sa_HasTables"('PurchaseOrder', 'LU_PurchaseOrderStatus', 'PurchaseInvoice',
                                'LU_PurchaseInvoiceStatus') THEN

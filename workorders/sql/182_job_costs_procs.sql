@@ -335,17 +335,21 @@ COMMENT ON FUNCTION "Job_GetSalesInvoice_ByJobID"(bigint) IS
   'The sale invoices that bill a job, with the job''s part of each.';
 
 -- The items of a sale invoice, each with the job it bills (an invoice may
--- bill several jobs, or none).
+-- bill several jobs, or none). The job form shows them to the users who may
+-- read the job's costs, whether or not they may open sale invoices.
 CREATE OR REPLACE FUNCTION "Job_GetSalesInvoiceItem_BySaleInvoiceID"(
   "SaleInvoiceID" bigint)
 RETURNS TABLE ("StartDate" timestamp, "EndDate" timestamp, "Description" varchar(500),
                "ServiceTypeDesc" varchar(200), "TotalExcGST" numeric(19,4), "GSTAmount" numeric(19,4),
                "TotalIncGST" numeric(19,4), "JobID" bigint)
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_TableRights_MayRead"('JobLabour') THEN
+    RETURN;
+  END IF;
   IF NOT public."sa_HasTables"('SaleInvoiceItem') THEN
     RETURN;
   END IF;
@@ -355,6 +359,10 @@ BEGIN
   FROM public."SaleInvoiceItem" l
   LEFT JOIN public."LU_ServiceType" t ON t."ServiceTypeID" = l."ServiceTypeID"
   WHERE l."SaleInvoiceID" = "Job_GetSalesInvoiceItem_BySaleInvoiceID"."SaleInvoiceID"
+    -- Only an invoice that bills a job is the job form's to show.
+    AND EXISTS (SELECT 1 FROM public."SaleInvoiceItem" b
+                WHERE b."SaleInvoiceID" = "Job_GetSalesInvoiceItem_BySaleInvoiceID"."SaleInvoiceID"
+                  AND b."JobID" IS NOT NULL)
   ORDER BY l."StartDate" NULLS LAST, l."SaleInvoiceItemID";
 END
 $$;
