@@ -156,6 +156,8 @@ const ReadCase kReadCases[] = {
     {"JobLabourList", R"(SELECT * FROM "Job_Labour_ByJobID"(12))"},
     {"JobCostList", R"(SELECT * FROM "JobAdditionalCost_Details_ByJobID"(12))"},
     {"JobSaleInvoiceItems", R"(SELECT * FROM "Job_GetSalesInvoiceItem_BySaleInvoiceID"(501))"},
+    {"JobSaleInvoices", R"(SELECT * FROM "Job_GetSalesInvoice_ByJobID"(12))"},
+    {"JobLineInvoiceNumbers", R"(SELECT * FROM "Job_LineSaleInvoiceNo_ByJobID"(12))"},
     {"AssetJobCosts", R"(SELECT * FROM "Asset_JobCostList_ByJobID"(12))"},
 };
 

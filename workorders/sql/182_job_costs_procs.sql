@@ -102,7 +102,9 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  IF NOT public."sa_HasTables"('SaleInvoice', 'SaleInvoiceItem') THEN
+  -- The job form's, for the users who may read the job's costs.
+  IF NOT public."sa_HasTables"('SaleInvoice', 'SaleInvoiceItem')
+     OR NOT public."sa_TableRights_MayRead"('JobLabour') THEN
     RETURN;
   END IF;
   RETURN QUERY
@@ -314,7 +316,9 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  IF NOT public."sa_HasTables"('SaleInvoice', 'SaleInvoiceItem', 'LU_SaleInvoiceStatus') THEN
+  -- The job form's, for the users who may read the job's costs.
+  IF NOT public."sa_HasTables"('SaleInvoice', 'SaleInvoiceItem', 'LU_SaleInvoiceStatus')
+     OR NOT public."sa_TableRights_MayRead"('JobLabour') THEN
     RETURN;
   END IF;
   RETURN QUERY
