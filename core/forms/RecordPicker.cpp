@@ -556,8 +556,9 @@ int TPickerDlg::VisualColumn(const QString &field) const {
 void TPickerDlg::Search() {
   if (m_tree)
     return FillTree(m_treeSearchField->currentIndex(), m_treeSearch->text());
-  if (!m_proc) {
-    // The caller's rows are read already.
+  if (!m_proc || m_decl.Procedure.isEmpty()) {
+    // The caller's rows are read already; a picker over a caller's rows
+    // opened without them lists nothing.
     if (m_decl.PicksSeveral)
       m_grid->clearSelection();
     return;
