@@ -103,7 +103,9 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  IF NOT public."sa_HasTables"('PurchaseInvoice', 'LU_PurchaseInvoiceStatus') THEN
+  -- Shown with a stock line, to the users who may read stock lines.
+  IF NOT public."sa_HasTables"('PurchaseInvoice', 'LU_PurchaseInvoiceStatus')
+     OR NOT public."sa_TableRights_MayRead"('StorePositionInventory') THEN
     RETURN;
   END IF;
   RETURN QUERY EXECUTE

@@ -55,7 +55,11 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  IF NOT public."sa_HasTables"('SaleInvoice', 'LU_SaleInvoiceType', 'LU_SaleInvoiceStatus') THEN
+  -- The company form shows a debtor's invoices; they are read by its users
+  -- and by those who may read sale invoices.
+  IF NOT public."sa_HasTables"('SaleInvoice', 'LU_SaleInvoiceType', 'LU_SaleInvoiceStatus')
+     OR NOT (public."sa_SessionHasMainFrmRight"('OpenCompanyDetailsAction')
+             OR public."sa_TableRights_MayRead"('SaleInvoice')) THEN
     RETURN;
   END IF;
   RETURN QUERY

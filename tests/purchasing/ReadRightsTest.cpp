@@ -57,8 +57,9 @@ INSERT INTO "JobLabour" ("JobLabourID", "JobID", "CompanyContactID", "LabourDate
                          "CostRate", "CostExTax", "CostTax", "CostIncTax", "ChargeRate", "ChargeExTax", "ChargeTax",
                          "ChargeIncTax", "Comment") VALUES
   (401, 12, 70, '2025-09-03', 2, 2, 50, 100, 10, 110, 75, 150, 15, 165, 'Fitted');
+INSERT INTO "CompanyTenant" ("CompanyTenantID", "CompanyID", "CompanyTenant") VALUES (80, 8, 'Quay Traders');
 INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", "CompanyID", "TotalExcGST",
-                           "GSTAmount", "TotalIncGST") VALUES (501, 'INV501', 1, 8, 150, 15, 165);
+                           "GSTAmount", "TotalIncGST", "CompanyTenantID") VALUES (501, 'INV501', 1, 8, 150, 15, 165, 80);
 INSERT INTO "SaleInvoiceItem" ("SaleInvoiceItemID", "SaleInvoiceID", "JobID", "JobLabourID", "TotalExcGST",
                                "GSTAmount", "TotalIncGST") VALUES (5011, 501, 12, 401, 150, 15, 165);
 
@@ -159,6 +160,8 @@ const ReadCase kReadCases[] = {
     {"JobSaleInvoices", R"(SELECT * FROM "Job_GetSalesInvoice_ByJobID"(12))"},
     {"JobLineInvoiceNumbers", R"(SELECT * FROM "Job_LineSaleInvoiceNo_ByJobID"(12))"},
     {"AssetJobCosts", R"(SELECT * FROM "Asset_JobCostList_ByJobID"(12))"},
+    {"StockLineInvoice", R"(SELECT * FROM "StorePositionInventory_PurchaseInvoice"(90))"},
+    {"DebtorInvoices", R"(SELECT * FROM "CompanyTenant_History_SalesInvoice"(80))"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Money, NoRightReadsTest, ::testing::ValuesIn(kReadCases),
