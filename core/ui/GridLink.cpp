@@ -238,6 +238,7 @@ TGridLink::TGridLink(QTableView *view, TDataSet *dataSet)
       Q_EMIT doubleClicked();
   });
   view->installEventFilter(this);
+  view->viewport()->installEventFilter(this);
   // A dataset already open has its editors now; later ones at each reset.
   applyLookupEditors();
   showCursor();
@@ -471,6 +472,21 @@ bool TGridLink::appendPastLast() {
 }
 
 bool TGridLink::eventFilter(QObject *watched, QEvent *event) {
+  // A pressed row stays where it is: the view would scroll a partly shown
+  // row into full view a moment after the click (once no double click can
+  // come), and the row that took its place under the mouse would look
+  // chosen. Scrolling while a selection is dragged is kept.
+  if (m_view && watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress &&
+      m_view->hasAutoScroll()) {
+    m_view->setAutoScroll(false);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (m_view)
+            m_view->setAutoScroll(true);
+        },
+        Qt::QueuedConnection);
+  }
   // While a cell is edited its editor has the keys, not the view; the keys
   // it does not take (Down in a text) come on to the view.
   if (watched == m_view && event->type() == QEvent::KeyPress) {

@@ -9,13 +9,25 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+
+// What an object's timers would do once they run out, done now: the test
+// need not wait for them.
+void fireTimersOf(QObject &object) {
+  for (const QAbstractEventDispatcher::TimerInfo &timer :
+       QAbstractEventDispatcher::instance()->registeredTimers(&object)) {
+    QTimerEvent due(timer.timerId);
+    QCoreApplication::sendEvent(&object, &due);
+  }
+}
 
 // A field of the list rows a dropped-down combo offers (its view's rows).
 QStringList offeredValues(const TLookupComboBox &combo, const TDataSet &list, int field) {
@@ -97,10 +109,19 @@ TEST_F(GridLinkTest, ClickingAPartlyShownBottomRowChoosesThatRow) {
   QTest::mousePress(view.viewport(), Qt::LeftButton, {}, {third.center().x(), third.top() + 3});
   QTest::mouseMove(view.viewport(), {third.center().x(), third.top() + 4});
   QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, {third.center().x(), third.top() + 4});
+  QCoreApplication::processEvents();
+  // Later too (once no double click can come), the chosen row stays under
+  // the mouse: the row that would take its place there looks chosen.
+  const int scrolledTo = view.verticalScrollBar()->value();
+  fireTimersOf(view);
+  EXPECT_EQ(view.verticalScrollBar()->value(), scrolledTo);
+  EXPECT_EQ(view.indexAt({third.center().x(), third.top() + 4}).row(), 2);
   EXPECT_EQ(table.RecNo(), 3);
   EXPECT_EQ(viewRow(), 2);
   EXPECT_TRUE(rowSelected(2));
   EXPECT_EQ(view.selectionModel()->selectedRows().size(), 1);
+  // A drag past the edge still scrolls.
+  EXPECT_TRUE(view.hasAutoScroll());
 }
 
 struct CursorMove {
