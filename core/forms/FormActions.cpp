@@ -42,6 +42,11 @@ bool TellConnectionTrouble(const std::exception &error, QWidget *parent) {
   return true;
 }
 
+namespace {
+// Controls below the form layer tell a lost server in the same words.
+[[maybe_unused]] const bool g_tellerSet = (MessageService::SetConnectionTroubleTeller(&TellConnectionTrouble), true);
+} // namespace
+
 QString ErrorText(const std::exception &error) {
   const auto *db = dynamic_cast<const EDatabaseError *>(&error);
   if (db && db->IsConnectionFailure())

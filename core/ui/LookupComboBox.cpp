@@ -19,6 +19,13 @@
 #include <QToolTip>
 
 namespace {
+
+// A lost server in the words every action uses; other failures in the
+// server's own.
+void tellFailure(const Exception &e, QWidget *parent) {
+  if (!MessageService::TellConnectionTrouble(e, parent))
+    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, parent);
+}
 const QString kInActive = QStringLiteral("InActive");
 const QString kActiveFilter = QStringLiteral("InActive = 0 or InActive = null");
 } // namespace
@@ -234,7 +241,7 @@ void TLookupComboBox::RequeryList() {
     m_list->Requery();
   } catch (const EAbort &) {
   } catch (const Exception &e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    tellFailure(e, this);
   }
 }
 
@@ -372,7 +379,7 @@ void TLookupComboBox::runSearch(const QVariant &text) {
     m_search->Open();
   } catch (const EAbort &) {
   } catch (const Exception &e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+    tellFailure(e, this);
   }
 }
 

@@ -89,6 +89,19 @@ int MessageService::ShowConnectionTrouble(const TMessageRequest &request) {
 
 bool MessageService::ConnectionTroubleShown() { return g_connectionTroubleShown; }
 
+namespace {
+MessageService::ConnectionTroubleTeller &troubleTeller() {
+  static MessageService::ConnectionTroubleTeller instance;
+  return instance;
+}
+} // namespace
+
+void MessageService::SetConnectionTroubleTeller(ConnectionTroubleTeller teller) { troubleTeller() = std::move(teller); }
+
+bool MessageService::TellConnectionTrouble(const std::exception &error, QWidget *parent) {
+  return troubleTeller() && troubleTeller()(error, parent);
+}
+
 int MessageService::ShowDialog(const TMessageRequest &request) {
   QString caption = request.caption;
   if (caption.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QFlags>
 #include <QString>
+#include <exception>
 #include <functional>
 
 class QWidget;
@@ -50,6 +51,12 @@ public:
   // (TConnectionTroubleScope).
   static int ShowConnectionTrouble(const TMessageRequest &request);
   static bool ConnectionTroubleShown();
+  // Tells a lost server in the words every action of the program uses
+  // (the form layer, which knows the server's name, gives them); false,
+  // with nothing shown, when the error is no such trouble.
+  using ConnectionTroubleTeller = std::function<bool(const std::exception &, QWidget *)>;
+  static void SetConnectionTroubleTeller(ConnectionTroubleTeller teller);
+  static bool TellConnectionTrouble(const std::exception &error, QWidget *parent);
 
 private:
   static int ShowDialog(const TMessageRequest &request);

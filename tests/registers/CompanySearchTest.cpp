@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QTabWidget>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -112,6 +113,29 @@ TEST_F(CompanySearchTest, TheComboSearchesAsTheUserTypesAndShowsItsHeldCompany) 
   EXPECT_EQ(list->RecordCount(), 3);
   combo.hidePopup();
   QApplication::processEvents();
+}
+
+// A search as the user types that finds the server gone says so in the
+// words every other action uses, not in the connection library's.
+TEST_F(CompanySearchTest, ASearchAsTheUserTypesThatLosesTheServerSaysSoPlainly) {
+  QWidget owner;
+  TLookupComboBox combo(&owner);
+  TDataSet *list = combo.SetServerSearch({.Connection = MainDM->ADOConnection,
+                                          .Procedure = QStringLiteral("Company_Search_ByName"),
+                                          .KeyParam = QStringLiteral("HeldCompanyID"),
+                                          .Arguments = {{QStringLiteral("CompTypeID"), 22}}});
+  combo.SetListSource(list, QStringLiteral("CompanyID"), {QStringLiteral("CompanyName")});
+  combo.SetKeyValue(705);
+  owner.show();
+  // The server stays out of reach: the ended session does not open again.
+  MainDM->ADOConnection->SetReopensWhenLost(false);
+  Sql(QStringLiteral("SELECT pg_terminate_backend($1, 5000)"), {Int(PQbackendPID(MainDM->ADOConnection->Handle()))});
+  combo.Search(QStringLiteral("ac"));
+  MainDM->ADOConnection->SetReopensWhenLost(true);
+  combo.hidePopup();
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Last().startsWith(QStringLiteral("The connection to the server "))) << messages.Last().toStdString();
+  ASSERT_TRUE(MainDM->ADOConnection->EnsureConnected());
 }
 
 TEST_F(CompanySearchTest, TheSiteFormReadsNoWholeCompanyList) {
