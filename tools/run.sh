@@ -35,8 +35,26 @@ else
   start_agent "$pg" "$connection user=tavimor_local_agent"
 fi
 
-printf '[oledb]\n; Everything after this line is an OLE DB initstring\n%s\n' "$connection" \
-  >"$TAVIMOR_BUILD/bin/Tavimor.udl"
+# A program folder has one connection file, read by the one program that
+# runs from it: a program of this build already running on another database
+# keeps it (the file is not changed under it), and this one is told where it
+# runs instead of bringing that window to the front.
+udl="$TAVIMOR_BUILD/bin/Tavimor.udl"
+program="$(readlink -f "$TAVIMOR_BUILD/bin/tavimor")"
+if [ -f "$udl" ] && [ "$(tail -n 1 "$udl")" != "$connection" ]; then
+  for pid in $(pgrep -x tavimor || true); do
+    exe="$(readlink "/proc/$pid/exe" 2>/dev/null || true)"
+    # A program running while it was built again runs a file since replaced.
+    if [ "${exe% (deleted)}" = "$program" ]; then
+      echo "run.sh: Tavimor is already running from $(dirname "$program") (process $pid)," \
+        "on the database $(tail -n 1 "$udl")." >&2
+      echo "run.sh: to run it on $connection beside that one, build it into a folder of its own:" \
+        "TAVIMOR_BUILD_DIR=<folder> tools/run.sh" >&2
+      exit 1
+    fi
+  done
+fi
+printf '[oledb]\n; Everything after this line is an OLE DB initstring\n%s\n' "$connection" >"$udl"
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
   echo "run.sh: no display (DISPLAY or WAYLAND_DISPLAY) to show the program on" >&2
