@@ -51,7 +51,19 @@ QString TSaleInvoiceAmountDelegate::ShownText(const QModelIndex &index) const {
   return SaleInvoiceShownAmount(value.value<TMoney>(), m_invoiceType(), QLocale());
 }
 
+void TSaleInvoiceAmountDelegate::SetRowBackground(std::function<QColor(const QModelIndex &)> background) {
+  m_background = std::move(background);
+}
+
+QColor TSaleInvoiceAmountDelegate::RowBackground(const QModelIndex &index) const {
+  return m_background ? m_background(index) : QColor();
+}
+
 void TSaleInvoiceAmountDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const {
   QStyledItemDelegate::initStyleOption(option, index);
   option->text = ShownText(index);
+  if (const QColor background = RowBackground(index); background.isValid()) {
+    option->backgroundBrush = background;
+    option->palette.setColor(QPalette::Text, QColor(Qt::black));
+  }
 }
