@@ -63,7 +63,13 @@ void TSaleInvoiceAmountDelegate::initStyleOption(QStyleOptionViewItem *option, c
   QStyledItemDelegate::initStyleOption(option, index);
   option->text = ShownText(index);
   if (const QColor background = RowBackground(index); background.isValid()) {
+    // As the row's other cells: its own colour, bold where selected.
     option->backgroundBrush = background;
     option->palette.setColor(QPalette::Text, QColor(Qt::black));
+    option->palette.setColor(QPalette::HighlightedText, QColor(Qt::black));
+    if (option->state & QStyle::State_Selected) {
+      option->font.setBold(true);
+      option->state &= ~QStyle::State_Selected;
+    }
   }
 }
