@@ -151,7 +151,8 @@ void TDeliveryDocketDetailsFrm::buildPages() {
                     .Caption = S("Purchase\nOrder No"),
                     .LookupList = ListPurchaseOrderBySupplierSP,
                     .LookupKey = S("PurchaseOrderID"),
-                    .LookupText = S("PurchaseOrderID"),
+                    // The order as people know it: by its number.
+                    .LookupText = S("PurchaseOrderNo"),
                     .LookupRefresh = true},
                    {.FieldName = S("InventoryID"),
                     .Width = 260,

@@ -5,6 +5,7 @@
 #include "ColumnTotals.h"
 #include "CostItemSelectDlg.h"
 #include "DMMain.h"
+#include "DMSetting.h"
 #include "DisabledReason.h"
 #include "DocumentTypes.h"
 #include "Exceptions.h"
@@ -18,6 +19,7 @@
 #include "NotificationsView.h"
 #include "NumberText.h"
 #include "ProcCall.h"
+#include "PurchaseInvoiceItemCells.h"
 #include "StateRightsTable.h"
 #include "TextBindings.h"
 #include "Utf8.h"
@@ -26,6 +28,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -59,6 +62,7 @@ TPurchaseInvoiceFrm::TPurchaseInvoiceFrm(QWidget *parent) : TProjectTemplateMain
   OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   Comments = new TCommentLink(this);
   buildHeader();
+  m_showFixedPrice = SettingDM && SettingDM->GetBoolSetting(ShowFixedCostSetting);
   buildPages();
   declareStateRights();
   declareSaveSteps();
@@ -213,6 +217,7 @@ void TPurchaseInvoiceFrm::buildHeader() {
                                                     {{S("SupplierCompanyID"), company}})
                                   .Value(S("TaxRate")));
                 updateDueDate();
+                showTerms();
               },
               InEditing);
   const TBoundField amount = f.Money(S("Amount"), S("Amount (Inc Tax)"), S("InvAmountEdit"));
@@ -227,6 +232,10 @@ void TPurchaseInvoiceFrm::buildHeader() {
       number->SetSignless([this] { return InvoiceType() == kCreditNoteType; });
   const TBoundField due = f.Date(S("PaymentDueDate"), S("Due Date"), S("DueDateEdit"));
   DueDateEdit = due.Editor;
+  // The supplier's payment terms, shown beside the due date they give.
+  TermsEdit = new QLineEdit(this);
+  TermsEdit->setObjectName(S("TermsEdit"));
+  TermsEdit->setReadOnly(true);
   // The type is the server's (a note is made as one): shown, never edited.
   const TBoundField type = f.Lookup(S("PurchaseInvoiceTypeID"), S("Type"), LU_PurchaseInvoiceTypeSP,
                                     S("PurchaseInvoiceTypeID"), {S("PurchaseInvoiceTypeDesc")}, S("TypeLuCmb"))
@@ -249,6 +258,8 @@ void TPurchaseInvoiceFrm::buildHeader() {
                      br,
                      paid,
                      due,
+                     S("Terms"),
+                     TermsEdit,
                      br,
                      f.Text(S("Reference"), S("Ref. No"), S("ReferenceEdit"))
                          .LinksTo(S("ReferenceLbl"), {.Form = kFormName,
@@ -300,6 +311,15 @@ QString TPurchaseInvoiceFrm::approvalRefusal() const {
   return {};
 }
 
+bool TPurchaseInvoiceFrm::fixedPriceMet(int row) const {
+  const TDataSet &items = *PurchaseInvoiceItemSP;
+  const QVariant fixed = items.ValueAt(row, items.FieldByName(u"FixedPrice").Index());
+  if (fixed.isNull())
+    return true;
+  const QVariant net = items.ValueAt(row, items.FieldByName(u"NetCost").Index());
+  return !net.isNull() && net.value<TMoney>() == fixed.value<TMoney>();
+}
+
 void TPurchaseInvoiceFrm::buildPages() {
   TPageParts parts = Parts();
   CostGrid = parts.Grid({.Name = S("CostGrid"),
@@ -313,13 +333,30 @@ void TPurchaseInvoiceFrm::buildPages() {
                                      {S("Qty"), 70, S("Qty / Hours")},
                                      {S("NetCost"), 100, S("Cost (Ex Tax)")},
                                      {S("GrossCost"), 100, S("Cost (Inc Tax)")},
+                                     {S("FixedPrice"), 100, S("Fixed Price (Ex Tax)"), m_showFixedPrice},
                                      {S("CostStatusDesc"), 90, S("Status")},
                                      {S("AssetNumber"), 90, S("Asset")}},
                          .Menu = {OpenJobAction, OpenPurchaseOrderAction, OpenPurchaseAssetAction, SplitItemAction,
                                   ItemCostDisbursementAction, CreateAssetAction, DeleteCostAction}});
   CostFooter = new TGridStrip(CostGrid, this);
   CostFooter->setObjectName(S("CostFooter"));
-  CostTotals = Session->DeclareTotals(CostGrid->model(), {{S("NetCost")}, {S("GrossCost")}});
+  CostTotals = Session->DeclareTotals(CostGrid->model(), {{S("NetCost")}, {S("GrossCost")}, {S("FixedPrice")}});
+  // A credit note's items, stored negative, are shown as its amount is:
+  // without their sign, and so are their totals. Where fixed prices are
+  // shown, an item whose cost is not its job's fixed price stands out.
+  const auto signless = [this] { return InvoiceType() == kCreditNoteType; };
+  const QColor offFixedPrice = LightenColor(QColor(Qt::red));
+  CostCells = new TPurchaseInvoiceItemCells(
+      CostGrid,
+      [this, offFixedPrice](int row, int) {
+        TCellColours colours;
+        colours.Text = QColor(Qt::black);
+        if (m_showFixedPrice && !fixedPriceMet(row))
+          colours.Background = offFixedPrice;
+        return colours;
+      },
+      signless, {S("NetCost"), S("GrossCost"), S("FixedPrice")});
+  CostTotals->SetFormat([signless](const QVariant &total) { return SignlessAmountText(total, signless()); });
   CostTotals->ShowIn(CostFooter);
   QWidget *costButtons = Column{parts.Button(AttachInvoiceItemAction, S("AttachInvoiceItemBtn")),
                                 parts.Button(NewCostAction, S("NewCostBtn")),
@@ -425,6 +462,7 @@ void TPurchaseInvoiceFrm::SetPrimaryID(qint64 Value) {
   m_approvedByAtLoad = HasRecord() ? PurchaseInvoiceSP->FieldByName(u"ApprovedBy").Value() : QVariant();
   m_payment.Remember(PurchaseInvoiceSP);
   showTypeCaptions();
+  showTerms();
   showApproval();
   showAmountMatch();
   if (CostTotals)
@@ -447,6 +485,17 @@ void TPurchaseInvoiceFrm::showTypeCaptions() {
     number->setText(credit ? S("Credit Note No") : S("Invoice No"));
   if (auto *date = findChild<QLabel *>(S("InvoiceDateLbl")))
     date->setText(credit ? S("Credit Note Date") : S("Invoice Date"));
+}
+
+void TPurchaseInvoiceFrm::showTerms() {
+  if (!TermsEdit)
+    return;
+  const QVariant supplier = HasRecord() ? PurchaseInvoiceSP->FieldByName(u"SupplierCompanyID").Value() : QVariant();
+  TermsEdit->setText(supplier.isNull() ? QString()
+                                       : MainDM->CommittedCall(S("PurchaseInvoice_GetSupplierTerms"),
+                                                               {{S("SupplierID"), supplier}})
+                                             .Value(S("PaymentTermDesc"))
+                                             .toString());
 }
 
 void TPurchaseInvoiceFrm::showAmountMatch() {

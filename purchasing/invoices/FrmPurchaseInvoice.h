@@ -10,6 +10,7 @@
 class QCheckBox;
 class QDialog;
 class QLabel;
+class QLineEdit;
 class QTableView;
 class TADOStoredProc;
 class TColumnTotals;
@@ -17,6 +18,7 @@ class TCommentLink;
 class TDocument;
 class TGridStrip;
 class TNotificationsView;
+class TPurchaseInvoiceItemCells;
 class TStateRightsTable;
 
 // A supplier's invoice, credit note or debit note: its header, and the job
@@ -31,6 +33,8 @@ public:
   static constexpr int kRejectedStatus = 4;
   static constexpr int kDeletedStatus = 5;
   static constexpr int kCreditNoteType = 2;
+  // The setting that shows the items' fixed prices.
+  static constexpr int ShowFixedCostSetting = 9;
 
   explicit TPurchaseInvoiceFrm(QWidget *parent = nullptr);
   ~TPurchaseInvoiceFrm() override;
@@ -54,9 +58,11 @@ public:
   QTableView *AssetGrid = nullptr;
   TGridStrip *CostFooter = nullptr;
   TColumnTotals *CostTotals = nullptr;
+  TPurchaseInvoiceItemCells *CostCells = nullptr;
   QWidget *InvAmountEdit = nullptr;
   QWidget *PaidAmountEdit = nullptr;
   QWidget *DueDateEdit = nullptr;
+  QLineEdit *TermsEdit = nullptr;
   QCheckBox *RecommendedCB = nullptr;
   QCheckBox *ApprovedCB = nullptr;
   QLabel *xClient = nullptr;
@@ -145,13 +151,19 @@ private:
   bool beginNote(const std::function<void(qint64 note)> &make);
   // A credit note's number and date are captioned as its own.
   void showTypeCaptions();
+  // The supplier's payment terms.
+  void showTerms();
   void requeryItems(const QVariant &current = {});
   // A dialog of the work orders, made by its registered class name, owned
   // by this form; null when none is registered.
   std::unique_ptr<QDialog> registeredDialog(const QString &className);
   void assetsMade();
+  // Whether the item of a row costs its job's fixed price (or its job has
+  // none).
+  bool fixedPriceMet(int row) const;
 
   TMoney m_approvalLimit;
+  bool m_showFixedPrice = false;
   // Whether the invoice was approved as last read, and by whom: an
   // unapproval that the package refuses gives it back to them.
   bool m_approvedAtLoad = false;

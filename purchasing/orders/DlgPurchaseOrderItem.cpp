@@ -9,9 +9,11 @@
 #include "FormBuilder.h"
 #include "LookupComboBox.h"
 #include "ProcCall.h"
+#include "RecordPicker.h"
 #include "Utf8.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -40,6 +42,9 @@ TPurchaseOrderItemDlg::TPurchaseOrderItemDlg(QWidget *parent) : TLineDialog(pare
                 .Writes = {S("Qty"), S("CostPerItem"), S("CostExTax"), S("CostGST"), S("CostIncTax")},
                 .Run = [this](const QString &changed) { RecalculateCost(changed); }});
 
+  JobDetailSP = NewStoredProc(this, "JobDetailSP", "PurchaseOrder_JobDetail_ByPurchaseOrderID", MainDM->ADOConnection);
+  Rules()->Add({.Reads = {S("ServiceTypeID")}, .Run = [this](const QString &) { showAccountCode(); }});
+
   TFormFields f(*Session->BindingsFor(ItemDetailSP), this);
   const TBoundField qty = f.Number(S("Qty"), S("Qty"), S("QtyEdit"));
   const TBoundField perItem = f.Money(S("CostPerItem"), S("Cost/Item (Ex Tax)"), S("CostPerItemEdit"));
@@ -50,6 +55,16 @@ TPurchaseOrderItemDlg::TPurchaseOrderItemDlg(QWidget *parent) : TLineDialog(pare
   // Only visible tax codes for what is bought are offered.
   taxCode.As<TLookupComboBox>()->SetDropDownFilter(S("InActive = 0 and Expense = 1 and Visible = 1"));
   const TBoundField description = f.Memo(S("Description"), S("Description"), S("DescriptionMemo"));
+  // Service types and accounts are searched in their pickers.
+  const TBoundField serviceType =
+      f.Lookup(S("ServiceTypeID"), S("Service Type"), LU_ServiceTypeSP, S("ServiceTypeID"), {S("ServiceTypeDesc")},
+               S("ServiceTypeLuCmb"))
+          .PickWith(S("PickServiceTypeBtn"), {.ClassName = S("TServiceTypeSelectDlg")});
+  PickServiceTypeBtn = serviceType.Picker;
+  AccountRow = TAccountCodeRow::Build(this, f.Lookup(S("AccountID"), S("Account"), LU_AccountSP, S("AccountID"),
+                                                     {S("AccountDescription")}, S("AccountLuCmb"))
+                                                .PickWith(S("PickAccountBtn"), {.ClassName = S("TAccountSelectDlg")}));
+  AccountRow.ShowAsOptionSays();
   QtyEdit = qty.As<QLineEdit>();
   CostPerItemEdit = perItem.As<QLineEdit>();
   CostExTaxEdit = exTax.As<QLineEdit>();
@@ -61,10 +76,9 @@ TPurchaseOrderItemDlg::TPurchaseOrderItemDlg(QWidget *parent) : TLineDialog(pare
                                 br,
                                 description,
                                 br,
-                                f.Lookup(S("ServiceTypeID"), S("Service Type"), LU_ServiceTypeSP, S("ServiceTypeID"),
-                                         {S("ServiceTypeDesc")}, S("ServiceTypeLuCmb")),
-                                f.Lookup(S("AccountID"), S("Account"), LU_AccountSP, S("AccountID"),
-                                         {S("AccountDescription")}, S("AccountLuCmb")),
+                                serviceType,
+                                AccountRow.Caption,
+                                AccountRow.Row,
                                 br,
                                 qty,
                                 perItem,
@@ -80,17 +94,38 @@ TPurchaseOrderItemDlg::TPurchaseOrderItemDlg(QWidget *parent) : TLineDialog(pare
   DeclareEnabling({{.Target = DetailPnl, .In = InEditing}});
 }
 
+void TPurchaseOrderItemDlg::openJobDetail(qint64 PurchaseOrderID) {
+  OpenWith(*JobDetailSP, {{S("PurchaseOrderID"), PurchaseOrderID}});
+}
+
+void TPurchaseOrderItemDlg::showAccountCode() {
+  if (!AccountRow.CodePanel || AccountRow.CodePanel->isHidden() || !ItemDetailSP->Active() ||
+      ItemDetailSP->IsEmpty())
+    return;
+  // An order without a job books by its service type alone.
+  const auto job = [this](const char16_t *field) {
+    return JobDetailSP->Active() && !JobDetailSP->IsEmpty() ? JobDetailSP->FieldByName(field).AsInteger() : 0;
+  };
+  AccountRow.CodePanel->setText(MainDM->CalculateAccountCode(ItemDetailSP->FieldByName(u"ServiceTypeID").AsInteger(),
+                                                             job(u"SiteID"), job(u"SupplierCompanyID"),
+                                                             job(u"CompanyTenantID")));
+}
+
 void TPurchaseOrderItemDlg::NewItem(TADOConnection *Connection, qint64 PurchaseOrderID) {
+  openJobDetail(PurchaseOrderID);
   OpenLine(Connection, -1);
   ItemDetailSP->Append();
   ItemDetailSP->FieldByName(u"PurchaseOrderItemID").SetValue(MainDM->GetNextID(S("PurchaseOrderItem")));
   ItemDetailSP->FieldByName(u"PurchaseOrderID").SetValue(PurchaseOrderID);
   ItemDetailSP->FieldByName(u"CostDate").SetValue(QDateTime::currentDateTime());
   ItemDetailSP->FieldByName(u"Qty").SetValue(1);
+  showAccountCode();
 }
 
-void TPurchaseOrderItemDlg::OpenItem(TADOConnection *Connection, qint64 PurchaseOrderItemID, qint64) {
+void TPurchaseOrderItemDlg::OpenItem(TADOConnection *Connection, qint64 PurchaseOrderItemID, qint64 PurchaseOrderID) {
+  openJobDetail(PurchaseOrderID);
   OpenLine(Connection, PurchaseOrderItemID);
+  showAccountCode();
 }
 
 void TPurchaseOrderItemDlg::RecalculateCost(const QString &ChangedField) {

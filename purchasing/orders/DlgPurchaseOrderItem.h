@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountCodeRow.h"
 #include "LineDialog.h"
 
 class QLineEdit;
@@ -30,6 +31,8 @@ public:
   TADOStoredProc *LU_ServiceTypeSP = nullptr;
   TADOStoredProc *LU_AccountSP = nullptr;
   TADOStoredProc *LU_TaxCodeSP = nullptr;
+  // The job the order is for: its site and debtor, and the order's supplier.
+  TADOStoredProc *JobDetailSP = nullptr;
 
   QWidget *DetailPnl = nullptr;
   QLineEdit *QtyEdit = nullptr;
@@ -37,4 +40,12 @@ public:
   QLineEdit *CostExTaxEdit = nullptr;
   QLineEdit *CostIncTaxEdit = nullptr;
   QPlainTextEdit *DescriptionMemo = nullptr;
+  QWidget *PickServiceTypeBtn = nullptr;
+  // The account chosen where the option EditAccount lets users choose it,
+  // otherwise the code the item books to.
+  TAccountCodeRow AccountRow;
+
+private:
+  void openJobDetail(qint64 PurchaseOrderID);
+  void showAccountCode();
 };

@@ -133,6 +133,13 @@ void TPurchaseOrderDetailsFrm::declareData() {
   ListSupplierSP->BeforeOpen = [this](TDataSet &) { SetInputs(*ListSupplierSP, {{S("InActive"), true}}); };
   ListEntitySP = DeclareLookup("ListEntitySP", "Company_List_Entity");
   LU_PurchaseOrderStatusSP = DeclareLookup("LU_PurchaseOrderStatusSP", "LU_PurchaseOrderStatus_All");
+  // What the lines name by key: shown in the grids by name.
+  LU_ServiceTypeSP = DeclareLookup("LU_ServiceTypeSP", "LU_ServiceType_All");
+  LU_CostTypeSP = DeclareLookup("LU_CostTypeSP", "LU_CostType_All");
+  LU_TaxCodeSP = DeclareLookup("LU_TaxCodeSP", "LU_TaxCode_All");
+  LU_AccountSP = DeclareLookup("LU_AccountSP", "LU_Account_All");
+  ListInventorySP = DeclareLookup("ListInventorySP", "Inventory_List_InventoryOnly");
+  ListContactSP = DeclareLookup("ListContactSP", "Job_ListContact_All");
   JobLockedSP = NewStoredProc(this, "JobLockedSP", "PurchaseOrder_JobLocked_ByPurchaseOrderID", MainDM->ADOConnection);
   DeliveryAddressSP =
       NewStoredProc(this, "DeliveryAddressSP", "PurchaseOrder_GetDeliveryAddress", PurchaseOrderConnection);
@@ -187,10 +194,28 @@ void TPurchaseOrderDetailsFrm::buildHeader() {
 
 void TPurchaseOrderDetailsFrm::buildPages() {
   TPageParts parts = Parts();
+  const auto serviceType = [this] {
+    return TGridColumn{.FieldName = S("ServiceTypeID"),
+                       .Width = 130,
+                       .Caption = S("Service Type"),
+                       .LookupList = LU_ServiceTypeSP,
+                       .LookupKey = S("ServiceTypeID"),
+                       .LookupText = S("ServiceTypeDesc")};
+  };
+  const auto costType = [this] {
+    return TGridColumn{.FieldName = S("CostTypeID"),
+                       .Width = 100,
+                       .Caption = S("Type"),
+                       .LookupList = LU_CostTypeSP,
+                       .LookupKey = S("CostTypeID"),
+                       .LookupText = S("CostTypeDesc")};
+  };
   ServiceGrid = parts.Grid({.Name = S("ServiceGrid"),
                             .DataSet = PurchaseOrderServiceSP,
                             .Columns = {{S("CostDate"), 90, S("Date")},
+                                        serviceType(),
                                         {S("Description"), 260, S("Description")},
+                                        costType(),
                                         {S("Qty"), 60, S("Qty")},
                                         {S("NetCost"), 110, S("Cost (Ex Tax)")},
                                         {S("GrossCost"), 110, S("Cost (Inc Tax)")},
@@ -211,10 +236,31 @@ void TPurchaseOrderDetailsFrm::buildPages() {
 
   InventoryGrid = parts.Grid({.Name = S("InventoryGrid"),
                               .DataSet = PurchaseOrderLineSP,
-                              .Columns = {{S("Notes"), 260, S("Item Description")},
+                              // The stock item the line orders, and the line's own notes
+                              // beside it.
+                              .Columns = {{.FieldName = S("InventoryID"),
+                                           .Width = 260,
+                                           .Caption = S("Item Description"),
+                                           .LookupList = ListInventorySP,
+                                           .LookupKey = S("InventoryID"),
+                                           .LookupText = S("InventoryDesc")},
                                           {S("QtyOrdered"), 90, S("Qty Ordered")},
                                           {S("CostPerItem"), 110, S("Cost Per Item (Ex Tax)")},
+                                          {.FieldName = S("TaxCodeID"),
+                                           .Width = 90,
+                                           .Caption = S("Tax Code"),
+                                           .LookupList = LU_TaxCodeSP,
+                                           .LookupKey = S("TaxCodeID"),
+                                           .LookupText = S("Description")},
                                           {S("CostIncTax"), 110, S("Total Cost (Ex Tax)")},
+                                          {S("Notes"), 200, S("Notes")},
+                                          {.FieldName = S("AccountID"),
+                                           .Width = 140,
+                                           .Caption = S("Account"),
+                                           .LookupList = LU_AccountSP,
+                                           .LookupKey = S("AccountID"),
+                                           .LookupText = S("AccCombined")},
+                                          serviceType(),
                                           {S("InvoiceNo"), 90, S("Invoice No")},
                                           {S("InvoiceDate"), 90, S("Invoice Date")}},
                               .DoubleClick = ViewPurchaseOrderLineAction,
@@ -229,6 +275,12 @@ void TPurchaseOrderDetailsFrm::buildPages() {
                            .DataSet = PurchaseOrderLabourSP,
                            .Columns = {{S("LabourDate"), 90, S("Date")},
                                        {S("Comment"), 220, S("Description")},
+                                       {.FieldName = S("CompanyContactID"),
+                                        .Width = 140,
+                                        .Caption = S("Contact"),
+                                        .LookupList = ListContactSP,
+                                        .LookupKey = S("CompanyContactID"),
+                                        .LookupText = S("FullName")},
                                        {S("Hours"), 60, S("Hours")},
                                        {S("Minutes"), 60, S("Minutes")},
                                        {S("CostRate"), 90, S("Cost Rate")},
@@ -249,7 +301,9 @@ void TPurchaseOrderDetailsFrm::buildPages() {
   ItemGrid = parts.Grid({.Name = S("ItemGrid"),
                          .DataSet = PurchaseOrderItemSP,
                          .Columns = {{S("CostDate"), 90, S("Date")},
+                                     serviceType(),
                                      {S("Description"), 260, S("Description")},
+                                     costType(),
                                      {S("Qty"), 60, S("Qty")},
                                      {S("CostExTax"), 110, S("Cost (Ex Tax)")},
                                      {S("CostIncTax"), 110, S("Cost (Inc Tax)")}},

@@ -39,6 +39,12 @@ public:
   TADOStoredProc *ListSupplierSP = nullptr;
   TADOStoredProc *ListEntitySP = nullptr;
   TADOStoredProc *LU_PurchaseOrderStatusSP = nullptr;
+  TADOStoredProc *LU_ServiceTypeSP = nullptr;
+  TADOStoredProc *LU_CostTypeSP = nullptr;
+  TADOStoredProc *LU_TaxCodeSP = nullptr;
+  TADOStoredProc *LU_AccountSP = nullptr;
+  TADOStoredProc *ListInventorySP = nullptr;
+  TADOStoredProc *ListContactSP = nullptr;
   // The order's jobs another user is editing (main connection).
   TADOStoredProc *JobLockedSP = nullptr;
   // The default delivery address of a new order (the form's connection).

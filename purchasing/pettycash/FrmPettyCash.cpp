@@ -6,21 +6,22 @@
 #include "DlgWebCam.h"
 #include "DMMain.h"
 #include "EditSession.h"
+#include "Exceptions.h"
 #include "FieldBindings.h"
+#include "FormActions.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmDocument.h"
 #include "GridStrip.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "RecordPicker.h"
 #include "StateRightsTable.h"
 #include "Utf8.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -278,25 +279,28 @@ void TPettyCashFrm::StorePhoto(const QImage &picture) {
     rights->Apply(FormState);
 }
 
-void TPettyCashFrm::AddPhotoFromFile(const QString &path) {
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  const QImage picture = reader.read();
-  if (picture.isNull()) {
-    MessageDlg(S("Can not add/Change photo. ") + reader.errorString(), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK,
-               this);
-    return;
-  }
-  StorePhoto(picture);
-}
-
 void TPettyCashFrm::addPhoto() {
   if (CostDetailSP->IsEmpty())
     return;
-  const QString path = QFileDialog::getOpenFileName(this, S("Add/Change Photo"), {},
-                                                    S("Pictures (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff)"));
-  if (!path.isEmpty())
-    AddPhotoFromFile(path);
+  // A receipt already in the document store, chosen in its picker at the
+  // form's category.
+  try {
+    const std::vector<TPickedRecord> chosen = PickRecords(this, S("TSelectDocumentDlg"), {{S("FormName"), objectName()}});
+    if (chosen.empty())
+      return;
+    CostDetailSP->CheckBrowseMode();
+    const qint64 line = CostDetailSP->FieldByName(u"JobAdditionalCostID").AsLargeInt();
+    Session->Call(S("PettyCashClaim_SetPhotoDocument"),
+                  {{S("JobAdditionalCostID"), line}, {S("DocumentID"), chosen.front().Key}});
+    CostDetailSP->Refresh();
+    CostDetailSP->Locate(S("JobAdditionalCostID"), line);
+    if (TStateRightsTable *rights = Session->RightsTable())
+      rights->Apply(FormState);
+  } catch (const EAbort &) {
+    throw;
+  } catch (const std::exception &e) {
+    MessageDlg(S("Can not add/Change photo. ") + ErrorText(e), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+  }
 }
 
 void TPettyCashFrm::capturePicture() {

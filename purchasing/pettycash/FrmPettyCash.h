@@ -58,10 +58,9 @@ public:
   TMoney ClaimedTotal() const { return m_claimed; }
   TMoney ChargeTotal() const { return m_charge; }
   bool CanApprove() const { return m_canApprove; }
-  // Stores a picture as the current line's receipt photo (a JPEG).
+  // Stores a picture (one captured) as the current line's receipt photo
+  // (a JPEG).
   void StorePhoto(const QImage &picture);
-  // The receipt photo from a picture file (what Add/Change Photo offers).
-  void AddPhotoFromFile(const QString &path);
 
 protected:
   void SetPrimaryID(qint64 Value) override;

@@ -5,6 +5,7 @@
 #include "ColumnDelegates.h"
 #include "ColumnTotals.h"
 #include "DMMain.h"
+#include "DlgMemo.h"
 #include "DocumentTypes.h"
 #include "FieldBindings.h"
 #include "FieldLinks.h"
@@ -20,6 +21,7 @@
 #include "NotificationsView.h"
 #include "ProcCall.h"
 #include "RecordPicker.h"
+#include "RowColours.h"
 #include "SaleInvoiceAmountDelegate.h"
 #include "SaleInvoiceLine.h"
 #include "StateRightsTable.h"
@@ -282,6 +284,21 @@ void TSaleInvoiceFrm::buildPages() {
   for (const char *field : kAmountFields)
     amountFields << S(field);
   PlaceColumnDelegate(InvoiceItemGrid, amounts, amountFields);
+  // An inactive line is painted grey, the others white, in black text and
+  // bold where selected.
+  const auto lineBackground = [this](int row) {
+    const TField *inactive = InvoiceItemSP->FindField(u"InActive");
+    return inactive && InvoiceItemSP->ValueAt(row, inactive->Index()).toBool() ? QColor(Qt::gray)
+                                                                               : QColor(Qt::white);
+  };
+  new TRowColours(InvoiceItemGrid, [lineBackground](int row, int) {
+    return TCellColours{.Text = QColor(Qt::black), .Background = lineBackground(row)};
+  });
+  amounts->SetRowBackground([lineBackground](const QModelIndex &index) {
+    const auto *model = qobject_cast<const TDataSetModel *>(index.model());
+    const int row = model ? model->DataSetRowOf(index.row()) : -1;
+    return row < 0 ? QColor() : lineBackground(row);
+  });
   InvoiceItemFooter = new TGridStrip(InvoiceItemGrid, this);
   InvoiceItemFooter->setObjectName(S("InvoiceItemFooter"));
   InvoiceItemTotals = Session->DeclareTotals(InvoiceItemGrid->model(),
@@ -294,7 +311,10 @@ void TSaleInvoiceFrm::buildPages() {
                                 parts.Button(AttachInvoiceItemAction, S("AttachInvoiceItemBtn")),
                                 parts.Button(DeleteInvoiceItemAction, S("DeleteInvoiceItemBtn")),
                                 parts.Button(DeleteInvoiceItemPermanentlyAction, S("DeleteInvoiceItemPermanentlyBtn")),
-                                parts.Button(DetachInvoiceItemAction, S("DetachInvoiceItemBtn")), st}
+                                parts.Button(DetachInvoiceItemAction, S("DetachInvoiceItemBtn")),
+                                ItemDescriptionBtn = parts.Button(S("ItemDescriptionBtn"), S("Description..."),
+                                                                  [this] { ItemDescription(); }),
+                                st}
                              .Page(S("InvoiceItemBtnPnl"));
   // What credit notes have given back of this invoice, under its lines.
   CreditNoteItemGrid = parts.Grid({.Name = S("CreditNoteItemGrid"),
@@ -408,6 +428,21 @@ void TSaleInvoiceFrm::declareStateRights() {
        .StateValues2 = {sitInvoice, sitDebitNote}},
   });
   StateRules->Follow([this](int) { showLinesOpen(); });
+}
+
+void TSaleInvoiceFrm::ItemDescription() {
+  TDataSet &line = *InvoiceItemSP;
+  if (!line.Active() || line.IsEmpty())
+    return;
+  TField &description = line.FieldByName(u"Description");
+  const bool readOnly = description.ReadOnly || !StateIn(InEditing, FormState);
+  TMemoDlg dialog(S("Invoice Item Description"), description.AsString(), readOnly, this);
+  dialog.setObjectName(S("ItemDescriptionDlg"));
+  if (dialog.exec() != QDialog::Accepted || readOnly || dialog.Text() == description.AsString())
+    return;
+  if (line.State() == TDataSetState::dsBrowse)
+    line.Edit();
+  description.SetValue(dialog.Text());
 }
 
 void TSaleInvoiceFrm::showLinesOpen() {

@@ -4,6 +4,7 @@
 #include "TemplateFrmMaintenance.h"
 
 class QLabel;
+class QPushButton;
 class QTableView;
 class TADOStoredProc;
 class TColumnTotals;
@@ -48,6 +49,8 @@ public:
   QWidget *CommentTS = nullptr;
   QTableView *InvoiceItemGrid = nullptr;
   TGridStrip *InvoiceItemFooter = nullptr;
+  // Opens the current line's description in its own memo dialog.
+  QPushButton *ItemDescriptionBtn = nullptr;
   TColumnTotals *InvoiceItemTotals = nullptr;
   QTableView *CreditNoteItemGrid = nullptr;
   TColumnTotals *CreditNoteItemTotals = nullptr;
@@ -101,6 +104,9 @@ public:
   // is regenerated) before it gives up.
   int MonthlyRunTimeoutMs = 240000;
   // --- the lines' commands
+  // "Invoice Item Description": the current line's description in a memo,
+  // shown only where the line is not open to change.
+  void ItemDescription();
   void NewInvoiceItemActionExecute();
   void AttachInvoiceItemActionExecute();
   void DeleteInvoiceItemActionExecute();

@@ -51,7 +51,25 @@ QString TSaleInvoiceAmountDelegate::ShownText(const QModelIndex &index) const {
   return SaleInvoiceShownAmount(value.value<TMoney>(), m_invoiceType(), QLocale());
 }
 
+void TSaleInvoiceAmountDelegate::SetRowBackground(std::function<QColor(const QModelIndex &)> background) {
+  m_background = std::move(background);
+}
+
+QColor TSaleInvoiceAmountDelegate::RowBackground(const QModelIndex &index) const {
+  return m_background ? m_background(index) : QColor();
+}
+
 void TSaleInvoiceAmountDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const {
   QStyledItemDelegate::initStyleOption(option, index);
   option->text = ShownText(index);
+  if (const QColor background = RowBackground(index); background.isValid()) {
+    // As the row's other cells: its own colour, bold where selected.
+    option->backgroundBrush = background;
+    option->palette.setColor(QPalette::Text, QColor(Qt::black));
+    option->palette.setColor(QPalette::HighlightedText, QColor(Qt::black));
+    if (option->state & QStyle::State_Selected) {
+      option->font.setBold(true);
+      option->state &= ~QStyle::State_Selected;
+    }
+  }
 }

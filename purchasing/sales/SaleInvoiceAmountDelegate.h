@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -18,10 +19,15 @@ public:
   void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
   // The text a cell shows.
   QString ShownText(const QModelIndex &index) const;
+  // The background of a cell's row (an invalid colour: the grid's), painted
+  // as the grid's other cells are.
+  void SetRowBackground(std::function<QColor(const QModelIndex &)> background);
+  QColor RowBackground(const QModelIndex &index) const;
 
 protected:
   void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
   std::function<int()> m_invoiceType;
+  std::function<QColor(const QModelIndex &)> m_background;
 };

@@ -57,6 +57,16 @@ CREATE INDEX "DeliveryDocketLine_DeliveryDocketID" ON "DeliveryDocketLine" ("Del
 CREATE INDEX "DeliveryDocketLine_PurchaseOrderID" ON "DeliveryDocketLine" ("PurchaseOrderID", "InventoryID");
 COMMENT ON TABLE "DeliveryDocketLine" IS 'A line of a delivery docket: stock of an item received into a store position.';
 
+-- A docket line as its form lists and edits it, with its total cost, tax
+-- included; its numbers keep their declared scale, so that they are read
+-- and shown as the amounts and quantities they are.
+CREATE TYPE "DeliveryDocketLineRow" AS (
+  "StorePositionInventoryID" bigint, "DeliveryDocketID" bigint, "InventoryID" integer, "StorePositionID" integer,
+  "CompanyContactID" integer, "JobID" bigint, "PurchaseOrderID" bigint, "CostPerItem" numeric(19,4),
+  "DateCreated" timestamp, "CreatedBy" bigint, "QtyRequested" numeric(18,4), "QtyOnHand" numeric(18,4),
+  "QtyOrdered" numeric(18,4), "Notes" varchar(150), "MarkupPercent" numeric(18,2), "MarkupAmount" numeric(19,4),
+  "TaxCodeID" integer, "C_TotalCost" numeric(19,4));
+
 -- ===========================================================================
 -- Tables for validation, history and locks; the form's commands; search
 -- ===========================================================================

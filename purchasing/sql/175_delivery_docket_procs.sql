@@ -10,15 +10,12 @@
 
 SELECT "sa_Define_RowsByKey"('DeliveryDocket_Details_ByDeliveryDocketID', '"DeliveryDocket"', 'DeliveryDocketID');
 -- The docket's lines with the total of each with its tax, as the grid shows
--- and edits them; edited rows are written to the line table.
+-- and edits them (their numbers at their scale); edited rows are written to
+-- the line table.
+DROP FUNCTION IF EXISTS "DeliveryDocket_StorePositionInventory_ByDeliveryDocketID"(bigint);
 CREATE OR REPLACE FUNCTION "DeliveryDocket_StorePositionInventory_ByDeliveryDocketID"(
   "DeliveryDocketID" bigint)
-RETURNS TABLE ("StorePositionInventoryID" bigint, "DeliveryDocketID" bigint, "InventoryID" integer,
-               "StorePositionID" integer, "CompanyContactID" integer, "JobID" bigint, "PurchaseOrderID" bigint,
-               "CostPerItem" numeric(19,4), "DateCreated" timestamp, "CreatedBy" bigint,
-               "QtyRequested" numeric(18,4), "QtyOnHand" numeric(18,4), "QtyOrdered" numeric(18,4),
-               "Notes" varchar(150), "MarkupPercent" numeric(18,2), "MarkupAmount" numeric(19,4),
-               "TaxCodeID" integer, "C_TotalCost" numeric(19,4))
+RETURNS SETOF "DeliveryDocketLineRow"
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$

@@ -24,7 +24,8 @@ SELECT "sa_Define_RowsByKey"('PurchaseInvoice_Details_ByPurchaseInvoiceID', '"Pu
 -- ===========================================================================
 
 -- The job lines an invoice pays for: additional costs (1), labour (2) and
--- stock lines (3), read only.
+-- stock lines (3), read only, each with the fixed price of its job, which
+-- the form holds its cost against.
 CREATE OR REPLACE FUNCTION "PurchaseInvoice_GetItemDetails_ByPurchaseInvoiceID"(
   "PurchaseInvoiceID" bigint)
 RETURNS SETOF "PurchaseInvoiceItemRow"
@@ -34,7 +35,7 @@ AS $$
   SELECT public."sa_RequireLogin"();
   SELECT i.id, i.kind, i.job, i.po, o."PurchaseOrderNo", i.service, st."ServiceTypeDesc"::varchar(200),
          i.description, s."SiteName"::varchar(200), i.cost_date, i.qty, i.net, i.tax, i.gross, i.per_item,
-         i.net, i.asset, a."AssetNo"::varchar(50), cs."CostStatusDesc"::varchar(50), i.supplier,
+         j."FixedPrice", i.asset, a."AssetNo"::varchar(50), cs."CostStatusDesc"::varchar(50), i.supplier,
          c."CompanyName"::varchar(200)
   FROM (SELECT l."JobAdditionalCostID" id, 1 kind, l."JobID" job, l."PurchaseOrderID" po, l."ServiceTypeID" service,
                l."Description" description, l."CostDate" cost_date, l."Qty"::numeric(18,4) qty,
@@ -283,6 +284,24 @@ $$;
 
 COMMENT ON FUNCTION "PurchaseInvoice_GetSupplierPaymentDate"(integer, date, date, timestamp) IS
   'The due date of a supplier''s invoice of a date, by the supplier''s payment term.';
+
+-- The payment terms of a supplier, as the invoice form shows them.
+CREATE OR REPLACE FUNCTION "PurchaseInvoice_GetSupplierTerms"(
+  "SupplierID" integer,
+  "PaymentTermDesc" INOUT varchar DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  SELECT t."PaymentTermDesc" INTO "PurchaseInvoice_GetSupplierTerms"."PaymentTermDesc"
+  FROM public."Company" c
+  JOIN public."LU_PaymentTerm" t ON t."PaymentTermID" = c."PaymentTermID"
+  WHERE c."CompanyID" = "PurchaseInvoice_GetSupplierTerms"."SupplierID";
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseInvoice_GetSupplierTerms"(integer, varchar) IS 'The payment terms of a supplier.';
 
 CREATE OR REPLACE FUNCTION "PurchaseInvoice_GetID_ByInvoiceNo"(
   "InvoiceNo" varchar(50),

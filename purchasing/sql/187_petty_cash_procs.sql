@@ -155,5 +155,37 @@ $$;
 COMMENT ON FUNCTION "PettyCashClaim_SetPhoto"(bigint, bytea, bigint) IS
   'Stores the receipt photo of a petty cash line as its document.';
 
+-- A stored document made the receipt photo of a petty cash line, inside the
+-- claim's edit.
+CREATE OR REPLACE FUNCTION "PettyCashClaim_SetPhotoDocument"(
+  "JobAdditionalCostID" bigint,
+  "DocumentID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT public."sa_SessionHasRight"('TPettyCashFrm', 'AddPhotoAction') THEN
+    RAISE EXCEPTION 'You do not have the right to add receipt photos.' USING ERRCODE = '42501';
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM public."Document" d
+                 WHERE d."DocumentID" = "PettyCashClaim_SetPhotoDocument"."DocumentID") THEN
+    RAISE EXCEPTION 'The document % does not exist.', "PettyCashClaim_SetPhotoDocument"."DocumentID"
+      USING ERRCODE = 'no_data_found';
+  END IF;
+  UPDATE public."JobAdditionalCost" c SET "DocumentID" = "PettyCashClaim_SetPhotoDocument"."DocumentID"
+  WHERE c."JobAdditionalCostID" = "PettyCashClaim_SetPhotoDocument"."JobAdditionalCostID"
+    AND c."CompanyContactID" IS NOT NULL AND (c."PettyCashClaimID" IS NOT NULL OR c."CostItemTypeID" = 2);
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'The line % is not a petty cash line.', "PettyCashClaim_SetPhotoDocument"."JobAdditionalCostID"
+      USING ERRCODE = 'no_data_found';
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "PettyCashClaim_SetPhotoDocument"(bigint, bigint) IS
+  'Makes a stored document the receipt photo of a petty cash line.';
+
 SELECT "sa_Define_Search"('PettyCashClaim_Search', '"PettyCashClaimSearch"', 'Petty Cash', ARRAY['PettyCashClaimID'],
   'The petty cash form''s search: claims matching up to three filters, by key.');

@@ -8,6 +8,8 @@
 
 #include "ADODataSet.h"
 #include "ColumnTotals.h"
+#include "DataSetModel.h"
+#include "Field.h"
 #include "DlgMemo.h"
 #include "FormRegistry.h"
 #include "FrmDeliveryDocketDetails.h"
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
 
@@ -275,6 +278,37 @@ TEST_F(DeliveryDocketFrmTest, EditRefusesADocketAnotherUserHolds) {
   Edit(*mine);
   EXPECT_EQ(mine->FormState, fsBrowse);
   As(bob, [&] { Cancel(*theirs); });
+}
+
+// A saved line reads back as what it is: its order by the order's number,
+// its quantity and amounts as numbers of their kind, not the server's text
+// of four decimals.
+TEST_F(DeliveryDocketFrmTest, ASavedLineShowsItsOrderNumberAndItsNumbersAsNumbers) {
+  TDeliveryDocketDetailsFrm *form = EditWithLine(12, "3", "18.5");
+  ASSERT_NE(form, nullptr);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  auto *model = qobject_cast<TDataSetModel *>(form->DeliveryDocketLineGrid->model());
+  ASSERT_NE(model, nullptr);
+  ASSERT_EQ(model->rowCount(), 1);
+  const auto shown = [&](const char *field) {
+    const int column = model->ColumnOf(QString::fromLatin1(field));
+    EXPECT_GE(column, 0) << field;
+    return model->index(0, column).data(Qt::DisplayRole).toString();
+  };
+  const auto money = [](const char *amount) {
+    return DisplayTextOf(QVariant::fromValue(*TMoney::Parse(QString::fromLatin1(amount))), TFieldType::ftCurrency);
+  };
+  EXPECT_EQ(shown("PurchaseOrderID"), QStringLiteral("PO00071"));
+  EXPECT_EQ(shown("QtyOnHand"), money("3"));
+  EXPECT_EQ(shown("CostPerItem"), money("18.5"));
+  EXPECT_EQ(shown("C_TotalCost"), money("61.05"));
+  EXPECT_EQ(form->LineTotals->Text(model->ColumnOf(QStringLiteral("C_TotalCost"))), money("61.05"));
+  // The orders offered for a line are named by their numbers too.
+  ASSERT_TRUE(form->ListPurchaseOrderBySupplierSP->Active());
+  const TGridColumn *lookup = model->LookupOf(model->ColumnOf(QStringLiteral("PurchaseOrderID")));
+  ASSERT_NE(lookup, nullptr);
+  EXPECT_EQ(LookupCaption(*lookup, *form->ListPurchaseOrderBySupplierSP, 72), QStringLiteral("PO00072"));
 }
 
 } // namespace

@@ -2,24 +2,28 @@
 // included lines add up to its amount; a new line is included at once and
 // unticking Include detaches it; approval is the server's, for the
 // session's user, and withdrawn when the amount changes; receipt photos
-// from a file are stored as JPEG documents named after their line, and a
-// stored name that climbs out of its folder is opened under its base name.
+// captured are stored as JPEG documents named after their line, stored
+// documents are taken as photos from the document picker, and a stored
+// name that climbs out of its folder is opened under its base name.
 
 #include "RecordFormFixture.h"
+#include "../core/ModalDriver.h"
 
 #include "ADODataSet.h"
+#include "Connection.h"
 #include "DMMain.h"
+#include "DlgSelectDocument.h"
 #include "DlgViewDocument.h"
 #include "FrmPettyCash.h"
 #include "ScriptedMessages.h"
 #include "SubsystemHooks.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -213,25 +217,91 @@ TEST_F(PettyCashFrmTest, NothingBeforeLogin) {
 
 // --- receipt photos ---------------------------------------------------------
 
-TEST_F(PettyCashFrmTest, APhotoFromAFileIsStoredAsAJpegNamedAfterItsLine) {
-  QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("receipt.png"));
+TEST_F(PettyCashFrmTest, ACapturedPhotoIsStoredAsAJpegNamedAfterItsLine) {
   QImage receipt(40, 30, QImage::Format_RGB32);
   receipt.fill(Qt::white);
-  ASSERT_TRUE(receipt.save(file));
   // The taxi alone makes the claim.
   Sql(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"ClaimAmount\" = 20 WHERE \"PettyCashClaimID\" = 70"));
   TPettyCashFrm *form = Claim();
   ASSERT_NE(form, nullptr);
   Edit(*form);
   ASSERT_TRUE(form->CostDetailSP->Locate(QStringLiteral("JobAdditionalCostID"), 701));
-  form->AddPhotoFromFile(file);
+  form->StorePhoto(receipt);
   Save(*form);
   EXPECT_EQ(Stored(QStringLiteral("SELECT d.\"DocumentName\" || ' ' || (substring(d.\"Document\" FROM 1 FOR 3) = "
                                   "'\\xffd8ff'::bytea) FROM \"JobAdditionalCost\" c JOIN \"Document\" d USING "
                                   "(\"DocumentID\") WHERE c.\"JobAdditionalCostID\" = 701")),
             QStringLiteral("PettyCashClaim_701.jpg true"));
   EXPECT_TRUE(form->ViewPhotoAction->isEnabled());
+}
+
+struct PettyCashStoredPhotoCase {
+  const char *label;
+  bool saved;         // Save, else Cancel
+  const char *stored; // the line's document afterwards
+};
+
+class PettyCashStoredPhotoTest : public PettyCashFrmTest,
+                                 public ::testing::WithParamInterface<PettyCashStoredPhotoCase> {};
+
+// Add/Change Photo takes a receipt already in the document store, the first
+// chosen in the document picker: the line carries it in the claim's edit,
+// kept by Save and dropped by Cancel.
+TEST_P(PettyCashStoredPhotoTest, AStoredDocumentBecomesTheLinesPhotoWithTheClaim) {
+  const PettyCashStoredPhotoCase &c = GetParam();
+  Sql(QStringLiteral("UPDATE \"PettyCashClaim\" SET \"ClaimAmount\" = 20 WHERE \"PettyCashClaimID\" = 70; "
+                     "INSERT INTO \"Document\" (\"DocumentID\", \"DocumentName\", \"Document\") VALUES "
+                     "(881, 'taxi.jpg', '\\xffd8ff00'::bytea), (882, 'other.jpg', '\\xffd8ff00'::bytea)"));
+  TPettyCashFrm *form = Claim();
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_TRUE(form->CostDetailSP->Locate(QStringLiteral("JobAdditionalCostID"), 701));
+  {
+    const auto picker = OnNextModal<TSelectDocumentDlg>([](TSelectDocumentDlg &d) {
+      d.SelectedDocumentIDs = {881, 882};
+      d.accept();
+    });
+    form->AddPhotoAction->trigger();
+  }
+  EXPECT_EQ(messages.Texts(), QStringList{});
+  EXPECT_EQ(form->CostDetailSP->FieldByName(u"DocumentID").AsLargeInt(), 881);
+  EXPECT_TRUE(form->ViewPhotoAction->isEnabled());
+  if (c.saved)
+    Save(*form);
+  else
+    Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Stored(QStringLiteral("SELECT coalesce(\"DocumentID\"::text, '-') FROM \"JobAdditionalCost\" "
+                                  "WHERE \"JobAdditionalCostID\" = 701")),
+            QString::fromLatin1(c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PettyCashStoredPhotoTest,
+                         ::testing::Values(PettyCashStoredPhotoCase{"Saved", true, "881"},
+                                           PettyCashStoredPhotoCase{"Cancelled", false, "-"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// Only a user who may add photos gives a line a stored document, only a
+// document that is there, and only to a petty cash line.
+TEST_F(PettyCashFrmTest, AStoredPhotoIsTakenOnlyByRightForAPettyCashLine) {
+  Sql(QStringLiteral("INSERT INTO \"Document\" (\"DocumentID\", \"DocumentName\") VALUES (881, 'taxi.jpg'); "
+                     "INSERT INTO \"JobAdditionalCost\" (\"JobAdditionalCostID\", \"Qty\") VALUES (709, 1)"));
+  TADOConnection &c = *MainDM->ADOConnection;
+  EXPECT_EQ(FailureState(c, QStringLiteral("SELECT \"PettyCashClaim_SetPhotoDocument\"(701, 999)")),
+            QStringLiteral("P0002"));
+  EXPECT_EQ(FailureState(c, QStringLiteral("SELECT \"PettyCashClaim_SetPhotoDocument\"(709, 881)")),
+            QStringLiteral("P0002"));
+  Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                     "SELECT u.\"SecurityLevel\", a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a, \"sa_User\" u "
+                     "WHERE a.\"FormName\" = 'TPettyCashFrm' AND a.\"ActionName\" = 'AddPhotoAction' "
+                     "AND u.\"UserName\" = 'pat' ON CONFLICT DO NOTHING"));
+  EXPECT_EQ(FailureState(c, QStringLiteral("SELECT \"PettyCashClaim_SetPhotoDocument\"(701, 881)")),
+            QStringLiteral("42501"));
+  const std::unique_ptr<TADOConnection> anonymous = ClientNotLoggedIn();
+  EXPECT_FALSE(FailureState(*anonymous, QStringLiteral("SELECT \"PettyCashClaim_SetPhotoDocument\"(701, 881)")).isEmpty());
+  EXPECT_EQ(Stored(QStringLiteral("SELECT coalesce(\"DocumentID\"::text, '-') FROM \"JobAdditionalCost\" "
+                                  "WHERE \"JobAdditionalCostID\" = 701")),
+            QStringLiteral("-"));
 }
 
 TEST_F(PettyCashFrmTest, OnlyAJpegOfAPettyCashLineIsTaken) {

@@ -11,6 +11,8 @@
 #include "../core/ModalDriver.h"
 
 #include "ADODataSet.h"
+#include "ColumnTotals.h"
+#include "DataSetModel.h"
 #include "CostItemSelectDlg.h"
 #include "DlgCreateAsset.h"
 #include "DMMain.h"
@@ -26,6 +28,9 @@
 #include "NotificationsView.h"
 #include "PurchaseInvoiceCreateJobDlg.h"
 #include "RecordPicker.h"
+#include "DMSetting.h"
+#include "SQLini.h"
+#include "PurchaseInvoiceItemCells.h"
 
 #include <QAction>
 #include <QApplication>
@@ -513,6 +518,8 @@ TEST_P(PurchaseInvoiceDueDateTest, TypingTheInvoiceDateGivesTheDueDate) {
     Deny(QStringLiteral("AllowChangeOfPayment"));
   TPurchaseInvoiceFrm *form = Invoice();
   ASSERT_NE(form, nullptr);
+  // The terms that give the due date are shown beside it.
+  EXPECT_EQ(form->TermsEdit->text(), QStringLiteral("14 days"));
   Edit(*form);
   ASSERT_EQ(form->FormState, fsEdit) << Said();
   auto *date = form->findChild<TDateEdit *>(QStringLiteral("InvoiceDateEdit"));
@@ -672,9 +679,30 @@ TEST_F(PurchaseInvoiceFrmTest, SendingANotificationAgainNeedsTheOrderFormsRight)
 // without the sign; what is typed is kept negative however it is typed.
 TEST_F(PurchaseInvoiceFrmTest, ACreditNoteShowsAndTakesItsAmountWithoutTheSign) {
   Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"PurchaseInvoiceTypeID\" = 2, \"Amount\" = -160 "
-                     "WHERE \"PurchaseInvoiceID\" = 90"));
+                     "WHERE \"PurchaseInvoiceID\" = 90; "
+                     "UPDATE \"JobAdditionalCost\" SET \"NetCost\" = -\"NetCost\", \"CostGST\" = -\"CostGST\", "
+                     "\"GrossCost\" = -\"GrossCost\" WHERE \"PurchaseInvoiceID\" = 90"));
   TPurchaseInvoiceFrm *form = Invoice();
   ASSERT_NE(form, nullptr);
+  // Its items and their totals, stored negative, show as its amount does.
+  auto *items = qobject_cast<TDataSetModel *>(form->CostGrid->model());
+  ASSERT_NE(items, nullptr);
+  ASSERT_EQ(items->rowCount(), 2);
+  const auto money = [](int amount) {
+    return DisplayTextOf(QVariant::fromValue(TMoney::FromInt(amount)), TFieldType::ftCurrency);
+  };
+  QStringList shown;
+  for (const char *field : {"NetCost", "GrossCost"}) {
+    const int column = items->ColumnOf(QString::fromLatin1(field));
+    ASSERT_GE(column, 0) << field;
+    auto *cells = qobject_cast<TPurchaseInvoiceItemCells *>(form->CostGrid->itemDelegate());
+    ASSERT_NE(cells, nullptr) << field;
+    for (int row = 0; row < items->rowCount(); ++row)
+      shown << cells->ShownText(items->index(row, column));
+    shown << form->CostTotals->Text(column);
+  }
+  EXPECT_EQ(shown, (QStringList{money(100), money(50), money(150), money(110), money(50), money(160)}))
+      << shown.join(QLatin1Char('|')).toStdString();
   auto *amount = qobject_cast<QLineEdit *>(form->InvAmountEdit);
   ASSERT_NE(amount, nullptr);
   EXPECT_FALSE(amount->text().contains(QLatin1Char('-'))) << amount->text().toStdString();
@@ -691,6 +719,62 @@ TEST_F(PurchaseInvoiceFrmTest, ACreditNoteShowsAndTakesItsAmountWithoutTheSign) 
   }
   Cancel(*form);
 }
+
+struct PurchaseInvoiceFixedPriceCase {
+  const char *label;
+  bool shown;
+};
+
+class PurchaseInvoiceFixedPriceTest : public PurchaseInvoiceFrmTest,
+                                      public ::testing::WithParamInterface<PurchaseInvoiceFixedPriceCase> {
+protected:
+  // As an administrator sets it for everyone (user 1 holds the program's
+  // settings); the program reads it again.
+  void ShowFixedPrices(bool shown) {
+    const TBoolSetting &setting = settings->BoolSettings.at(TPurchaseInvoiceFrm::ShowFixedCostSetting);
+    Sql(QStringLiteral("INSERT INTO \"sa_ProgramSetting\" (\"SectionName\", \"SettingName\", \"UserID\", "
+                       "\"SettingValue\") VALUES ($1, $2, 1, $3) ON CONFLICT (\"SectionName\", \"SettingName\", "
+                       "\"UserID\") DO UPDATE SET \"SettingValue\" = EXCLUDED.\"SettingValue\""),
+        {Text(setting.Section), Text(setting.Name), Text(shown ? QStringLiteral("True") : QStringLiteral("False"))});
+    if (settings->IniFile->Cache)
+      settings->IniFile->Cache->Clear();
+  }
+};
+
+// Where the setting shows fixed prices, each item shows its job's fixed
+// price, totalled, and an item that costs otherwise stands out in red;
+// elsewhere neither the column nor the red is there.
+TEST_P(PurchaseInvoiceFixedPriceTest, AnItemOffItsJobsFixedPriceStandsOutWhereFixedPricesAreShown) {
+  const PurchaseInvoiceFixedPriceCase &c = GetParam();
+  ShowFixedPrices(c.shown);
+  ASSERT_EQ(settings->GetBoolSetting(TPurchaseInvoiceFrm::ShowFixedCostSetting), c.shown);
+  Sql(QStringLiteral("UPDATE \"Job\" SET \"FixedPrice\" = 100 WHERE \"JobID\" = 12"));
+  TPurchaseInvoiceFrm *form = Invoice();
+  ASSERT_NE(form, nullptr);
+  auto *items = qobject_cast<TDataSetModel *>(form->CostGrid->model());
+  ASSERT_NE(items, nullptr);
+  ASSERT_EQ(items->rowCount(), 2);
+  const int fixed = items->ColumnOf(QStringLiteral("FixedPrice"));
+  EXPECT_EQ(fixed >= 0, c.shown);
+  if (c.shown)
+    EXPECT_EQ(form->CostTotals->Text(fixed),
+              DisplayTextOf(QVariant::fromValue(TMoney::FromInt(200)), TFieldType::ftCurrency));
+  auto *cells = qobject_cast<TPurchaseInvoiceItemCells *>(form->CostGrid->itemDelegate());
+  ASSERT_NE(cells, nullptr);
+  // Line 301 costs 100.00, its job's fixed price; line 302 costs 50.00.
+  const int description = items->ColumnOf(QStringLiteral("Description"));
+  form->CostGrid->clearSelection();
+  EXPECT_EQ(cells->Style(items->index(0, description)).backgroundBrush.style(), Qt::NoBrush);
+  const QBrush off = cells->Style(items->index(1, description)).backgroundBrush;
+  EXPECT_EQ(off.style() != Qt::NoBrush, c.shown);
+  if (c.shown)
+    EXPECT_EQ(off.color(), form->LightenColor(QColor(Qt::red)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Setting, PurchaseInvoiceFixedPriceTest,
+                         ::testing::Values(PurchaseInvoiceFixedPriceCase{"Shown", true},
+                                           PurchaseInvoiceFixedPriceCase{"Hidden", false}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // --- items attached and removed inside the edit -----------------------------
 

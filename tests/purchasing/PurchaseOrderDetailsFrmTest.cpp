@@ -9,6 +9,7 @@
 
 #include "ADODataSet.h"
 #include "AuthoredComments.h"
+#include "DataSetModel.h"
 #include "Connection.h"
 #include "DMMain.h"
 #include "DlgInventory.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -99,6 +101,66 @@ TEST_F(PurchaseOrderDetailsFrmTest, ANewOrderIsNumberedByItsKeyRaisedAndForTheOn
                    {Int(key)}),
             QStringLiteral("0"));
 }
+
+struct PurchaseOrderColumnCase {
+  const char *label;
+  const char *grid;
+  const char *field;
+  const char *caption;
+  const char *shown;
+};
+
+class PurchaseOrderColumnTest : public PurchaseOrderDetailsFrmTest,
+                                public ::testing::WithParamInterface<PurchaseOrderColumnCase> {};
+
+// Each line of order 40 names what it refers to by name, in a column of
+// its own: the stock item ordered (not the line's notes, which have theirs),
+// the service and cost types, the tax code, the account and the contact.
+TEST_P(PurchaseOrderColumnTest, EachGridNamesWhatItsLinesReferTo) {
+  const PurchaseOrderColumnCase &c = GetParam();
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_ServiceType" ("ServiceTypeID", "ServiceTypeDesc") VALUES (21, 'Air conditioning');
+INSERT INTO "LU_CostType" ("CostTypeID", "CostTypeDesc") VALUES (31, 'Materials');
+INSERT INTO "Account" ("AccountID", "AccountCode", "AccountDescription") VALUES (51, '6100', 'Repairs');
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES (61, 7, 'Dana', 'Ward');
+INSERT INTO "Inventory" ("InventoryID", "InventoryNo", "InventoryDesc", "CostPerItem") VALUES (71, 'FLT-1', 'Pleated filter', 18.50);
+UPDATE "JobAdditionalCost" SET "ServiceTypeID" = 21, "CostTypeID" = 31 WHERE "JobAdditionalCostID" = 401;
+INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID", "PurchaseOrderID", "QtyOrdered",
+                                      "QtyOnHand", "Notes", "TaxCodeID", "AccountID", "ServiceTypeID", "DateCreated")
+VALUES (81, 71, 40, 4, 0, 'Back order', 1, 51, 21, '2026-11-02');
+INSERT INTO "JobLabour" ("JobLabourID", "JobID", "CompanyContactID", "PurchaseOrderID", "LabourDate")
+VALUES (91, 12, 61, 40, '2026-11-02');
+INSERT INTO "PurchaseOrderItem" ("PurchaseOrderItemID", "PurchaseOrderID", "CostDate", "Description", "Qty",
+                                 "ServiceTypeID", "CostTypeID") VALUES (95, 40, '2026-11-02', 'Filters', 1, 21, 31);
+)SQL"));
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  auto *grid = form->findChild<QTableView *>(QString::fromLatin1(c.grid));
+  ASSERT_NE(grid, nullptr);
+  auto *model = qobject_cast<TDataSetModel *>(grid->model());
+  ASSERT_NE(model, nullptr);
+  ASSERT_EQ(model->rowCount() > 0, true);
+  const int column = model->ColumnOf(QString::fromLatin1(c.field));
+  ASSERT_GE(column, 0);
+  EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(), QString::fromLatin1(c.caption));
+  EXPECT_EQ(model->index(0, column).data().toString(), QString::fromLatin1(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PurchaseOrderColumnTest,
+    ::testing::Values(
+        PurchaseOrderColumnCase{"ServiceType", "ServiceGrid", "ServiceTypeID", "Service Type", "Air conditioning"},
+        PurchaseOrderColumnCase{"CostType", "ServiceGrid", "CostTypeID", "Type", "Materials"},
+        PurchaseOrderColumnCase{"StockItem", "InventoryGrid", "InventoryID", "Item Description", "Pleated filter"},
+        PurchaseOrderColumnCase{"StockNotes", "InventoryGrid", "Notes", "Notes", "Back order"},
+        PurchaseOrderColumnCase{"StockTaxCode", "InventoryGrid", "TaxCodeID", "Tax Code", "GST"},
+        PurchaseOrderColumnCase{"StockAccount", "InventoryGrid", "AccountID", "Account", "6100 - Repairs"},
+        PurchaseOrderColumnCase{"StockServiceType", "InventoryGrid", "ServiceTypeID", "Service Type",
+                                "Air conditioning"},
+        PurchaseOrderColumnCase{"LabourContact", "LabourGrid", "CompanyContactID", "Contact", "Dana Ward"},
+        PurchaseOrderColumnCase{"ItemServiceType", "ItemGrid", "ServiceTypeID", "Service Type", "Air conditioning"},
+        PurchaseOrderColumnCase{"ItemCostType", "ItemGrid", "CostTypeID", "Type", "Materials"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(PurchaseOrderDetailsFrmTest, ServiceSuppliersAreNamedOnceEach) {
   Sql(QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobAdditionalCostID\", \"JobID\", \"Qty\", "
@@ -554,6 +616,65 @@ INSTANTIATE_TEST_SUITE_P(
                       PurchaseOrderItemQtyCase{"CostTooLarge", "CostPerItemEdit", "99999999999999999999",
                                                "is not a valid value", "-"}),
     [](const auto &info) { return std::string(info.param.label); });
+
+struct PurchaseOrderItemAccountCase {
+  const char *label;
+  const char *option;
+  bool chosen;
+};
+
+class PurchaseOrderItemAccountTest : public PurchaseOrderItemDlgTest,
+                                     public ::testing::WithParamInterface<PurchaseOrderItemAccountCase> {};
+
+// The item's account: chosen in its combo or picker where the option
+// EditAccount says so; otherwise the code the item books to, that of its
+// service type, following a service type chosen in the dialog. The service
+// type has its picker either way.
+TEST_P(PurchaseOrderItemAccountTest, TheAccountIsChosenOnlyWhereTheOptionSays) {
+  const PurchaseOrderItemAccountCase &c = GetParam();
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Account" ("AccountID", "AccountCode", "AccountDescription") VALUES
+  (601, '6100-MAINT', 'Maintenance'), (602, '6200-LIFTS', 'Lifts');
+INSERT INTO "LU_ServiceType" ("ServiceTypeID", "ServiceTypeDesc", "ExpenseID") VALUES
+  (611, 'Plant maintenance', 601), (612, 'Lift maintenance', 602);
+INSERT INTO "PurchaseOrderItem" ("PurchaseOrderItemID", "PurchaseOrderID", "Description", "Qty", "ServiceTypeID")
+VALUES (701, 41, 'Filters', 1, 611);
+)SQL"));
+  SetOption(QStringLiteral("EditAccount"), QString::fromLatin1(c.option));
+  TPurchaseOrderDetailsFrm *form = Order(41);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  QStringList codes;
+  bool combo = false, picker = false, panel = false, servicePicker = false;
+  const auto driver = OnNextModal<TPurchaseOrderItemDlg>([&](TPurchaseOrderItemDlg &d) {
+    combo = !d.AccountRow.Editor->isHidden();
+    picker = !d.AccountRow.Picker->isHidden();
+    panel = !d.AccountRow.CodePanel->isHidden();
+    servicePicker = d.PickServiceTypeBtn && !d.PickServiceTypeBtn->isHidden();
+    codes << d.AccountRow.CodePanel->text();
+    d.ItemDetailSP->Edit();
+    d.ItemDetailSP->FieldByName(u"ServiceTypeID").SetValue(612);
+    codes << d.AccountRow.CodePanel->text();
+    d.TemplateCancelBtn->click();
+  });
+  ASSERT_TRUE(form->PurchaseOrderItemSP->Locate(QStringLiteral("PurchaseOrderItemID"), 701));
+  form->ViewPurchaseOrderItemAction->trigger();
+  EXPECT_EQ(combo, c.chosen);
+  EXPECT_EQ(picker, c.chosen);
+  EXPECT_EQ(panel, !c.chosen);
+  EXPECT_TRUE(servicePicker);
+  const QStringList expected =
+      c.chosen ? QStringList{QString(), QString()}
+               : QStringList{QStringLiteral("6100-MAINT"), QStringLiteral("6200-LIFTS")};
+  EXPECT_EQ(codes, expected);
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, PurchaseOrderItemAccountTest,
+                         ::testing::Values(PurchaseOrderItemAccountCase{"EditAccount", "True", true},
+                                           PurchaseOrderItemAccountCase{"CalculatedCode", "false", false}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(PurchaseOrderItemDlgTest, TheDialogsCancelAndTheOrdersCancelLeaveNoItem) {
   TPurchaseOrderDetailsFrm *form = Order(41);

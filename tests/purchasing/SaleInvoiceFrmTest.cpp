@@ -12,6 +12,7 @@
 #include "ADODataSet.h"
 #include "ColumnTotals.h"
 #include "DataSetModel.h"
+#include "DlgMemo.h"
 #include "DMMain.h"
 #include "DlgCreateInvoice.h"
 #include "DlgCreateInvoiceItem.h"
@@ -22,6 +23,7 @@
 #include "LookupComboBox.h"
 #include "NotificationsView.h"
 #include "ProcCall.h"
+#include "RowColours.h"
 #include "SaleInvoiceAmountDelegate.h"
 #include "SaleInvoiceLine.h"
 #include "SubsystemHooks.h"
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
@@ -244,6 +247,67 @@ TEST_F(SaleInvoiceFrmTest, AnInactiveLineChargesNothing) {
   EXPECT_EQ((QStringList{Amount(*form, "TotalExcGST"), Amount(*form, "GSTAmount"), Amount(*form, "TotalIncGST")}),
             (QStringList{QStringLiteral("0.0000"), QStringLiteral("0.0000"), QStringLiteral("0.0000")}));
   Cancel(*form);
+}
+
+// An inactive line is painted grey across the grid, its amounts too; an
+// active one white.
+TEST_F(SaleInvoiceFrmTest, AnInactiveLineIsPaintedGrey) {
+  Sql(QStringLiteral("UPDATE \"SaleInvoiceItem\" SET \"InActive\" = (\"SaleInvoiceItemID\" = 1242) "
+                     "WHERE \"SaleInvoiceID\" = 124"));
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  auto *lines = qobject_cast<TDataSetModel *>(form->InvoiceItemGrid->model());
+  ASSERT_NE(lines, nullptr);
+  auto *cells = qobject_cast<TRowColours *>(form->InvoiceItemGrid->itemDelegate());
+  ASSERT_NE(cells, nullptr);
+  const int description = lines->ColumnOf(QStringLiteral("Description"));
+  const int amount = lines->ColumnOf(QStringLiteral("TotalExcGST"));
+  auto *amounts = qobject_cast<TSaleInvoiceAmountDelegate *>(form->InvoiceItemGrid->itemDelegateForColumn(amount));
+  ASSERT_NE(amounts, nullptr);
+  form->InvoiceItemGrid->clearSelection();
+  const int key = form->InvoiceItemSP->FieldByName(u"SaleInvoiceItemID").Index();
+  int seen = 0;
+  for (int row = 0; row < lines->rowCount(); ++row) {
+    const bool inactive = form->InvoiceItemSP->ValueAt(lines->DataSetRowOf(row), key).toLongLong() == 1242;
+    const QColor expected = inactive ? QColor(Qt::gray) : QColor(Qt::white);
+    EXPECT_EQ(cells->Style(lines->index(row, description)).backgroundBrush.color(), expected) << row;
+    EXPECT_EQ(amounts->RowBackground(lines->index(row, amount)), expected) << row;
+    seen += inactive;
+  }
+  EXPECT_EQ(seen, 1);
+}
+
+// A line's description in its memo dialog: written into the line in the
+// invoice's edit and kept by Save; in browse only shown.
+TEST_F(SaleInvoiceFrmTest, ALinesDescriptionIsWrittenInItsMemo) {
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_TRUE(form->InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1241));
+  QString caption;
+  {
+    const auto driver = OnNextModal<TMemoDlg>([&caption](TMemoDlg &d) {
+      caption = d.windowTitle();
+      d.Memo->setPlainText(QStringLiteral("Monthly service\nincluding filters"));
+      d.TemplateOkBtn->click();
+    });
+    form->ItemDescriptionBtn->click();
+  }
+  EXPECT_EQ(caption, QStringLiteral("Invoice Item Description"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"Description\" FROM \"SaleInvoiceItem\" WHERE \"SaleInvoiceItemID\" = 1241")),
+            QStringLiteral("Monthly service\nincluding filters"));
+  ASSERT_TRUE(form->InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1241));
+  bool readOnly = false;
+  {
+    const auto driver = OnNextModal<TMemoDlg>([&readOnly](TMemoDlg &d) {
+      readOnly = d.Memo->isReadOnly();
+      d.TemplateCancelBtn->click();
+    });
+    form->ItemDescriptionBtn->click();
+  }
+  EXPECT_TRUE(readOnly);
 }
 
 // --- Save's checks -----------------------------------------------------------------------
