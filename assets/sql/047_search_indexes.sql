@@ -32,6 +32,7 @@ CREATE INDEX IF NOT EXISTS "LU_AssetSystem_GroupDesc_Contains" ON "LU_AssetSyste
 
 CREATE INDEX IF NOT EXISTS "LU_AssetType_AssetTypeDesc_Prefix" ON "LU_AssetType" (lower("AssetTypeDesc") text_pattern_ops);
 CREATE INDEX IF NOT EXISTS "LU_AssetType_AssetTypeDesc_Contains" ON "LU_AssetType" USING gin (lower("AssetTypeDesc") gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS "LU_AssetType_AssetTypeDesc_Order" ON "LU_AssetType" ("AssetTypeDesc", "AssetTypeID");
 
 CREATE INDEX IF NOT EXISTS "LU_AssetStatus_AssetStatusDesc_Prefix" ON "LU_AssetStatus" (lower("AssetStatusDesc") text_pattern_ops);
 CREATE INDEX IF NOT EXISTS "LU_AssetStatus_AssetStatusDesc_Contains" ON "LU_AssetStatus" USING gin (lower("AssetStatusDesc") gin_trgm_ops);
@@ -56,6 +57,7 @@ CREATE INDEX IF NOT EXISTS "LU_InventorySubItem_InventorySubItemDesc_Prefix" ON 
 CREATE INDEX IF NOT EXISTS "LU_InventorySubItem_InventorySubItemDesc_Contains" ON "LU_InventorySubItem" USING gin (lower("InventorySubItemDesc") gin_trgm_ops);
 
 CREATE INDEX IF NOT EXISTS "Store_StoreDesc_Prefix" ON "Store" (lower("StoreDesc") text_pattern_ops);
+CREATE INDEX IF NOT EXISTS "Store_StoreDesc_Order" ON "Store" ("StoreDesc", "StoreID");
 CREATE INDEX IF NOT EXISTS "Store_StoreDesc_Contains" ON "Store" USING gin (lower("StoreDesc") gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS "Store_Suburb_Prefix" ON "Store" (lower("Suburb") text_pattern_ops);
 CREATE INDEX IF NOT EXISTS "Store_Suburb_Contains" ON "Store" USING gin (lower("Suburb") gin_trgm_ops);

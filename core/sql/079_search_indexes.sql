@@ -10,6 +10,7 @@
 -- ---------------------------------------------------------------------------
 
 CREATE INDEX IF NOT EXISTS "sa_User_UserName_Prefix" ON "sa_User" (lower("UserName") text_pattern_ops);
+CREATE INDEX IF NOT EXISTS "sa_User_UserName_Order" ON "sa_User" ("UserName", "UserID");
 CREATE INDEX IF NOT EXISTS "sa_User_UserName_Contains" ON "sa_User" USING gin (lower("UserName") gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS "sa_User_SecurityLevel" ON "sa_User" ("SecurityLevel");
 CREATE INDEX IF NOT EXISTS "sa_User_LockedOut" ON "sa_User" ("LockedOut");

@@ -214,11 +214,10 @@ COMMENT ON FUNCTION "sa_TableRights_Check"() IS
 -- makes every condition of a query that is not leakproof (lower(), LIKE,
 -- ILIKE) wait until after it, so no such condition can use an index and
 -- every search reads its whole table. A plan keeps the answer it was made
--- with, which is safe because a session only ever goes from not logged in
--- to logged in: no function logs a session out, and the one way back, a
--- login rolled back with its transaction, needs a login that succeeded.
--- Before login nothing of the program plans a query on these tables (their
--- functions refuse first), so no plan made then survives into a login.
+-- with, which is safe because no function logs a session out and every
+-- login that changes the session's user drops the session's plans
+-- ("sa_Session_Register"); the one way back, a login rolled back with its
+-- transaction, needs a login that succeeded.
 CREATE OR REPLACE FUNCTION "sa_LoggedInAtPlan"()
 RETURNS boolean
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE

@@ -71,6 +71,18 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
+  -- The row policies answer whether a session may read a table when a
+  -- statement is planned, and a cached plan keeps that answer: a session
+  -- that logs in, or logs in again as someone else, drops its plans so that
+  -- none made for another user, or before login, is run for this one.
+  IF "sa_SessionUserID"() IS DISTINCT FROM "sa_Session_Register"."UserID" THEN
+    DISCARD PLANS;
+  END IF;
+  -- A transaction reads the list of backends once and keeps it: one made
+  -- earlier in this transaction (joining checks the issuer's backend) would
+  -- not list a backend that has logged in since, and its row would be
+  -- removed as an ended backend's, logging it out. Read the list afresh.
+  PERFORM pg_catalog.pg_stat_clear_snapshot();
   DELETE FROM "sa_Session" s
   WHERE s."BackendPID" IN (
     SELECT e."BackendPID" FROM "sa_Session" e

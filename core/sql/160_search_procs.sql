@@ -568,10 +568,11 @@ COMMENT ON FUNCTION "sa_Search_RunGrouped"(boolean) IS
 
 -- Whether the owner may find the rows of a search over "Source" for a
 -- logged-in client (see "sa_Search_OwnerRows"): the client group reads the
--- relation, every table it reads is guarded by no row policy but the
--- logged-in one (so a logged-in client sees all its rows), and neither the
--- relation nor "Columns" reads a private column. Runs as the owner to read
--- the declarations of private columns; tells only about the schema.
+-- relation, every table it reads is guarded for the client group by no row
+-- policy but the logged-in one and, on a table read by rights, the rights
+-- this session's user holds (so the client sees all its rows), and neither
+-- the relation nor "Columns" reads a private column. Runs as the owner to
+-- read the declarations of private columns.
 CREATE OR REPLACE FUNCTION "sa_Search_OwnerMayFind"(
   "Source" regclass,
   "Columns" text[])
@@ -607,7 +608,15 @@ BEGIN
                                     AND p.polname IN ('sa_ClientLoggedIn', 'sa_ClientBeforeLogin'))
                    OR EXISTS (SELECT 1 FROM pg_catalog.pg_policy p
                               WHERE p.polrelid = c.oid
-                                AND p.polname NOT IN ('sa_ClientLoggedIn', 'sa_ClientBeforeLogin'))))
+                                AND p.polname NOT IN ('sa_ClientLoggedIn', 'sa_ClientBeforeLogin')
+                                -- A policy of another role (the writer's, for the
+                                -- owner's own sessions) does not bind a client.
+                                AND EXISTS (SELECT 1 FROM unnest(p.polroles) g
+                                            WHERE g = 0 OR pg_catalog.pg_has_role('tavimor_client', g, 'MEMBER'))
+                                -- A table read by rights shows every row to a
+                                -- user who holds one of them.
+                                AND NOT (p.polname = 'sa_ReadByRights' AND p.polcmd = 'r'
+                                         AND public."sa_TableRights_MayRead"(c.relname::varchar)))))
           -- No private column read.
           OR EXISTS (SELECT 1 FROM public."sa_PrivateColumn" pc
                      LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attname = pc."ColumnName"
@@ -627,7 +636,7 @@ END
 $$;
 
 COMMENT ON FUNCTION "sa_Search_OwnerMayFind"(regclass, text[]) IS
-  'Whether every row of a relation is visible to any logged-in client and no private column is read to search it.';
+  'Whether every row of a relation is visible to this logged-in client and no private column is read to search it.';
 
 -- Contains searches once found their keys as the owner and read the rows
 -- again as the client; the owner now reads the rows ("sa_Search_OwnerRows").

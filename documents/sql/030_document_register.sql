@@ -16,6 +16,7 @@ CREATE VIEW "DocumentSearch" AS
 COMMENT ON VIEW "DocumentSearch" IS 'Documents as the register''s search lists them, without their files.';
 
 CREATE INDEX IF NOT EXISTS "Document_DocumentName_Prefix" ON "Document" (lower("DocumentName") text_pattern_ops);
+CREATE INDEX IF NOT EXISTS "Document_DocumentName_Order" ON "Document" ("DocumentName", "DocumentID");
 CREATE INDEX IF NOT EXISTS "Document_DocumentName_Trigram" ON "Document" USING gin ("DocumentName" gin_trgm_ops);
 
 INSERT INTO "sa_SearchForm" ("FormID", "FormCaption", "ProcName", "SearchOnOpen")

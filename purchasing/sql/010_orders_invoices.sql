@@ -92,6 +92,7 @@ CREATE INDEX "SaleInvoice_SaleInvoiceStatusID" ON "SaleInvoice" ("SaleInvoiceSta
 CREATE INDEX "SaleInvoice_CompanyTenantID" ON "SaleInvoice" ("CompanyTenantID", "InvoiceDate");
 -- The form's search: by number (from its start or anywhere in it) and date.
 CREATE INDEX "SaleInvoice_InvoiceNo_Prefix" ON "SaleInvoice" (lower("InvoiceNo") text_pattern_ops);
+CREATE INDEX "SaleInvoice_InvoiceNo_Order" ON "SaleInvoice" ("InvoiceNo", "SaleInvoiceID");
 CREATE INDEX "SaleInvoice_InvoiceNo_Contains" ON "SaleInvoice" USING gin (lower("InvoiceNo") gin_trgm_ops);
 CREATE INDEX "SaleInvoice_InvoiceDate" ON "SaleInvoice" ("InvoiceDate");
 -- One invoice to a number: the accounting package knows invoices by it.
@@ -148,6 +149,7 @@ CREATE TABLE "PurchaseInvoice" (
 CREATE INDEX "PurchaseInvoice_PurchaseInvoiceStatusID" ON "PurchaseInvoice" ("PurchaseInvoiceStatusID", "PurchaseInvoiceID");
 -- The form's search: by number (from its start or anywhere in it) and date.
 CREATE INDEX "PurchaseInvoice_InvoiceNo_Prefix" ON "PurchaseInvoice" (lower("InvoiceNo") text_pattern_ops);
+CREATE INDEX "PurchaseInvoice_InvoiceNo_Order" ON "PurchaseInvoice" ("InvoiceNo", "PurchaseInvoiceID");
 CREATE INDEX "PurchaseInvoice_InvoiceNo_Contains" ON "PurchaseInvoice" USING gin (lower("InvoiceNo") gin_trgm_ops);
 CREATE INDEX "PurchaseInvoice_InvoiceDate" ON "PurchaseInvoice" ("InvoiceDate");
 CREATE INDEX "PurchaseInvoice_ParentID" ON "PurchaseInvoice" ("ParentID") WHERE "ParentID" IS NOT NULL;

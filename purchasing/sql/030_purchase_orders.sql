@@ -46,6 +46,7 @@ CREATE VIEW "PurchaseOrderSearch" AS
 COMMENT ON VIEW "PurchaseOrderSearch" IS 'Purchase orders as the order form''s search lists them.';
 
 CREATE INDEX "PurchaseOrder_PurchaseOrderNo_Prefix" ON "PurchaseOrder" (lower("PurchaseOrderNo") text_pattern_ops);
+CREATE INDEX "PurchaseOrder_PurchaseOrderNo_Order" ON "PurchaseOrder" ("PurchaseOrderNo", "PurchaseOrderID");
 CREATE INDEX "PurchaseOrder_PurchaseOrderNo_Contains" ON "PurchaseOrder" USING gin (lower("PurchaseOrderNo") gin_trgm_ops);
 CREATE INDEX "PurchaseOrder_DateCreated" ON "PurchaseOrder" ("DateCreated");
 CREATE INDEX "PurchaseOrder_SupplierCompanyID" ON "PurchaseOrder" ("SupplierCompanyID");

@@ -43,6 +43,7 @@ CREATE INDEX IF NOT EXISTS "Site_PropertyNumber_Prefix" ON "Site" (lower("Proper
 CREATE INDEX IF NOT EXISTS "Site_PropertyNumber_Contains" ON "Site" USING gin (lower("PropertyNumber") gin_trgm_ops);
 
 CREATE INDEX IF NOT EXISTS "Key_KeyNo_Prefix" ON "Key" (lower("KeyNo") text_pattern_ops);
+CREATE INDEX IF NOT EXISTS "Key_KeyNo_Order" ON "Key" ("KeyNo", "KeyID");
 CREATE INDEX IF NOT EXISTS "Key_KeyNo_Contains" ON "Key" USING gin (lower("KeyNo") gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS "Key_KeyDescription_Prefix" ON "Key" (lower("KeyDescription") text_pattern_ops);
 CREATE INDEX IF NOT EXISTS "Key_KeyDescription_Contains" ON "Key" USING gin (lower("KeyDescription") gin_trgm_ops);
@@ -52,3 +53,4 @@ CREATE INDEX IF NOT EXISTS "Key_NoOfDuplicates" ON "Key" ("NoOfDuplicates");
 
 CREATE INDEX IF NOT EXISTS "LU_RoomType_RoomTypeDesc_Prefix" ON "LU_RoomType" (lower("RoomTypeDesc") text_pattern_ops);
 CREATE INDEX IF NOT EXISTS "LU_RoomType_RoomTypeDesc_Contains" ON "LU_RoomType" USING gin (lower("RoomTypeDesc") gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS "LU_RoomType_RoomTypeDesc_Order" ON "LU_RoomType" ("RoomTypeDesc", "RoomTypeID");

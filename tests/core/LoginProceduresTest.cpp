@@ -282,6 +282,28 @@ TEST_F(LoginProcedures, SessionRegistryNamesLiveBackendsOnly) {
             QStringLiteral("0"));
 }
 
+// A login removes the rows of backends that have ended, judged from the
+// list of backends; a transaction keeps the first list it read. A session
+// that logged in after another login's transaction first read the list
+// stays logged in when that login goes on (as under load, when a login
+// waits between the two).
+TEST_F(LoginProcedures, ALoginDoesNotRemoveASessionThatLoggedInWhileItWaited) {
+  const int early = AddUser({QStringLiteral("slow_login"), kProcPassword});
+  const int late = AddUser({QStringLiteral("quick_login"), kProcPassword});
+  auto slow = Connect();
+  slow->BeginTrans();
+  slow->Exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity"));
+
+  auto quick = Connect();
+  CheckLogin(*quick, QStringLiteral("quick_login"), kProcPassword);
+  ASSERT_EQ(SessionUserID(*quick), QString::number(late));
+
+  CheckLogin(*slow, QStringLiteral("slow_login"), kProcPassword);
+  slow->CommitTrans();
+  EXPECT_EQ(SessionUserID(*slow), QString::number(early));
+  EXPECT_EQ(SessionUserID(*quick), QString::number(late));
+}
+
 // After a server restart every row of the registry is stale and every
 // program logs in at once: a login leaves the stale rows another login is
 // removing to it, instead of waiting for them past its lock wait and being

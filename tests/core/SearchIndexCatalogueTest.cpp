@@ -112,4 +112,60 @@ TEST_F(SearchIndexCatalogueTest, EverySearchFieldIsSearchedOnAnIndex) {
   EXPECT_EQ(computedSeen, kComputed);
 }
 
+// A contains search of two characters matches a great share of a large
+// table, and no trigram holds two characters: the search can only read its
+// relation in the order it lists and stop at its limit, which an index of
+// that order lets it do. Planned with sorting priced out, a search whose
+// order no index holds still sorts.
+const char *const kOrders = R"SQL(
+CREATE FUNCTION pg_temp.search_orders()
+RETURNS TABLE (form text, plan text)
+LANGUAGE plpgsql AS $$
+DECLARE
+  r record;
+  q record;
+  p text;
+  orders text[];
+BEGIN
+  SET LOCAL enable_sort = off;
+  SET LOCAL enable_incremental_sort = off;
+  SET LOCAL enable_seqscan = off;
+  FOR r IN
+    SELECT fm."FormCaption" AS form,
+           (SELECT s."ProcName" FROM "sa_SearchField" s
+            WHERE s."FormID" = fm."FormID" AND lower(s."FieldType") = 'string' ORDER BY s."SortOrder" LIMIT 1) AS field,
+           to_regclass(quote_ident(m[1])) AS source,
+           m[2] AS orders
+    FROM "sa_SearchForm" fm
+    JOIN pg_proc pr ON pr.proname = fm."ProcName" AND pr.pronamespace = 'public'::regnamespace
+    CROSS JOIN LATERAL regexp_match(pr.prosrc,
+      'sa_Search_Rows"\(NULL::(?:public\.)?"([^"]+)",\s*''[^'']*'',\s*(ARRAY\[[^\]]*\]|''\{[^}]*\}''::text\[\])') m
+    ORDER BY 1
+  LOOP
+    CONTINUE WHEN r.field IS NULL OR r.source IS NULL;
+    EXECUTE 'SELECT ' || r.orders || '::text[]' INTO orders;
+    SELECT * INTO q FROM "sa_Search_Query"(r.source, r.form, orders, r.field, '99', NULL, '2',
+                                            NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, true);
+    EXECUTE 'EXPLAIN (FORMAT JSON) ' || q."Statement" INTO p USING q."Args"[1], q."Args"[2], q."Args"[3], q."Args"[4],
+                                                     q."Args"[5], q."Args"[6];
+    form := r.form || ' by ' || array_to_string(orders, ', ');
+    plan := p;
+    RETURN NEXT;
+  END LOOP;
+END
+$$;
+)SQL";
+
+TEST_F(SearchIndexCatalogueTest, ASearchReadsItsRelationInTheOrderItLists) {
+  const auto c = Connect();
+  c->Execute(QString::fromUtf8(kOrders));
+  c->BeginTrans();
+  const PgResult r = c->Exec(QStringLiteral("SELECT form, plan FROM pg_temp.search_orders()"));
+  c->RollbackTrans();
+  for (int row = 0; row < r.Rows(); ++row)
+    EXPECT_FALSE(QByteArray(r.Value(row, 1)).contains("Sort\""))
+        << "a contains search sorts: " << r.Value(row, 0) << ": " << r.Value(row, 1);
+  EXPECT_GE(r.Rows(), 15) << "searches checked";
+}
+
 } // namespace

@@ -167,6 +167,36 @@ const ReadCase kReadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Money, NoRightReadsTest, ::testing::ValuesIn(kReadCases),
                          [](const auto &info) { return std::string(info.param.label); });
 
+// A session's cached plans keep the read answer they were planned with; a
+// session that logs in again as a user without the rights must not run the
+// first user's plans. Enough runs of one prepared statement for the server
+// to settle on its generic plan, then the same statement for the second user.
+TEST_F(ReadRightsTest, ALoginAsAnotherUserDropsTheFirstUsersPlans) {
+  const auto c = LogIn(QStringLiteral("reads_office"));
+  c->Execute(QStringLiteral("PREPARE labour AS SELECT count(*) FROM \"JobLabour\""));
+  for (int run = 0; run < 8; ++run)
+    ASSERT_EQ(Value(*c, QStringLiteral("EXECUTE labour")), QStringLiteral("1"));
+  ASSERT_EQ(CheckLogin(*c, QStringLiteral("reads_nobody"), kPassword).value(QStringLiteral("Success")),
+            QStringLiteral("1"));
+  EXPECT_EQ(Value(*c, QStringLiteral("EXECUTE labour")), QStringLiteral("0"));
+}
+
+// A contains search of invoices is found with the owner's plan for a user
+// who may read them all, and under the client's policies, which hide them,
+// for one who may not.
+TEST_F(ReadRightsTest, AnInvoiceSearchUsesTheOwnersPlanOnlyForItsReaders) {
+  const QString search = QStringLiteral(
+      "SELECT \"InvoiceNo\" FROM \"PurchaseInvoice_Search\"(1, 1, 0, 1000, NULL, true, 'InvoiceNo', '-9', NULL, "
+      "'2', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+  const QString ownerMayFind = QStringLiteral("SELECT \"sa_Search_OwnerMayFind\"('\"PurchaseInvoiceSearch\"', NULL)");
+  const auto office = LogIn(QStringLiteral("reads_office"));
+  EXPECT_EQ(Value(*office, ownerMayFind), QStringLiteral("t"));
+  EXPECT_EQ(Value(*office, search), QStringLiteral("S-90"));
+  const auto nobody = LogIn(QStringLiteral("reads_nobody"));
+  EXPECT_EQ(Value(*nobody, ownerMayFind), QStringLiteral("f"));
+  EXPECT_EQ(RowsOrRefusal(*nobody, search), QStringLiteral("0"));
+}
+
 // --- the job form's users -----------------------------------------------------------------
 
 // A technician holding only the job form's rights reads the job's labour

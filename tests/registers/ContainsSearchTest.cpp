@@ -114,4 +114,21 @@ TEST_F(ContainsSearchTest, TheOwnersRowsAreRefusedForARegisterAClientDoesNotSeeW
             QStringLiteral("42501"));
 }
 
+// A contains search of a register every logged-in client reads whole is
+// found with the owner's plan, which knows the column's statistics: the
+// policies that bind other roles (the writer's, for the owner's own
+// sessions) leave that so. The users' register is not read whole.
+TEST_F(ContainsSearchTest, RegistersAClientReadsWholeAreSearchedWithTheOwnersPlan) {
+  auto client = Client();
+  const auto ownerMayFind = [&](const char *source) {
+    return QString::fromUtf8(
+        client->Exec(QStringLiteral("SELECT \"sa_Search_OwnerMayFind\"($1::regclass, NULL)"),
+                     {SqlParam::Text(QByteArray("\"") + source + "\"")})
+            .Value(0, 0));
+  };
+  for (const char *source : {"CompanySearch", "SiteSearch", "JobSearchSource"})
+    EXPECT_EQ(ownerMayFind(source), QStringLiteral("t")) << source;
+  EXPECT_EQ(ownerMayFind("sa_User"), QStringLiteral("f"));
+}
+
 } // namespace

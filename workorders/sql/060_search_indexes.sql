@@ -18,6 +18,7 @@ CREATE INDEX IF NOT EXISTS "Job_ReceivedDate" ON "Job" ("ReceivedDate");
 
 CREATE INDEX IF NOT EXISTS "LU_JobType_JobTypeDesc_Prefix" ON "LU_JobType" (lower("JobTypeDesc") text_pattern_ops);
 CREATE INDEX IF NOT EXISTS "LU_JobType_JobTypeDesc_Contains" ON "LU_JobType" USING gin (lower("JobTypeDesc") gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS "LU_JobType_JobTypeDesc_Order" ON "LU_JobType" ("JobTypeDesc", "JobTypeID");
 CREATE INDEX IF NOT EXISTS "LU_JobType_FunctionID" ON "LU_JobType" ("FunctionID");
 CREATE INDEX IF NOT EXISTS "LU_JobType_BudgetCategoryID" ON "LU_JobType" ("BudgetCategoryID");
 
