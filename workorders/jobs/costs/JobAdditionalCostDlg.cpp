@@ -40,8 +40,6 @@ void SetMoney(TField &field, const std::optional<TMoney> &value) {
     return;
   if (!value)
     field.Clear();
-  else if (field.FieldName().compare(QLatin1String("Qty"), Qt::CaseInsensitive) == 0)
-    field.SetValue(QVariant(qlonglong(value->Units() / TMoney::Scale)));
   else
     field.SetValue(QVariant::fromValue(*value));
 }
