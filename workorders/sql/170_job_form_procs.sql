@@ -591,17 +591,19 @@ $$;
 
 COMMENT ON FUNCTION "Job_ListContact_All"() IS 'Every contact with its company, by name.';
 
--- The service types of a function (all without one).
+-- The service types of a function (all without one), and whether a
+-- project's jobs take them.
+DROP FUNCTION IF EXISTS "LU_ServiceType_ByFunction"(integer);
 CREATE OR REPLACE FUNCTION "LU_ServiceType_ByFunction"(
   "FunctionID" integer DEFAULT NULL)
-RETURNS TABLE ("ServiceTypeID" integer, "ServiceTypeDesc" varchar, "InActive" boolean)
+RETURNS TABLE ("ServiceTypeID" integer, "ServiceTypeDesc" varchar, "InActive" boolean, "IncludeInProject" boolean)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
   RETURN QUERY
-  SELECT s."ServiceTypeID", s."ServiceTypeDesc", s."InActive"
+  SELECT s."ServiceTypeID", s."ServiceTypeDesc", s."InActive", s."IncludeInProject"
   FROM public."LU_ServiceType" s
   WHERE "LU_ServiceType_ByFunction"."FunctionID" IS NULL OR s."FunctionID" IS NULL
      OR s."FunctionID" = "LU_ServiceType_ByFunction"."FunctionID"

@@ -40,8 +40,6 @@ void SetMoney(TField &field, const std::optional<TMoney> &value) {
     return;
   if (!value)
     field.Clear();
-  else if (field.FieldName().compare(QLatin1String("Qty"), Qt::CaseInsensitive) == 0)
-    field.SetValue(QVariant(qlonglong(value->Units() / TMoney::Scale)));
   else
     field.SetValue(QVariant::fromValue(*value));
 }
@@ -263,6 +261,7 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TLineDialog(pare
   // The invoice number is recorded by those who may change it (the server
   // signs it with their name).
   m_changeInvoiceNo = MainDM->HasActionRight(S("ChangeInvoiceNo"), S("TJobDetailsFrm"), MainDM->UserID);
+  m_poFromJobOnly = ProgramOptionIsOn(MainDM->GetProgramSetting(S("POFromJobOnly")));
   InvoiceNoEdit->setReadOnly(!m_changeInvoiceNo);
 
   for (const auto &typed : {std::pair{CostPerItemEdit, u"CostPerItem"}, std::pair{NetCostEdit, u"NetCost"},
@@ -291,12 +290,19 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TLineDialog(pare
                    {.Target = CostPnl, .Also = [this] { return CanEditCost; }},
                    {.Target = ChargePnl, .Also = [this] { return CanEditCharge; }},
                    {.Target = PurchaseOrderLuCmb, .Also = [onInvoice] { return !onInvoice(); }},
+                   // An order is raised for a line without one, and, where
+                   // orders come from the job only, while the job has none
+                   // of the supplier.
                    {.Target = CreatePurchaseOrderBtn,
                     .In = InEditing,
-                    .Also = [this, onInvoice] {
-                      return !onInvoice() && (!ProgramOptionIsOn(MainDM->GetProgramSetting(S("POFromJobOnly"))) ||
-                                              !PurchaseOrderListSP->Active() || PurchaseOrderListSP->IsEmpty());
+                    .Also = [this] {
+                      const TDataSet &line = *JobAdditionalCostSP;
+                      const bool hasOrder =
+                          line.Active() && !line.IsEmpty() && !line.FieldByName(u"PurchaseOrderID").IsNull();
+                      return !hasOrder && (!m_poFromJobOnly || !PurchaseOrderListSP->Active() ||
+                                           PurchaseOrderListSP->IsEmpty());
                     }}});
+  connect(PurchaseOrderListSP, &TDataSet::dataSetReset, this, [this] { Enabling->Apply(); });
 }
 
 // --- opening ---------------------------------------------------------------------------
@@ -434,6 +440,11 @@ void TJobAdditionalCostDlg::openJobLists() {
                                {S("SiteID"), job(u"SiteID")}});
   if (LU_ServiceTypeSP)
     OpenWith(*LU_ServiceTypeSP, {{S("FunctionID"), job(u"FunctionID")}});
+  // A project's job is of the service types kept for projects.
+  ServiceTypeLucmb->SetDropDownFilter(job(u"ProjectID").isNull()
+                                          ? S("InActive = 0 or InActive = null")
+                                          : S("(InActive = 0 and IncludeInProject = 1) or "
+                                              "(InActive = null and IncludeInProject = 1)"));
   if (LU_AccountSP)
     OpenWith(*LU_AccountSP, {{S("CompanyDepartmentID"), job(u"CompanyDepartmentID")},
                              {S("CompanyTenantID"), job(u"CompanyTenantID")}});
@@ -611,7 +622,8 @@ void TJobAdditionalCostDlg::declareRules() {
                        arrangeAllowance();
                      }},
                 {.Reads = {S("ServiceTypeID"), S("SupplierCompanyID")},
-                 .Run = [this](const QString &) { showTexts(); }}});
+                 .Run = [this](const QString &) { showTexts(); }},
+                {.Reads = {S("PurchaseOrderID")}, .Run = [this](const QString &) { Enabling->Apply(); }}});
 }
 
 void TJobAdditionalCostDlg::costTypeChosen() {

@@ -119,6 +119,8 @@ private:
 
   qint64 m_jobId = 0;
   bool m_changeInvoiceNo = false;
+  // Orders of a line come from its job only ("POFromJobOnly").
+  bool m_poFromJobOnly = false;
   // The caller's supplier is the line's and orders come from the job only.
   bool m_supplierFixed = false;
   // Opened by a purchase order's or invoice's form: the line is that

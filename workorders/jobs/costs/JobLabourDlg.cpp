@@ -16,12 +16,16 @@
 #include "TemplateFrmMaintenance.h"
 #include "Utf8.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QWheelEvent>
+#include <algorithm>
 #include <functional>
 
 using namespace FormBuilder;
@@ -68,6 +72,68 @@ void ShowWithCaption(QWidget *control, bool shown) {
         label->setVisible(shown);
 }
 
+// A whole number of a field stepped by the arrow keys or the wheel within
+// 0 and a maximum, as a spin box steps it; what is typed is taken first. A
+// capped control also brings a larger typed number down to its maximum as
+// it is left.
+class TFieldStepper : public QObject {
+public:
+  TFieldStepper(QLineEdit *edit, TEditSession *session, TDataSet *line, QString field, int step, int maximum,
+                bool capped)
+      : QObject(edit), m_edit(edit), m_session(session), m_line(line), m_field(std::move(field)), m_step(step),
+        m_maximum(maximum), m_capped(capped) {
+    edit->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched != m_edit)
+      return false;
+    int direction = 0;
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent *>(event)->key();
+      direction = key == Qt::Key_Up ? 1 : key == Qt::Key_Down ? -1 : 0;
+      if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        cap();
+    } else if (event->type() == QEvent::Wheel) {
+      const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+      direction = delta > 0 ? 1 : delta < 0 ? -1 : 0;
+    } else if (event->type() == QEvent::FocusOut) {
+      cap();
+    }
+    if (direction == 0 || !m_edit->isEnabled() || m_edit->isReadOnly() || !m_line->Active() || m_line->IsEmpty())
+      return false;
+    RunGuarded(m_edit, [&] {
+      if (!m_session->CommitEditors())
+        return;
+      TField &field = m_line->FieldByName(m_field);
+      const int value = std::clamp(field.AsInteger() + direction * m_step, 0, m_maximum);
+      if (!field.IsNull() && field.AsInteger() == value)
+        return;
+      if (m_line->State() == TDataSetState::dsBrowse)
+        m_line->Edit();
+      field.SetValue(value);
+    });
+    return true;
+  }
+
+private:
+  void cap() {
+    bool whole = false;
+    const int typed = m_edit->text().trimmed().toInt(&whole);
+    if (m_capped && whole && typed > m_maximum && !m_edit->isReadOnly())
+      m_edit->setText(QString::number(m_maximum));
+  }
+
+  QLineEdit *m_edit;
+  TEditSession *m_session;
+  TDataSet *m_line;
+  QString m_field;
+  int m_step;
+  int m_maximum;
+  bool m_capped;
+};
+
 } // namespace
 
 TJobLabourDlg::TJobLabourDlg(QWidget *parent) : TLineDialog(parent) {
@@ -111,10 +177,18 @@ TJobLabourDlg::TJobLabourDlg(QWidget *parent) : TLineDialog(parent) {
                                        S("CompanyContactID"), {S("FullName")}, S("ContactLuCmb"))
                                   .NarrowedTo(S("InActive=0 or InActive = null"));
   ContactLuCmb = contact.Editor;
+  // Chosen in the list, whether another technician or the same again (the
+  // line has taken the choice by then).
+  if (auto *technicians = qobject_cast<QComboBox *>(ContactLuCmb))
+    connect(technicians, &QComboBox::activated, this, [this] { RunGuarded(this, [this] { technicianChosen(); }); });
   const TBoundField hours = f.Number(S("Hours"), S("Hours"), S("HoursSpinEdit"));
   HoursSpinEdit = hours.As<QLineEdit>();
   const TBoundField minutes = f.Number(S("Minutes"), S("Minutes"), S("MinutesSpinEdit"));
   MinutesSpinEdit = minutes.As<QLineEdit>();
+  // The hours a user enters stop at a day's 24 (a visit's time given to a
+  // new line may be longer); minutes step by the quarter hour.
+  new TFieldStepper(HoursSpinEdit, Session, JobLabourSP, S("Hours"), 1, 24, true);
+  new TFieldStepper(MinutesSpinEdit, Session, JobLabourSP, S("Minutes"), 15, 59, false);
   const TBoundField workType = f.Lookup(S("WorkTypeID"), S("Work Type"), CompanyWorkTypes_ByCompanyContactIDSP,
                                         S("WorkTypeID"), {S("WorkTypeDescription")}, S("WorkTypeLuCmb"));
   WorkTypeLuCmb = workType.Editor;
@@ -411,7 +485,7 @@ void TJobLabourDlg::supplierChanged() {
   rateLookup();
 }
 
-// A technician chosen brings the work type they do by default, and with it
+// A technician given brings the work type they do by default, and with it
 // the default rate type.
 void TJobLabourDlg::contactChanged() {
   openWorkTypes();
@@ -426,6 +500,26 @@ void TJobLabourDlg::contactChanged() {
     workType.Clear();
   applyDefaultRateType();
   rateLookup();
+}
+
+// A technician chosen in the list, again or anew, brings the work type they
+// do by default, and with it the default rate type; one the list does not
+// hold leaves the line without a work type.
+void TJobLabourDlg::technicianChosen() {
+  TDataSet &line = *JobLabourSP;
+  if (!line.Active() || line.IsEmpty())
+    return;
+  if (line.State() == TDataSetState::dsBrowse)
+    line.Edit();
+  line.FieldByName(u"WorkTypeID").Clear();
+  const QVariant contact = line.FieldByName(u"CompanyContactID").Value();
+  if (contact.isNull() || !ListContactByCompanySP->Active() ||
+      !ListContactByCompanySP->Locate(S("CompanyContactID"), contact))
+    return;
+  openWorkTypes();
+  if (CompanyWorkTypes_ByCompanyContactIDSP->Locate(S("DefaultWorkType"), true))
+    line.FieldByName(u"WorkTypeID").SetValue(CompanyWorkTypes_ByCompanyContactIDSP->FieldByName(u"WorkTypeID").Value());
+  applyDefaultRateType();
 }
 
 void TJobLabourDlg::rateLookup() {

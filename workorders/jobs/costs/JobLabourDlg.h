@@ -84,6 +84,7 @@ private:
   void afterInsert(TDataSet &line);
   void declareRules();
   void contactChanged();
+  void technicianChosen();
   void supplierChanged();
   void rateLookup();
   void applyRateType();
