@@ -1,11 +1,12 @@
 // Purchase invoices on 1,000,000 invoices: the invoice form opened on an
 // invoice paying for 500 job lines (from the key set to its items read and
-// their total worked out), and a begins-with search of the invoice numbers
-// as the form's search runs it (a prepared call of "PurchaseInvoice_Search").
+// their total worked out), and begins-with and contains searches of the
+// invoice numbers as the form's search runs them (a prepared call of
+// "PurchaseInvoice_Search").
 // Runs as a logged-in member of the client group against
 // TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE (see
-// BenchServer.h). The goals are under 150 ms to open and under 50 ms to
-// search.
+// BenchServer.h). The goals are under 150 ms to open, under 50 ms for a
+// begins-with search and under 100 ms for a contains search.
 
 #include "ADODataSet.h"
 #include "BenchServer.h"
@@ -100,10 +101,39 @@ void Measure(TADOConnection &setup, TBenchSession &) {
     BenchExpect(rows == 10, "the ten invoices of the prefix found");
   }
 
+  // --- contains searches of the invoice numbers: two characters match a
+  // great share of the invoices and no trigram holds them; four match a few.
+  struct Contains {
+    const char *what;
+    const char *text;
+    std::vector<double> times;
+  };
+  Contains contains[] = {{"contains search of 1,000,000 invoice numbers, 2 characters", "99", {}},
+                         {"contains search of 1,000,000 invoice numbers, 4 characters", "1234", {}}};
+  const QString containsSearch = QStringLiteral(
+      "SELECT * FROM \"PurchaseInvoice_Search\"(1, 1, 0, 1000, 900, false, 'InvoiceNo', $1, NULL, '2', "
+      "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+  for (Contains &c : contains) {
+    const int matching = QByteArray(client
+                                        .Exec(QStringLiteral("SELECT least(count(*), 1000) FROM \"PurchaseInvoice\" "
+                                                             "WHERE lower(\"InvoiceNo\") LIKE '%' || $1 || '%'"),
+                                              {SqlParam::Text(QByteArray(c.text))})
+                                        .Value(0, 0))
+                             .toInt();
+    for (int run = 0; run < BenchSize(9, 1); ++run) {
+      int rows = 0;
+      c.times.push_back(
+          BenchTimed([&] { rows = client.Exec(containsSearch, {SqlParam::Text(QByteArray(c.text))}, true).Rows(); }));
+      BenchExpect(rows == matching && rows > 0, "the invoices whose numbers contain the text found");
+    }
+  }
+
   std::printf("%-58s %8s %8s %8s\n", "purchase invoices", "min ms", "median", "max");
   PrintSpread("invoice of 500 items opened", open, 150);
   PrintSpread("invoice of 500 items edited and saved", save, 100);
   PrintSpread("begins-with search of 1,000,000 invoice numbers", searched, 50);
+  for (const Contains &c : contains)
+    PrintSpread(c.what, c.times, 100);
 }
 
 } // namespace
