@@ -173,19 +173,24 @@ BEGIN
     RETURN;
   END IF;
   RETURN QUERY
+  -- From the contract's schedule rows to the lines billing them, along
+  -- their indexes: what it costs follows the contract, not the invoices of
+  -- the year.
+  WITH billed AS MATERIALIZED (
+    SELECT DISTINCT it."SaleInvoiceID" AS id
+    FROM public."ContractSchedule" cs
+    JOIN public."SaleInvoiceItem" it ON it."ContractScheduleID" = cs."ContractScheduleID"
+    WHERE cs."ContractID" = "Contract_GetSalesInvoice_ByLeaseID"."ContractID" AND it."SaleInvoiceID" IS NOT NULL)
   SELECT i."SaleInvoiceID", i."InvoiceNo"::varchar, i."InvoiceDate", i."Note"::varchar, i."SaleInvoiceStatusID",
          st."SaleInvoiceStatusDesc"::varchar
-  FROM public."SaleInvoice" i
+  FROM billed b
+  JOIN public."SaleInvoice" i ON i."SaleInvoiceID" = b.id
   LEFT JOIN public."LU_SaleInvoiceStatus" st ON st."SaleInvoiceStatusID" = i."SaleInvoiceStatusID"
   LEFT JOIN public."LU_FinancialYear" y ON y."FinancialYearID" = "Contract_GetSalesInvoice_ByLeaseID"."FinancialYearID"
   WHERE i."SaleInvoiceStatusID" <> 8
     -- Every year when none is chosen.
     AND ("Contract_GetSalesInvoice_ByLeaseID"."FinancialYearID" IS NULL
          OR i."InvoiceDate" BETWEEN y."StartDate" AND y."EndDate")
-    AND EXISTS (SELECT 1 FROM public."SaleInvoiceItem" it
-                JOIN public."ContractSchedule" cs ON cs."ContractScheduleID" = it."ContractScheduleID"
-                WHERE it."SaleInvoiceID" = i."SaleInvoiceID"
-                  AND cs."ContractID" = "Contract_GetSalesInvoice_ByLeaseID"."ContractID")
   ORDER BY i."InvoiceDate", i."SaleInvoiceID";
 END
 $$;
