@@ -4,7 +4,9 @@
 // for N of each) on 100,000 purchase invoices: opened (from the key set to
 // the contract, its lists, rates and counts read) and saved after a change
 // of its description (Save pressed to the contract read again in browse).
-// Twenty of the jobs are the contract's, their lines on ten invoices.
+// Twenty of the jobs are the contract's, their lines on ten invoices. A
+// sales contract is opened too, among as many sale invoices as purchase
+// invoices, ten of which bill its schedules.
 // Runs as a logged-in member of the client group against
 // TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE (see
 // BenchServer.h). The goals are under 150 ms to open and to save, the same
@@ -14,6 +16,7 @@
 #include "BenchServer.h"
 #include "BenchSession.h"
 #include "contracts/side/ContractPurchaseInvoicesPage.h"
+#include "contracts/side/ContractSalesInvoicesPage.h"
 #include "ContractRatesPage.h"
 #include "FrmContractDetail.h"
 
@@ -83,11 +86,27 @@ INSERT INTO "JobLabour" ("JobID", "LabourDate", "LabourHours", "CostExTax", "Pur
 SELECT 1 + n / 10, DATE '2022-01-01' + n % 1000, 1, 50, 1 + (n / 10) / 2 FROM generate_series(0, %3 - 1) n;
 INSERT INTO "JobAdditionalCost" ("JobID", "CostDate", "Qty", "NetCost", "PurchaseInvoiceID")
 SELECT 1 + n / 10, DATE '2022-01-01' + n % 1000, 1, 20, 1 + (n / 10) / 2 FROM generate_series(0, %3 - 1) n;
+-- As many sale invoices as purchase invoices, a line each: the first ten
+-- bill the ten schedule rows of sales contract 4, the rest the other
+-- contract's jobs.
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES (1, 'New')
+  ON CONFLICT DO NOTHING;
+INSERT INTO "Contract" ("ContractID", "ContractDescription", "SalesContract", "StartDate", "FinishDate",
+                        "ClientCompanyID") VALUES (4, 'Civic cleaning', true, '2021-07-01', '2026-06-30', 7);
+INSERT INTO "ContractSchedule" ("ContractScheduleID", "ContractID", "ScheduleID", "FinancialYearID", "M7")
+SELECT 900000 + s, 4, s, 901, 100 FROM generate_series(1, 10) s;
+INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", "InvoiceDate")
+SELECT i, 'SI' || lpad(i::text, 8, '0'), 1, DATE '2022-01-01' + i % 1000 FROM generate_series(1, %3 / 10) i;
+INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "ContractScheduleID", "ContractMonth", "JobID", "StartDate",
+                               "TotalExcGST", "TotalIncGST")
+SELECT i, CASE WHEN i <= 10 THEN 900000 + i END, CASE WHEN i <= 10 THEN 7 END,
+       CASE WHEN i > 10 THEN 21 + i % (%3 / 10 - 20) END, DATE '2022-01-01' + i % 1000, 100, 110
+FROM generate_series(1, %3 / 10) i;
 )SQL" TAVIMOR_BENCH_ANALYZE_TABLES R"SQL(
 )SQL";
 
 void Measure(TADOConnection &, TBenchSession &) {
-  std::vector<double> open, save;
+  std::vector<double> open, openSales, save;
   auto *form = new TContractDetailFrm;
   for (int run = 0; run < BenchSize(7, 1); ++run) {
     form->SetPrimaryID(2);
@@ -100,6 +119,16 @@ void Measure(TADOConnection &, TBenchSession &) {
     BenchExpect(form->RatesPage->MarkupCostTypeSP->RecordCount() == 3, "the markup cost types read");
     BenchExpect(form->PurchaseInvoicesPage->PurchaseInvoiceSP->RecordCount() == 10,
                 "the ten purchase invoices of the contract's jobs read");
+
+    // The sales contract reads its sale invoices instead.
+    form->SetPrimaryID(2);
+    openSales.push_back(BenchTimed([&] { form->SetPrimaryID(4); }));
+    BenchExpect(form->ContractDetailSP->FieldByName(u"ContractDescription").AsString() ==
+                    QLatin1String("Civic cleaning"),
+                "the sales contract read");
+    BenchExpect(form->SalesInvoicesPage->SalesInvoiceSP->RecordCount() == 10,
+                "the ten sale invoices of the sales contract's schedules read");
+    form->SetPrimaryID(1);
 
     form->EditActionExecute();
     BenchExpect(form->FormState == fsEdit, "the contract in edit");
@@ -126,6 +155,7 @@ void Measure(TADOConnection &, TBenchSession &) {
   std::printf("%s\n", among.constData());
   PrintSpread("contract of 200 schedules over 5 years opened", open, 150);
   PrintSpread("that contract saved", save, 150);
+  PrintSpread("a sales contract opened among as many sale invoices", openSales, 150);
 }
 
 } // namespace

@@ -481,9 +481,10 @@ COMMENT ON FUNCTION "Contract_Schedule_Disable"(integer, bigint) IS
 -- Copies the figures of a year to the next one, risen by Amount per cent and
 -- rounded to cents once; rows missing there are made, and months of the next
 -- year already invoiced keep theirs. Within the contract's dates only: a
--- month of the next year after the finish gets 0, and one whose month a
--- year before was outside the dates (so held nothing to copy) keeps what it
--- holds. Message says what was done.
+-- month of the next year outside them gets 0, and one whose month a year
+-- before was outside them (so held nothing to copy) keeps what it holds or,
+-- holding nothing (a row made now), takes its schedule's figure from the
+-- budget. Message says what was done.
 CREATE OR REPLACE FUNCTION "Action_Contract_CopyCostsNextFY"(
   "PrimaryID" integer,
   "FY" bigint,
@@ -539,28 +540,60 @@ BEGIN
     FROM generate_series(1, 12) AS k
   ), locks AS (
     -- A month is written when not invoiced; outside the dates it is 0, and
-    -- inside it takes the month a year before when that was inside too.
-    SELECT array_agg(last_invoice IS NOT NULL AND m.starts < last_invoice
-                     OR (m.starts <= c."FinishDate" AND m.ends >= c."StartDate"
-                         AND NOT (m.was_starts <= c."FinishDate" AND m.was_ends >= c."StartDate"))
-                     ORDER BY m.k) AS locked,
+    -- inside it takes the month a year before when that was inside too,
+    -- else the budget's figure.
+    SELECT array_agg(last_invoice IS NOT NULL AND m.starts < last_invoice ORDER BY m.k) AS invoiced,
+           array_agg(m.starts <= c."FinishDate" AND m.ends >= c."StartDate"
+                     AND NOT (m.was_starts <= c."FinishDate" AND m.was_ends >= c."StartDate")
+                     ORDER BY m.k) AS taken_in,
            array_agg(NOT (m.starts <= c."FinishDate" AND m.ends >= c."StartDate") ORDER BY m.k) AS outside
     FROM months m
+  ), budget AS (
+    -- The figures the schedules' budgets give the next year, for the
+    -- months that have nothing to copy.
+    SELECT f."ForScheduleID" AS schedule_id, array_agg(f."Amount" ORDER BY f."Month") AS a
+    FROM public."Contract_Schedule_Figures"(contract_id, NULL) f
+    WHERE f."ForFinancialYearID" = next_year."FinancialYearID"
+    GROUP BY f."ForScheduleID"
   )
   UPDATE public."ContractSchedule" t SET
-    "M1" = CASE WHEN l.locked[1] THEN t."M1" WHEN l.outside[1] THEN 0 ELSE round(s."M1" * rise, 2) END,
-    "M2" = CASE WHEN l.locked[2] THEN t."M2" WHEN l.outside[2] THEN 0 ELSE round(s."M2" * rise, 2) END,
-    "M3" = CASE WHEN l.locked[3] THEN t."M3" WHEN l.outside[3] THEN 0 ELSE round(s."M3" * rise, 2) END,
-    "M4" = CASE WHEN l.locked[4] THEN t."M4" WHEN l.outside[4] THEN 0 ELSE round(s."M4" * rise, 2) END,
-    "M5" = CASE WHEN l.locked[5] THEN t."M5" WHEN l.outside[5] THEN 0 ELSE round(s."M5" * rise, 2) END,
-    "M6" = CASE WHEN l.locked[6] THEN t."M6" WHEN l.outside[6] THEN 0 ELSE round(s."M6" * rise, 2) END,
-    "M7" = CASE WHEN l.locked[7] THEN t."M7" WHEN l.outside[7] THEN 0 ELSE round(s."M7" * rise, 2) END,
-    "M8" = CASE WHEN l.locked[8] THEN t."M8" WHEN l.outside[8] THEN 0 ELSE round(s."M8" * rise, 2) END,
-    "M9" = CASE WHEN l.locked[9] THEN t."M9" WHEN l.outside[9] THEN 0 ELSE round(s."M9" * rise, 2) END,
-    "M10" = CASE WHEN l.locked[10] THEN t."M10" WHEN l.outside[10] THEN 0 ELSE round(s."M10" * rise, 2) END,
-    "M11" = CASE WHEN l.locked[11] THEN t."M11" WHEN l.outside[11] THEN 0 ELSE round(s."M11" * rise, 2) END,
-    "M12" = CASE WHEN l.locked[12] THEN t."M12" WHEN l.outside[12] THEN 0 ELSE round(s."M12" * rise, 2) END
-  FROM source s CROSS JOIN locks l
+    "M1" = CASE WHEN l.invoiced[1] THEN t."M1" WHEN l.outside[1] THEN 0
+                WHEN l.taken_in[1] THEN CASE WHEN coalesce(t."M1", 0) = 0 THEN coalesce(b.a[1], 0) ELSE t."M1" END
+                ELSE round(s."M1" * rise, 2) END,
+    "M2" = CASE WHEN l.invoiced[2] THEN t."M2" WHEN l.outside[2] THEN 0
+                WHEN l.taken_in[2] THEN CASE WHEN coalesce(t."M2", 0) = 0 THEN coalesce(b.a[2], 0) ELSE t."M2" END
+                ELSE round(s."M2" * rise, 2) END,
+    "M3" = CASE WHEN l.invoiced[3] THEN t."M3" WHEN l.outside[3] THEN 0
+                WHEN l.taken_in[3] THEN CASE WHEN coalesce(t."M3", 0) = 0 THEN coalesce(b.a[3], 0) ELSE t."M3" END
+                ELSE round(s."M3" * rise, 2) END,
+    "M4" = CASE WHEN l.invoiced[4] THEN t."M4" WHEN l.outside[4] THEN 0
+                WHEN l.taken_in[4] THEN CASE WHEN coalesce(t."M4", 0) = 0 THEN coalesce(b.a[4], 0) ELSE t."M4" END
+                ELSE round(s."M4" * rise, 2) END,
+    "M5" = CASE WHEN l.invoiced[5] THEN t."M5" WHEN l.outside[5] THEN 0
+                WHEN l.taken_in[5] THEN CASE WHEN coalesce(t."M5", 0) = 0 THEN coalesce(b.a[5], 0) ELSE t."M5" END
+                ELSE round(s."M5" * rise, 2) END,
+    "M6" = CASE WHEN l.invoiced[6] THEN t."M6" WHEN l.outside[6] THEN 0
+                WHEN l.taken_in[6] THEN CASE WHEN coalesce(t."M6", 0) = 0 THEN coalesce(b.a[6], 0) ELSE t."M6" END
+                ELSE round(s."M6" * rise, 2) END,
+    "M7" = CASE WHEN l.invoiced[7] THEN t."M7" WHEN l.outside[7] THEN 0
+                WHEN l.taken_in[7] THEN CASE WHEN coalesce(t."M7", 0) = 0 THEN coalesce(b.a[7], 0) ELSE t."M7" END
+                ELSE round(s."M7" * rise, 2) END,
+    "M8" = CASE WHEN l.invoiced[8] THEN t."M8" WHEN l.outside[8] THEN 0
+                WHEN l.taken_in[8] THEN CASE WHEN coalesce(t."M8", 0) = 0 THEN coalesce(b.a[8], 0) ELSE t."M8" END
+                ELSE round(s."M8" * rise, 2) END,
+    "M9" = CASE WHEN l.invoiced[9] THEN t."M9" WHEN l.outside[9] THEN 0
+                WHEN l.taken_in[9] THEN CASE WHEN coalesce(t."M9", 0) = 0 THEN coalesce(b.a[9], 0) ELSE t."M9" END
+                ELSE round(s."M9" * rise, 2) END,
+    "M10" = CASE WHEN l.invoiced[10] THEN t."M10" WHEN l.outside[10] THEN 0
+                WHEN l.taken_in[10] THEN CASE WHEN coalesce(t."M10", 0) = 0 THEN coalesce(b.a[10], 0) ELSE t."M10" END
+                ELSE round(s."M10" * rise, 2) END,
+    "M11" = CASE WHEN l.invoiced[11] THEN t."M11" WHEN l.outside[11] THEN 0
+                WHEN l.taken_in[11] THEN CASE WHEN coalesce(t."M11", 0) = 0 THEN coalesce(b.a[11], 0) ELSE t."M11" END
+                ELSE round(s."M11" * rise, 2) END,
+    "M12" = CASE WHEN l.invoiced[12] THEN t."M12" WHEN l.outside[12] THEN 0
+                WHEN l.taken_in[12] THEN CASE WHEN coalesce(t."M12", 0) = 0 THEN coalesce(b.a[12], 0) ELSE t."M12" END
+                ELSE round(s."M12" * rise, 2) END
+  FROM source s CROSS JOIN locks l LEFT JOIN budget b ON b.schedule_id = s."ScheduleID"
   WHERE t."ContractID" = contract_id AND t."ScheduleID" = s."ScheduleID"
     AND t."FinancialYearID" = next_year."FinancialYearID";
   GET DIAGNOSTICS copied = ROW_COUNT;
@@ -654,6 +687,8 @@ COMMENT ON FUNCTION "Contract_PurchaseActuals"(integer, date, date) IS
 
 -- What a sales contract invoiced by month of the invoice: routine (items
 -- billing its schedules) or not (items of its jobs billing no schedule).
+-- Read from the contract's schedule rows and jobs along their indexes, so
+-- that it costs what the contract billed, not the year's invoices.
 CREATE OR REPLACE FUNCTION "Contract_SalesActuals"(
   "ContractID" integer,
   "FromDate" date,
@@ -668,16 +703,18 @@ BEGIN
     RETURN;
   END IF;
   RETURN QUERY
-  SELECT date_trunc('month', si."InvoiceDate")::date, cs."ContractScheduleID" IS NOT NULL,
-         sum(it."TotalExcGST")::numeric(19,4)
-  FROM public."SaleInvoice" si
-  JOIN public."SaleInvoiceItem" it ON it."SaleInvoiceID" = si."SaleInvoiceID"
-  LEFT JOIN public."ContractSchedule" cs ON cs."ContractScheduleID" = it."ContractScheduleID"
-                                         AND cs."ContractID" = "Contract_SalesActuals"."ContractID"
-  LEFT JOIN public."Job" j ON j."JobID" = it."JobID"
+  SELECT date_trunc('month', si."InvoiceDate")::date, x.routine, sum(x.amount)::numeric(19,4)
+  FROM (SELECT it."SaleInvoiceID" AS invoice, true AS routine, it."TotalExcGST" AS amount
+        FROM public."ContractSchedule" cs
+        JOIN public."SaleInvoiceItem" it ON it."ContractScheduleID" = cs."ContractScheduleID"
+        WHERE cs."ContractID" = "Contract_SalesActuals"."ContractID"
+        UNION ALL
+        SELECT it."SaleInvoiceID", false, it."TotalExcGST"
+        FROM public."Job" j
+        JOIN public."SaleInvoiceItem" it ON it."JobID" = j."JobID" AND it."ContractScheduleID" IS NULL
+        WHERE j."ContractID" = "Contract_SalesActuals"."ContractID") x
+  JOIN public."SaleInvoice" si ON si."SaleInvoiceID" = x.invoice
   WHERE si."InvoiceDate" BETWEEN "Contract_SalesActuals"."FromDate" AND "Contract_SalesActuals"."ToDate"
-    AND (cs."ContractScheduleID" IS NOT NULL
-         OR (it."ContractScheduleID" IS NULL AND j."ContractID" = "Contract_SalesActuals"."ContractID"))
   GROUP BY 1, 2;
 END
 $$;

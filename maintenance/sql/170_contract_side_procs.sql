@@ -167,9 +167,21 @@ RETURNS TABLE ("SaleInvoiceID" bigint, "InvoiceNo" varchar, "InvoiceDate" date, 
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+DECLARE
+  ids bigint[];
 BEGIN
   PERFORM public."Contract_RequireRight"();
   IF NOT public."sa_HasTables"('SaleInvoice', 'SaleInvoiceItem', 'LU_SaleInvoiceStatus') THEN
+    RETURN;
+  END IF;
+  -- From the contract's schedule rows to the lines billing them, along
+  -- their indexes, then the invoices by key: what it costs follows the
+  -- contract, not the invoices of the year.
+  SELECT array_agg(DISTINCT it."SaleInvoiceID") INTO ids
+  FROM public."ContractSchedule" cs
+  JOIN public."SaleInvoiceItem" it ON it."ContractScheduleID" = cs."ContractScheduleID"
+  WHERE cs."ContractID" = "Contract_GetSalesInvoice_ByLeaseID"."ContractID" AND it."SaleInvoiceID" IS NOT NULL;
+  IF ids IS NULL THEN
     RETURN;
   END IF;
   RETURN QUERY
@@ -178,14 +190,11 @@ BEGIN
   FROM public."SaleInvoice" i
   LEFT JOIN public."LU_SaleInvoiceStatus" st ON st."SaleInvoiceStatusID" = i."SaleInvoiceStatusID"
   LEFT JOIN public."LU_FinancialYear" y ON y."FinancialYearID" = "Contract_GetSalesInvoice_ByLeaseID"."FinancialYearID"
-  WHERE i."SaleInvoiceStatusID" <> 8
+  WHERE i."SaleInvoiceID" = ANY (ids)
+    AND i."SaleInvoiceStatusID" <> 8
     -- Every year when none is chosen.
     AND ("Contract_GetSalesInvoice_ByLeaseID"."FinancialYearID" IS NULL
          OR i."InvoiceDate" BETWEEN y."StartDate" AND y."EndDate")
-    AND EXISTS (SELECT 1 FROM public."SaleInvoiceItem" it
-                JOIN public."ContractSchedule" cs ON cs."ContractScheduleID" = it."ContractScheduleID"
-                WHERE it."SaleInvoiceID" = i."SaleInvoiceID"
-                  AND cs."ContractID" = "Contract_GetSalesInvoice_ByLeaseID"."ContractID")
   ORDER BY i."InvoiceDate", i."SaleInvoiceID";
 END
 $$;
@@ -239,30 +248,37 @@ RETURNS SETOF "Contract_PurchaseInvoiceRow"
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+DECLARE
+  ids bigint[];
 BEGIN
   PERFORM public."Contract_RequireRight"();
   IF NOT public."sa_HasTables"('PurchaseInvoice') THEN
     RETURN;
   END IF;
-  RETURN QUERY
-  -- Along the jobs' indexes: the contract's jobs, then their lines.
+  -- Along the jobs' indexes: the contract's jobs, then their lines. The
+  -- invoices are then read by key, as many as there are: joined to the
+  -- lines instead, a guess of a few hundred read the whole invoice table.
   WITH jobs AS (
     SELECT j."JobID" FROM public."Job" j WHERE j."ContractID" = "Contract_GetPurchaseInvoice_ByContractID"."ContractID"
     UNION
     SELECT j."JobID" FROM public."Job" j
-    WHERE j."PurchaseContractID" = "Contract_GetPurchaseInvoice_ByContractID"."ContractID"),
-  invoices AS (
-    SELECT l."PurchaseInvoiceID" AS id
-    FROM jobs k JOIN public."JobLabour" l ON l."JobID" = k."JobID"
-    WHERE l."PurchaseInvoiceID" IS NOT NULL
-    UNION
-    SELECT c."PurchaseInvoiceID"
-    FROM jobs k JOIN public."JobAdditionalCost" c ON c."JobID" = k."JobID"
-    WHERE c."PurchaseInvoiceID" IS NOT NULL)
+    WHERE j."PurchaseContractID" = "Contract_GetPurchaseInvoice_ByContractID"."ContractID")
+  SELECT array_agg(DISTINCT x.id) INTO ids
+  FROM (SELECT l."PurchaseInvoiceID" AS id
+        FROM jobs k JOIN public."JobLabour" l ON l."JobID" = k."JobID"
+        WHERE l."PurchaseInvoiceID" IS NOT NULL
+        UNION ALL
+        SELECT c."PurchaseInvoiceID"
+        FROM jobs k JOIN public."JobAdditionalCost" c ON c."JobID" = k."JobID"
+        WHERE c."PurchaseInvoiceID" IS NOT NULL) x;
+  IF ids IS NULL THEN
+    RETURN;
+  END IF;
+  RETURN QUERY
   SELECT p."PurchaseInvoiceID", p."InvoiceNo"::varchar, p."InvoiceDate", p."Amount", p."AmountPaid"
   FROM public."PurchaseInvoice" p
   LEFT JOIN public."LU_FinancialYear" y ON y."FinancialYearID" = "Contract_GetPurchaseInvoice_ByContractID"."FinancialYearID"
-  WHERE p."PurchaseInvoiceID" IN (SELECT x.id FROM invoices x)
+  WHERE p."PurchaseInvoiceID" = ANY (ids)
     AND p."PurchaseInvoiceStatusID" <> 5
     AND ("Contract_GetPurchaseInvoice_ByContractID"."FinancialYearID" IS NULL
          OR p."InvoiceDate" BETWEEN y."StartDate" AND y."EndDate")

@@ -811,6 +811,15 @@ BEGIN
   ORDER BY m."ContractScheduleID", m.n
   ON CONFLICT DO NOTHING;
 
+  -- The lines waiting now are what the statistics last saw as none (their
+  -- index holds only lines not invoiced yet): planned on that guess, putting
+  -- a hundred thousand lines onto ten thousand invoices compared every line
+  -- with every customer. Counted afresh, a run over all customers is planned
+  -- on what it has to bill.
+  IF tenant_filter IS NULL THEN
+    ANALYZE public."SaleInvoiceItem";
+  END IF;
+
   -- One new invoice for each customer with lines waiting for the month,
   -- numbered as the form numbers a new invoice: padded to the length set,
   -- as far as the number column allows, a longer key never cut. The lines

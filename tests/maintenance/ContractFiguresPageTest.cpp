@@ -10,6 +10,7 @@
 #include "BandedGrid.h"
 #include "Connection.h"
 #include "DataSet.h"
+#include "DMMain.h"
 #include "GridLink.h"
 #include "GridStrip.h"
 #include "ColumnTotals.h"
@@ -249,7 +250,33 @@ TEST_F(ContractFiguresPageTest, ThePurchaseMatrixIsLaidOutInTheBandsTheServerNam
   EXPECT_EQ(financial->FinancialGrid->Totals()->Total(S("Budget|Electrical")).value<TMoney>(),
             TMoney::FromInt(1200));
   EXPECT_FALSE(financial->OneOffPanel->isHidden());
-  EXPECT_EQ(financial->BudgetLbl->text(), QLocale().toCurrencyString(1200.0));
+  EXPECT_EQ(financial->BudgetLbl->text(), MainDM->FormatCurrency(TMoney::FromInt(1200)));
+}
+
+// A year whose one-off costs pass its budget shows the variance as the
+// program writes money everywhere: negative in parentheses, to the cent.
+TEST_F(ContractFiguresPageTest, TheOneOffPanelWritesItsAmountsAsMoney) {
+  Sql(S("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES (8, 'Coolair'); "
+        "INSERT INTO \"LU_JobView\" (\"JobViewID\", \"JobViewDescription\", \"OrderNo\") VALUES (1, 'All', 1) "
+        "  ON CONFLICT DO NOTHING; "
+        "INSERT INTO \"LU_JobStatus\" (\"JobStatusID\", \"OrderNo\", \"JobStatusDescription\", \"JobViewID\") "
+        "  VALUES (1, 1, 'New', 1) ON CONFLICT DO NOTHING; "
+        "INSERT INTO \"LU_PurchaseInvoiceStatus\" (\"PurchaseInvoiceStatusID\", \"PurchaseInvoiceStatusDesc\") "
+        "  VALUES (1, 'Unpaid') ON CONFLICT DO NOTHING; "
+        "INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"CallerName\", \"PurchaseContractID\") "
+        "  VALUES (7101, 1, 'Clerk', 710); "
+        "INSERT INTO \"PurchaseInvoice\" (\"PurchaseInvoiceID\", \"InvoiceNo\", \"PurchaseInvoiceStatusID\", "
+        "  \"SupplierCompanyID\", \"InvoiceDate\", \"Amount\") VALUES (7201, 'PI-1', 1, 8, '2024-08-01', 1500.25); "
+        "INSERT INTO \"JobLabour\" (\"JobID\", \"LabourDate\", \"LabourHours\", \"CostExTax\", "
+        "  \"PurchaseInvoiceID\") VALUES (7101, '2024-08-01', 1, 1500.25, 7201)"));
+  Open(QDate(2024, 7, 1));
+  financial->SetFinancialYear(9101);
+  financial->Rebuild();
+  EXPECT_EQ(financial->BudgetLbl->text(), MainDM->FormatCurrency(TMoney::FromInt(1200)));
+  EXPECT_EQ(financial->AllocatedLbl->text(), MainDM->FormatCurrency(*TMoney::Parse(u"1500.25")));
+  EXPECT_EQ(financial->VarianceLbl->text(), MainDM->FormatCurrency(*TMoney::Parse(u"-300.25")));
+  EXPECT_TRUE(financial->VarianceLbl->text().startsWith(QLatin1Char('(')))
+      << financial->VarianceLbl->text().toStdString();
 }
 
 } // namespace

@@ -234,6 +234,40 @@ TEST_F(ContractFiguresProcsTest, InvoicedMonthsKeepTheirFiguresAndLockUpToTheInv
             QStringLiteral("SalesBudget=100.00,SalesActual=1.00,SalesVar=99.00,ExtraSales=0.00"));
 }
 
+// The sales matrix counts what billed the contract's schedules (routine)
+// and its jobs' lines of no schedule (extra), on invoices dated in the
+// year; another contract's job and an invoice of another year are not its.
+TEST_F(ContractFiguresProcsTest, TheSalesMatrixCountsWhatTheContractBilledInTheYear) {
+  Sql(QStringLiteral(
+      "UPDATE \"Contract\" SET \"SalesContract\" = true WHERE \"ContractID\" = 700; "
+      "INSERT INTO \"Contract\" (\"ContractID\", \"ContractDescription\", \"SalesContract\") "
+      "  VALUES (701, 'Other', true); "
+      "INSERT INTO \"ContractSchedule\" (\"ContractScheduleID\", \"ContractID\", \"ScheduleID\", "
+      "  \"FinancialYearID\", \"M3\") VALUES (900001, 700, 301, 9001, 60), (900002, 701, 301, 9001, 80); "
+      "INSERT INTO \"LU_JobView\" (\"JobViewID\", \"JobViewDescription\", \"OrderNo\") VALUES (1, 'All', 1) "
+      "  ON CONFLICT DO NOTHING; "
+      "INSERT INTO \"LU_JobStatus\" (\"JobStatusID\", \"OrderNo\", \"JobStatusDescription\", \"JobViewID\") "
+      "  VALUES (1, 1, 'New', 1) ON CONFLICT DO NOTHING; "
+      "INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\", \"CallerName\", \"ContractID\") "
+      "  VALUES (7001, 1, 'Clerk', 700), (7002, 1, 'Clerk', 701); "
+      "INSERT INTO \"SaleInvoice\" (\"SaleInvoiceID\", \"InvoiceNo\", \"SaleInvoiceStatusID\", \"InvoiceDate\") "
+      "  VALUES (8801, 'S-1', 1, '2024-09-10'), (8802, 'S-2', 1, '2025-07-05'); "
+      "INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"ContractScheduleID\", \"ContractMonth\", \"JobID\", "
+      "  \"TotalExcGST\", \"TotalIncGST\") VALUES "
+      "  (8801, 900001, 3, NULL, 40, 44), (8801, NULL, NULL, 7001, 25, 27.5), (8801, NULL, NULL, 7002, 99, 99), "
+      "  (8801, 900002, 3, NULL, 11, 11), (8802, 900001, 1, NULL, 7, 7)"));
+  auto editor = Editor();
+  const PgResult september = editor->Exec(QStringLiteral(
+      "SELECT string_agg(\"FieldName\" || '=' || \"Value\"::numeric(19,2), ',' ORDER BY \"FieldOrder\") "
+      "FROM \"Contract_FinancialMatrix_ByContractID\"(700, 9001) WHERE \"Month\" = 9"));
+  EXPECT_EQ(QString::fromUtf8(september.Value(0, 0)),
+            QStringLiteral("SalesBudget=60.00,SalesActual=40.00,SalesVar=20.00,ExtraSales=25.00"));
+  const PgResult year = editor->Exec(QStringLiteral(
+      "SELECT sum(\"Value\")::numeric(19,2) FROM \"Contract_FinancialMatrix_ByContractID\"(700, 9001) "
+      "WHERE \"FieldName\" IN ('SalesActual', 'ExtraSales')"));
+  EXPECT_EQ(QString::fromUtf8(year.Value(0, 0)), QStringLiteral("65.00"));
+}
+
 TEST_F(ContractFiguresProcsTest, CopyCostsToTheNextYearRisesThemAndSaysSo) {
   Sql(QStringLiteral("UPDATE \"Contract\" SET \"FinishDate\" = '2026-06-30' WHERE \"ContractID\" = 700"));
   auto editor = Editor();
@@ -253,7 +287,17 @@ TEST_F(ContractFiguresProcsTest, CopyCostsToTheNextYearRisesThemAndSaysSo) {
 
 // A contract from 1 August 2024 to 15 March 2026: July 2025 is inside the
 // dates though July 2024 was not, and April to June 2026 are after them.
-TEST_F(ContractFiguresProcsTest, CopyCostsToTheNextYearKeepsToTheContractsDates) {
+// The next year's rows are there from populating, or made by the copy:
+// July then has nothing to keep and takes the budget's figure.
+struct ContractCopyNextYearCase {
+  const char *label;
+  const char *before; // run by the editor before the copy
+};
+
+class ContractCopyNextYearTest : public ContractFiguresProcsTest,
+                                 public ::testing::WithParamInterface<ContractCopyNextYearCase> {};
+
+TEST_P(ContractCopyNextYearTest, KeepsToTheContractsDates) {
   Sql(QStringLiteral("UPDATE \"Contract\" SET \"StartDate\" = '2024-08-01', \"FinishDate\" = '2026-03-15' "
                      "WHERE \"ContractID\" = 700"));
   auto editor = Editor();
@@ -261,10 +305,21 @@ TEST_F(ContractFiguresProcsTest, CopyCostsToTheNextYearKeepsToTheContractsDates)
   Call(*editor, QStringLiteral("SELECT count(*) FROM \"ContractSchedule\" s, \"sa_Row_Update\"('ContractSchedule', "
                                "'{ContractScheduleID}', ARRAY[s.\"ContractScheduleID\"::text], '{M12}', '{309.01}', "
                                "'{}', '{}', '{}') w WHERE s.\"FinancialYearID\" = 9001"));
+  Call(*editor, QString::fromLatin1(GetParam().before));
   editor->Exec(QStringLiteral("SELECT \"Message\" FROM \"Action_Contract_CopyCostsNextFY\"(700, 9001, 10)"));
   EXPECT_EQ(Months(*editor, 301, 9002),
             QStringLiteral("100.00,110.00,110.00,110.00,110.00,110.00,110.00,110.00,110.00,0.00,0.00,0.00"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    NextYear, ContractCopyNextYearTest,
+    ::testing::Values(ContractCopyNextYearCase{"onto_the_rows_populated", "SELECT 1"},
+                      ContractCopyNextYearCase{"onto_rows_the_copy_makes",
+                                               "SELECT count(*) FROM \"ContractSchedule\" s, \"sa_Row_Delete\"("
+                                               "'ContractSchedule', '{ContractScheduleID}', "
+                                               "ARRAY[s.\"ContractScheduleID\"::text]) d "
+                                               "WHERE s.\"FinancialYearID\" = 9002"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(ContractFiguresProcsTest, ThePurchaseMatrixNamesItsBandsAndColumns) {
   auto editor = Editor();

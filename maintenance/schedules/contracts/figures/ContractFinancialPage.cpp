@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "BandedGrid.h"
 #include "ContractMonths.h"
+#include "DMMain.h"
 #include "DMSetting.h"
 #include "Money.h"
 #include "ProcCall.h"
@@ -26,8 +27,15 @@ QString stringSetting(int index, const QString &fallback) {
   return text.isEmpty() ? fallback : text;
 }
 
+// An amount as the program writes money (negative in parentheses), from
+// its decimal text: never through a double.
 QString moneyText(const QVariant &value) {
-  return QLocale().toCurrencyString(value.isNull() ? 0.0 : value.toDouble());
+  TMoney amount;
+  if (value.userType() == qMetaTypeId<TMoney>())
+    amount = value.value<TMoney>();
+  else if (!value.isNull())
+    amount = TMoney::Parse(value.toString()).value_or(TMoney());
+  return MainDM ? MainDM->FormatCurrency(amount) : FormatCurrencyAmount(amount, QLocale());
 }
 
 } // namespace
