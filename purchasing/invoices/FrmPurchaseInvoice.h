@@ -5,10 +5,8 @@
 #include "TemplateFrmMaintenance.h"
 
 #include <functional>
-#include <memory>
 
 class QCheckBox;
-class QDialog;
 class QLabel;
 class QTableView;
 class TADOStoredProc;
@@ -146,9 +144,6 @@ private:
   // A credit note's number and date are captioned as its own.
   void showTypeCaptions();
   void requeryItems(const QVariant &current = {});
-  // A dialog of the work orders, made by its registered class name, owned
-  // by this form; null when none is registered.
-  std::unique_ptr<QDialog> registeredDialog(const QString &className);
   void assetsMade();
 
   TMoney m_approvalLimit;
