@@ -2,8 +2,10 @@
 
 #include "TemplateFrmChild.h"
 
+#include <QDialog>
 #include <QHash>
 #include <QWidget>
+#include <memory>
 
 namespace {
 
@@ -12,13 +14,21 @@ QHash<QString, TFormFactory> &Registry() {
   return registry;
 }
 
+QHash<QString, TDialogBinding> &DialogBindings() {
+  static QHash<QString, TDialogBinding> bindings;
+  return bindings;
+}
+
 } // namespace
 
 void RegisterFormClass(const QString &className, TFormFactory factory) {
   Registry().insert(className, std::move(factory));
 }
 
-void UnregisterFormClass(const QString &className) { Registry().remove(className); }
+void UnregisterFormClass(const QString &className) {
+  Registry().remove(className);
+  DialogBindings().remove(className);
+}
 
 bool IsFormClassRegistered(const QString &className) { return Registry().contains(className); }
 
@@ -36,6 +46,28 @@ QWidget *CreateRegisteredForm(const QString &className) {
   if (form)
     form->setAttribute(Qt::WA_DeleteOnClose);
   return form;
+}
+
+void RegisterDialogClass(const QString &className, std::function<QDialog *()> factory, TDialogBinding binding) {
+  RegisterFormClass(className, [factory = std::move(factory)]() -> QWidget * { return factory(); });
+  DialogBindings().insert(className, std::move(binding));
+}
+
+std::optional<QVariantMap> ExecRegisteredDialog(QWidget *owner, const QString &className,
+                                                const QVariantMap &inputs) {
+  std::unique_ptr<QWidget> made(CreateRegisteredForm(className));
+  auto *dialog = qobject_cast<QDialog *>(made.get());
+  if (!dialog)
+    return std::nullopt;
+  // Owned here: exec() must not delete it as a window closed by the user.
+  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  dialog->setParent(owner, dialog->windowFlags());
+  const TDialogBinding binding = DialogBindings().value(className);
+  if (binding.Inputs)
+    binding.Inputs(*dialog, inputs);
+  if (dialog->exec() != QDialog::Accepted)
+    return std::nullopt;
+  return binding.Outputs ? binding.Outputs(*dialog) : QVariantMap();
 }
 
 TRecordFormLink *RecordFormLink(QWidget *form) { return dynamic_cast<TRecordFormLink *>(form); }

@@ -6,6 +6,9 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <optional>
+
+class QDialog;
 
 // What the main window, its task pane and its tool bar ask of a record form
 // they open. The record forms' common base implements it.
@@ -41,6 +44,23 @@ bool IsFormClassRegistered(const QString &className);
 QStringList RegisteredFormClasses();
 // Null when no class of that name is registered.
 QWidget *CreateRegisteredForm(const QString &className);
+
+// A dialog of another subsystem, opened by its registered class name: it
+// takes its inputs and hands back its outputs by name, so that the caller
+// never sees its class (as a picker hands back its record).
+struct TDialogBinding {
+  // Gives the dialog made its inputs before it shows.
+  std::function<void(QDialog &dialog, const QVariantMap &inputs)> Inputs{};
+  // What the dialog hands back once accepted.
+  std::function<QVariantMap(QDialog &dialog)> Outputs{};
+};
+// Registers the dialog's class (as RegisterFormClass) with its binding.
+void RegisterDialogClass(const QString &className, std::function<QDialog *()> factory, TDialogBinding binding);
+// Runs the dialog registered as className modally over owner, given its
+// inputs: its outputs when the user accepted it; nothing when they
+// cancelled or no dialog of that name is registered.
+std::optional<QVariantMap> ExecRegisteredDialog(QWidget *owner, const QString &className,
+                                                const QVariantMap &inputs = {});
 // Null when the form is not a record form.
 TRecordFormLink *RecordFormLink(QWidget *form);
 

@@ -3,6 +3,8 @@
 #include "DataSet.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QWidget>
 #include <algorithm>
@@ -35,11 +37,11 @@ void TStateRightsTable::follow(TDataSet *list) {
     // Nothing is decided before the form first applies its state.
     if (m_state < 0)
       return;
-    QList<QPair<QObject *, bool>> done;
+    QList<QPair<QObject *, TKind>> done;
     for (const TStateRightRule &rule : m_rules)
-      if ((rule.RowOf == list || rule.Follows == list) && rule.Target && !done.contains({rule.Target, rule.Shows})) {
-        done.append({rule.Target, rule.Shows});
-        applyTarget(rule.Target, rule.Shows, m_state);
+      if ((rule.RowOf == list || rule.Follows == list) && rule.Target && !done.contains({rule.Target, kindOf(rule)})) {
+        done.append({rule.Target, kindOf(rule)});
+        applyTarget(rule.Target, kindOf(rule), m_state);
       }
   };
   for (auto signal : {&TDataSet::dataSetReset, &TDataSet::stateChanged})
@@ -93,10 +95,14 @@ bool TStateRightsTable::rowAllows(const TStateRightRule &rule, int formState) {
   return !rule.Also || rule.Also();
 }
 
-bool TStateRightsTable::decide(const QObject *target, int formState, bool shows) {
+TStateRightsTable::TKind TStateRightsTable::kindOf(const TStateRightRule &rule) {
+  return rule.Shows ? TKind::Shows : rule.Typing ? TKind::Typing : TKind::Enables;
+}
+
+bool TStateRightsTable::decide(const QObject *target, int formState, TKind kind) {
   bool any = false;
   for (const TStateRightRule &rule : m_rules)
-    if (rule.Target == target && rule.Shows == shows) {
+    if (rule.Target == target && kindOf(rule) == kind) {
       any = true;
       if (rowAllows(rule, formState))
         return true;
@@ -104,9 +110,11 @@ bool TStateRightsTable::decide(const QObject *target, int formState, bool shows)
   return !any;
 }
 
-bool TStateRightsTable::Allows(const QObject *target, int formState) { return decide(target, formState, false); }
+bool TStateRightsTable::Allows(const QObject *target, int formState) {
+  return decide(target, formState, TKind::Enables);
+}
 
-bool TStateRightsTable::Shows(const QObject *target, int formState) { return decide(target, formState, true); }
+bool TStateRightsTable::Shows(const QObject *target, int formState) { return decide(target, formState, TKind::Shows); }
 
 namespace {
 
@@ -140,18 +148,33 @@ void TStateRightsTable::Apply(int formState) {
       HasRight(right);
   }
   m_state = formState;
-  QList<QPair<QObject *, bool>> done;
+  QList<QPair<QObject *, TKind>> done;
   for (const TStateRightRule &rule : m_rules) {
-    if (!rule.Target || done.contains({rule.Target, rule.Shows}))
+    if (!rule.Target || done.contains({rule.Target, kindOf(rule)}))
       continue;
-    done.append({rule.Target, rule.Shows});
-    applyTarget(rule.Target, rule.Shows, formState);
+    done.append({rule.Target, kindOf(rule)});
+    applyTarget(rule.Target, kindOf(rule), formState);
   }
 }
 
-void TStateRightsTable::applyTarget(QObject *target, bool shows, int formState) {
-  if (shows) {
+void TStateRightsTable::applyTarget(QObject *target, TKind kind, int formState) {
+  if (kind == TKind::Shows) {
     ShowTarget(target, Shows(target, formState));
+    return;
+  }
+  if (kind == TKind::Typing) {
+    const bool open = decide(target, formState, TKind::Typing);
+    if (auto *list = qobject_cast<TDataSet *>(target)) {
+      for (const TStateRightRule &rule : m_rules)
+        if (rule.Target == target && rule.Typing)
+          for (const QString &name : rule.Fields)
+            if (TField *field = list->FindField(name))
+              field->ReadOnly = !open;
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(target)) {
+      memo->setReadOnly(!open);
+    } else if (auto *line = qobject_cast<QLineEdit *>(target)) {
+      line->setReadOnly(!open);
+    }
     return;
   }
   const bool enabled = Allows(target, formState);

@@ -43,6 +43,12 @@ struct TStateRightRule {
   // The row decides whether the target shows (a page of a tab widget: its
   // tab) rather than whether it is enabled.
   bool Shows = false;
+  // The row decides whether the target takes typing rather than whether it
+  // is enabled: an editor (a memo) is read-only elsewhere, still scrolled
+  // and copied; a list's Fields are read-only elsewhere (follow the list,
+  // so that they are decided again as it is read).
+  bool Typing = false;
+  QStringList Fields{};
 };
 
 class TStateRightsTable : public QObject {
@@ -69,9 +75,12 @@ public:
 
 private:
   bool rowAllows(const TStateRightRule &rule, int formState);
-  bool decide(const QObject *target, int formState, bool shows);
-  // Enables or shows one target as its rows decide.
-  void applyTarget(QObject *target, bool shows, int formState);
+  // What a row decides of its target.
+  enum class TKind { Enables, Shows, Typing };
+  static TKind kindOf(const TStateRightRule &rule);
+  bool decide(const QObject *target, int formState, TKind kind);
+  // Enables, shows or opens to typing one target as its rows decide.
+  void applyTarget(QObject *target, TKind kind, int formState);
   // Decides again the targets of the rows that follow list.
   void follow(TDataSet *list);
   std::function<bool(const QString &)> m_hasRight;

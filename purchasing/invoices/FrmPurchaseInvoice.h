@@ -5,10 +5,8 @@
 #include "TemplateFrmMaintenance.h"
 
 #include <functional>
-#include <memory>
 
 class QCheckBox;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -154,9 +152,6 @@ private:
   // The supplier's payment terms.
   void showTerms();
   void requeryItems(const QVariant &current = {});
-  // A dialog of the work orders, made by its registered class name, owned
-  // by this form; null when none is registered.
-  std::unique_ptr<QDialog> registeredDialog(const QString &className);
   void assetsMade();
   // Whether the item of a row costs its job's fixed price (or its job has
   // none).

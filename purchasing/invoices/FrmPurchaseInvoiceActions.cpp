@@ -14,9 +14,6 @@
 #include "TransmissionLog.h"
 #include "Utf8.h"
 
-#include <QDialog>
-#include <QMetaObject>
-#include <memory>
 
 namespace {
 
@@ -173,51 +170,29 @@ void TPurchaseInvoiceFrm::ItemCostDisbursementActionExecute() {
            PurchaseInvoiceItemSP->FieldByName(u"ServiceTypeID").AsInteger(), true);
 }
 
-// The split dialog belongs to the work orders: reached by its class name.
+// The split and disbursement dialogs and the job's summary belong to the
+// work orders: opened through the registry by name.
 void TPurchaseInvoiceFrm::SplitItemActionExecute() {
   if (FormState == fsBrowse || !PurchaseInvoiceItemSP->Active() || PurchaseInvoiceItemSP->IsEmpty())
     return;
-  const std::unique_ptr<QDialog> dialog = registeredDialog(S("TSplitDetailDlg"));
-  if (!dialog)
+  const std::optional<QVariantMap> split = ExecRegisteredDialog(this, S("TSplitDetailDlg"));
+  if (!split)
     return;
-  if (dialog->exec() != QDialog::Accepted)
-    return;
-  TMoney amount;
-  QMetaObject::invokeMethod(dialog.get(), "Amount", Q_RETURN_ARG(TMoney, amount));
-  const QVariant line =
-      Session
-          ->Call(S("PurchaseInvoice_SplitItem"),
-                 {{S("FromID"), PurchaseInvoiceItemSP->FieldByName(u"ID").Value()},
-                  {S("Amount"), QVariant::fromValue(amount)},
-                  {S("PurchaseInvoiceID"), QVariant(PrimaryID)}})
-          .Value(S("JobAdditionalCostID"));
+  const QVariant line = Session
+                            ->Call(S("PurchaseInvoice_SplitItem"),
+                                   {{S("FromID"), PurchaseInvoiceItemSP->FieldByName(u"ID").Value()},
+                                    {S("Amount"), split->value(S("Amount"))},
+                                    {S("PurchaseInvoiceID"), QVariant(PrimaryID)}})
+                            .Value(S("JobAdditionalCostID"));
   requeryItems(line);
 }
 
-// The dialog belongs to the work orders: it is reached by its class name
-// and told the invoice through its invokable setters.
 void TPurchaseInvoiceFrm::disburse(const TMoney &amount, int serviceTypeId, bool filtered) {
-  const std::unique_ptr<QDialog> dialog = registeredDialog(S("TCreateSalesJobDlg"));
-  if (!dialog)
-    return;
-  QMetaObject::invokeMethod(dialog.get(), "SetInvoiceAmount", Q_ARG(TMoney, amount));
-  QMetaObject::invokeMethod(dialog.get(), "LoadPurchaseInvoice", Q_ARG(qint64, PrimaryID));
-  QMetaObject::invokeMethod(dialog.get(), "SetServiceTypeID", Q_ARG(int, serviceTypeId));
-  if (filtered)
-    QMetaObject::invokeMethod(dialog.get(), "SetFilterByServiceType", Q_ARG(bool, true));
-  dialog->exec();
-}
-
-std::unique_ptr<QDialog> TPurchaseInvoiceFrm::registeredDialog(const QString &className) {
-  std::unique_ptr<QWidget> made(CreateRegisteredForm(className));
-  std::unique_ptr<QDialog> dialog(qobject_cast<QDialog *>(made.get()));
-  if (!dialog)
-    return nullptr;
-  made.release();
-  // Owned here: exec() must not delete it as a window closed by the user.
-  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-  dialog->setParent(this, dialog->windowFlags());
-  return dialog;
+  ExecRegisteredDialog(this, S("TCreateSalesJobDlg"),
+                       {{S("InvoiceAmount"), QVariant::fromValue(amount)},
+                        {S("PurchaseInvoiceID"), PrimaryID},
+                        {S("ServiceTypeID"), serviceTypeId},
+                        {S("FilterByServiceType"), filtered}});
 }
 
 void TPurchaseInvoiceFrm::JobDetailActionExecute() {
@@ -228,10 +203,5 @@ void TPurchaseInvoiceFrm::JobDetailActionExecute() {
                this);
     return;
   }
-  const std::unique_ptr<QDialog> dialog = registeredDialog(S("TJobDetailsDlg"));
-  if (!dialog)
-    return;
-  QMetaObject::invokeMethod(dialog.get(), "LoadJob",
-                            Q_ARG(qint64, PurchaseInvoiceItemSP->FieldByName(u"JobID").AsLargeInt()));
-  dialog->exec();
+  ExecRegisteredDialog(this, S("TJobDetailsDlg"), {{S("JobID"), PurchaseInvoiceItemSP->FieldByName(u"JobID").Value()}});
 }

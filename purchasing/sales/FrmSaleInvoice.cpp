@@ -34,7 +34,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -147,10 +146,6 @@ TMoney TSaleInvoiceFrm::TaxRate() const {
 }
 
 QVariant TSaleInvoiceFrm::key() const { return QVariant(PrimaryID); }
-
-bool TSaleInvoiceFrm::linesOpen() const {
-  return FormState == fsInsert || (FormState == fsEdit && InvoiceStatus() == sisNew);
-}
 
 // --- commands --------------------------------------------------------------------------
 
@@ -338,12 +333,10 @@ void TSaleInvoiceFrm::buildPages() {
   AddDetailsPage(InvoiceDetailTS, S("Invoice Detail"));
 
   TFormFields f(*Fields, this);
-  NoteTS = Column{f.Memo(S("Note"), QString(), S("NoteMemo"))}.Page(S("NoteTS"));
+  const TBoundField note = f.Memo(S("Note"), QString(), S("NoteMemo"));
+  NoteMemo = note.Editor;
+  NoteTS = Column{note}.Page(S("NoteTS"));
   AddDetailsPage(NoteTS, S("Note"));
-  StateRules->Follow([this](int state) {
-    for (auto *memo : NoteTS->findChildren<QPlainTextEdit *>())
-      memo->setReadOnly(state == fsBrowse);
-  });
 
   // The notifications of the jobs the invoice bills.
   NotificationsPage = DeclareNotificationsPage(
@@ -385,6 +378,8 @@ void TSaleInvoiceFrm::declareStateRights() {
     return PrimaryID >= 1 && status != sisReturned && status != sisDeleted;
   };
   const QVariantList isNew{sisNew};
+  const QStringList lineFields{S("Description"), S("StartDate"),   S("EndDate"),  S("LabourHours"),  S("TotalExcGST"),
+                               S("GSTAmount"),   S("TotalIncGST"), S("InActive"), S("ServiceTypeID")};
   StateRights->Add({
       {.Target = ApproveInvoiceAction, .In = InBrowse, .StateValues = isNew, .Rights = {S("ApproveInvoiceAction")},
        .Also = saved},
@@ -426,8 +421,12 @@ void TSaleInvoiceFrm::declareStateRights() {
       {.Target = DetachInvoiceItemAction, .In = InInsert, .StateValues2 = {sitInvoice, sitDebitNote}},
       {.Target = DetachInvoiceItemAction, .In = InEdit, .StateValues = isNew,
        .StateValues2 = {sitInvoice, sitDebitNote}},
+      // The lines are typed while the invoice is new; the note in any edit.
+      {.Target = InvoiceItemSP, .In = InInsert, .Follows = InvoiceItemSP, .Typing = true, .Fields = lineFields},
+      {.Target = InvoiceItemSP, .In = InEdit, .StateValues = isNew, .Follows = InvoiceItemSP, .Typing = true,
+       .Fields = lineFields},
+      {.Target = NoteMemo, .In = InEditing, .Typing = true},
   });
-  StateRules->Follow([this](int) { showLinesOpen(); });
 }
 
 void TSaleInvoiceFrm::ItemDescription() {
@@ -445,20 +444,9 @@ void TSaleInvoiceFrm::ItemDescription() {
   description.SetValue(dialog.Text());
 }
 
-void TSaleInvoiceFrm::showLinesOpen() {
-  if (!InvoiceItemSP)
-    return;
-  const bool open = linesOpen();
-  for (const char *field : {"Description", "StartDate", "EndDate", "LabourHours", "TotalExcGST", "GSTAmount",
-                            "TotalIncGST", "InActive", "ServiceTypeID"})
-    if (TField *f = InvoiceItemSP->FindField(S(field)))
-      f->ReadOnly = !open;
-}
-
 void TSaleInvoiceFrm::SetPrimaryID(qint64 Value) {
   TProjectTemplateMaintenanceFrm::SetPrimaryID(Value);
   m_payment.Remember(InvoiceDetailSP);
-  showLinesOpen();
   for (TColumnTotals *totals : {InvoiceItemTotals, CreditNoteItemTotals})
     if (totals)
       totals->Recalculate();

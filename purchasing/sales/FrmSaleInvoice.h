@@ -45,6 +45,7 @@ public:
   QWidget *InvoiceKeyPnl = nullptr;
   QWidget *InvoiceDetailTS = nullptr;
   QWidget *NoteTS = nullptr;
+  QWidget *NoteMemo = nullptr;
   QWidget *DocumentTS = nullptr;
   QWidget *CommentTS = nullptr;
   QTableView *InvoiceItemGrid = nullptr;
@@ -124,9 +125,6 @@ private:
   void declareStateRights();
   void declareSaveSteps();
   void declareLineRules();
-  // Lines change only while the invoice is new (or being inserted).
-  bool linesOpen() const;
-  void showLinesOpen();
   // The selected lines' keys, in the grid's order (the current line when
   // none is selected).
   QList<qint64> selectedLines() const;

@@ -139,7 +139,6 @@ bool TSaleInvoiceFrm::beginNote(int type, const QString &number, bool creditLine
   Session->Call(S("SaleInvoice_CopyLineItem"),
                 {{S("FromID"), source}, {S("ToID"), key()}, {S("CreditNote"), creditLines}});
   InvoiceItemSP->Requery();
-  showLinesOpen();
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -349,6 +350,50 @@ TEST(StateRightsFollows, ACommandFollowsItsListEmptyOrNot) {
   list.Open();
   EXPECT_FALSE(add.isEnabled()) << "not in its state";
 }
+
+// Rows that open a memo and a list's fields to typing, by the form's state
+// and the record's status: read-only elsewhere, never disabled.
+struct TypingCase {
+  const char *label;
+  int state;
+  int status;
+  bool typed;
+};
+
+class StateRightsTypingTest : public ::testing::TestWithParam<TypingCase> {};
+
+TEST_P(StateRightsTypingTest, AMemoAndAListsFieldsTakeTypingWhereTheRowsAllow) {
+  const TypingCase &c = GetParam();
+  TMemTable record;
+  record.AddField(U8("Status"), TFieldType::ftInteger);
+  record.Open();
+  record.Append();
+  record.FieldByName(u"Status").SetValue(c.status);
+  record.Post();
+  TMemTable lines;
+  lines.AddField(U8("Description"), TFieldType::ftString, 40);
+  lines.AddField(U8("Total"), TFieldType::ftInteger);
+  QPlainTextEdit note;
+  TStateRightsTable table({});
+  table.SetRecord(&record, U8("Status"));
+  table.Add({{.Target = &lines, .In = InInsert, .Follows = &lines, .Typing = true, .Fields = {U8("Description")}},
+             {.Target = &lines, .In = InEdit, .StateValues = {1}, .Follows = &lines, .Typing = true,
+              .Fields = {U8("Description")}},
+             {.Target = &note, .In = InEditing, .Typing = true}});
+  table.Apply(c.state);
+  lines.Open();
+  EXPECT_EQ(!lines.FieldByName(u"Description").ReadOnly, c.typed);
+  EXPECT_FALSE(lines.FieldByName(u"Total").ReadOnly) << "a field the rows do not name";
+  EXPECT_EQ(!note.isReadOnly(), c.state != fsBrowse);
+  EXPECT_TRUE(note.isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StateRightsTypingTest,
+                         ::testing::Values(TypingCase{"Browse", fsBrowse, 1, false},
+                                           TypingCase{"Insert", fsInsert, 2, true},
+                                           TypingCase{"EditOfANewRecord", fsEdit, 1, true},
+                                           TypingCase{"EditOfAnotherStatus", fsEdit, 2, false}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // --- a grid that takes the focus for a new row ----------------------------------------
 

@@ -1,13 +1,16 @@
 // Forms open each other by class name through the registry and move the
-// opened form to a part of its record with Goto; fields declared with the
+// opened form to a part of its record with Goto; dialogs opened by name take
+// their inputs and hand back their outputs; fields declared with the
 // builder keep their editors.
 
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "DataSet.h"
+#include "ModalDriver.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -78,6 +81,61 @@ INSTANTIATE_TEST_SUITE_P(, FormRegistryGotoMisses,
                          ::testing::Values(TGotoCase{"UnregisteredClass", "TNoSuchFrm", "Contact"},
                                            TGotoCase{"UnknownPart", "TGotoTestFrm", "Invoice"},
                                            TGotoCase{"PartNotInvokable", "TGotoTestFrm", "Secret"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A dialog of another subsystem: it shows the text it was given and hands
+// back what stands in its box.
+class TEchoTestDlg : public QDialog {
+public:
+  TEchoTestDlg() { Box = new QLineEdit(this); }
+  QLineEdit *Box;
+};
+
+struct TDialogCase {
+  const char *name;
+  const char *className;
+  bool accept;
+  // The outputs' text; null: nothing handed back.
+  const char *handedBack;
+};
+
+class FormRegistryDialogTest : public ::testing::TestWithParam<TDialogCase> {
+protected:
+  void SetUp() override {
+    RegisterDialogClass(QStringLiteral("TEchoTestDlg"), [] { return new TEchoTestDlg; },
+                        {.Inputs = [](QDialog &d, const QVariantMap &inputs) {
+                           static_cast<TEchoTestDlg &>(d).Box->setText(inputs.value(QStringLiteral("Text")).toString());
+                         },
+                         .Outputs = [](QDialog &d) {
+                           return QVariantMap{{QStringLiteral("Text"), static_cast<TEchoTestDlg &>(d).Box->text()}};
+                         }});
+  }
+  void TearDown() override { UnregisterFormClass(QStringLiteral("TEchoTestDlg")); }
+};
+
+TEST_P(FormRegistryDialogTest, TakesItsInputsAndHandsBackItsOutputsOnceAccepted) {
+  const TDialogCase &c = GetParam();
+  QWidget owner;
+  QWidget *parent = nullptr;
+  const auto driver = OnNextModal<QDialog>([&](QDialog &d) {
+    parent = d.parentWidget();
+    QLineEdit *box = static_cast<TEchoTestDlg &>(d).Box;
+    box->setText(box->text() + QStringLiteral(" and back"));
+    c.accept ? d.accept() : d.reject();
+  });
+  const std::optional<QVariantMap> outputs =
+      ExecRegisteredDialog(&owner, QString::fromLatin1(c.className), {{QStringLiteral("Text"), QStringLiteral("there")}});
+  ASSERT_EQ(outputs.has_value(), c.handedBack != nullptr);
+  if (outputs) {
+    EXPECT_EQ(outputs->value(QStringLiteral("Text")).toString(), QString::fromLatin1(c.handedBack));
+    EXPECT_EQ(parent, &owner);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, FormRegistryDialogTest,
+                         ::testing::Values(TDialogCase{"Accepted", "TEchoTestDlg", true, "there and back"},
+                                           TDialogCase{"Cancelled", "TEchoTestDlg", false, nullptr},
+                                           TDialogCase{"Unregistered", "TNoSuchDlg", true, nullptr}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(FormBuilderFieldTest, AFieldHoldsItsTypedEditor) {

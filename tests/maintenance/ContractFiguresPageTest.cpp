@@ -1,5 +1,5 @@
 // The contract's Schedules and Financial tabs as the contract form hosts
-// them, on the form's connection inside its edit of a contract: the month
+// them, in the form's edit of a contract: the month
 // columns' captions and locks, copying one schedule's costs to the others
 // (refused whole over an invoiced month, leaving a month the contract starts
 // in the middle of), and the matrix in its bands.
@@ -19,11 +19,14 @@
 #include "Utf8.h"
 #include "contracts/figures/ContractFinancialPage.h"
 #include "contracts/figures/ContractSchedulesPage.h"
+#include "ContractYearSelector.h"
 #include "FormRegistry.h"
+#include "FrmContractDetail.h"
 #include "FrmScheduleDetails.h"
+#include "Schedules.h"
 
 #include <QApplication>
-
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -32,16 +35,16 @@
 
 namespace {
 
-// Year 9101 runs from 1 July 2024. Purchase contract 710, edited by
-// contract_clerk, holds schedule 311 at 100 a month and 312 at nothing.
+// Year 9101 runs from 1 July 2024. Purchase contract 710 holds schedule
+// 311 at 100 a month and 312 at nothing.
 const char *const kContractPageSeed = R"SQL(
 INSERT INTO "LU_FinancialYear" ("FinancialYearID", "Caption", "StartDate", "EndDate") VALUES
   (9101, 'FY 2024-25', '2024-07-01', '2025-06-30');
 INSERT INTO "LU_ServiceType" ("ServiceTypeID", "ServiceTypeDesc") VALUES (81, 'Electrical');
 INSERT INTO "Schedule" ("ScheduleID", "ScheduleDesc", "ServiceTypeID") VALUES
   (311, 'Switchboards', 81), (312, 'Lighting', 81);
-INSERT INTO "Contract" ("ContractID", "ContractDescription", "StartDate", "FinishDate", "RecordLockedBy") VALUES
-  (710, 'Electrical maintenance', '2024-07-01', '2025-06-30', 'contract_clerk');
+INSERT INTO "Contract" ("ContractID", "ContractDescription", "StartDate", "FinishDate") VALUES
+  (710, 'Electrical maintenance', '2024-07-01', '2025-06-30');
 INSERT INTO "ContractSchedule" ("ContractScheduleID", "ContractID", "ScheduleID", "FinancialYearID",
   "M1", "M2", "M3", "M4", "M5", "M6", "M7", "M8", "M9", "M10", "M11", "M12") VALUES
   (900001, 710, 311, 9101, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100),
@@ -59,32 +62,39 @@ protected:
   void SetUp() override {
     RecordFormTest::SetUp();
     Sql(S(kContractPageSeed));
+    RegisterScheduleForms();
   }
   void TearDown() override {
-    delete schedules;
-    delete financial;
-    if (dm->ADOConnection->InTransaction())
-      dm->ADOConnection->RollbackTrans();
+    if (form && form->FormState != fsBrowse)
+      Cancel(*form);
     RecordFormTest::TearDown();
+    UnregisterFormClass(S("TContractDetailFrm"));
   }
-  // The pages inside the clerk's edit of the contract, as the form opens it.
-  void Open(const QDate &start, bool sales = false) {
+  // The clerk's edit of the contract, starting on start, with year 9101
+  // chosen on the Schedules tab.
+  void Open(const QDate &start) {
+    Sql(S("UPDATE \"Contract\" SET \"StartDate\" = $1::date WHERE \"ContractID\" = 710"),
+        {SqlParam::Text(start.toString(Qt::ISODate).toUtf8())});
     LogIn(S("contract_clerk"));
-    TADOConnection &c = *dm->ADOConnection;
-    c.BeginTrans();
-    c.Exec(S("SELECT * FROM \"sa_RecordLock_Acquire\"('Contract', 710)"));
-    schedules = new TContractSchedulesPage;
-    schedules->SetConnection(&c);
-    schedules->SetContract(710, sales);
-    schedules->SetDates(start, QDate(2025, 6, 30));
-    schedules->SetEditable(true);
-    financial = new TContractFinancialPage;
-    financial->SetConnection(&c);
-    financial->SetContract(710, sales);
+    form = RecordFormTest::Open<TContractDetailFrm>(S("TContractDetailFrm"), 710);
+    ASSERT_NE(form, nullptr);
+    QComboBox *years = form->ScheduleYear->YearCmb;
+    const int at = years->findData(S("9101"));
+    ASSERT_GE(at, 0);
+    years->setCurrentIndex(at);
+    Q_EMIT years->activated(at);
+    Edit(*form);
+    ASSERT_EQ(form->FormState, fsEdit);
+    schedules = form->SchedulesPage;
+    financial = form->FinancialPage;
   }
   QString Figures() const {
-    return QString::fromUtf8(dm->ADOConnection->Exec(kContractPageFigures).Value(0, 0));
+    return QString::fromUtf8(form->ContractConnection->Exec(kContractPageFigures).Value(0, 0));
   }
+  QString SchedulesCaption() const {
+    return form->DetailsPageControl->tabText(form->DetailsPageControl->indexOf(form->SchedulesTS));
+  }
+  TContractDetailFrm *form = nullptr;
   TContractSchedulesPage *schedules = nullptr;
   TContractFinancialPage *financial = nullptr;
 };
@@ -109,11 +119,8 @@ TEST_P(ContractPageLockTest, MonthColumnsAreCaptionedAndLocked) {
     Sql(S("INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"ContractScheduleID\", \"TotalExcGST\", "
           "\"TotalIncGST\") VALUES (8901, 900001, 1, 1)"));
   }
-  Open(c.start, c.invoice != nullptr);
-  QSignalSpy caption(schedules, &TContractSchedulesPage::captionChanged);
-  schedules->SetFinancialYear(9101, QDate(2024, 7, 1));
-  ASSERT_EQ(caption.count(), 1);
-  EXPECT_EQ(caption.at(0).at(0).toString(), S("Schedules (2)"));
+  Open(c.start);
+  EXPECT_EQ(SchedulesCaption(), S("Schedules (2)"));
   QString marks;
   for (int k = 1; k <= 12; ++k)
     marks += schedules->ContractSchedulesSP->FieldByName(S("M%1").arg(k)).ReadOnly ? QLatin1Char('x')
@@ -158,8 +165,7 @@ TEST_P(ContractPageCopyTest, CopyCostsOverALockedMonth) {
     Sql(S("INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceID\", \"ContractScheduleID\", \"TotalExcGST\", "
           "\"TotalIncGST\") VALUES (8901, 900001, 1, 1)"));
   }
-  Open(c.start, c.invoiced);
-  schedules->SetFinancialYear(9101, QDate(2024, 7, 1));
+  Open(c.start);
   ASSERT_TRUE(schedules->ContractSchedulesSP->Locate(S("ScheduleID"), 311));
   ScriptedMessages messages;
   messages.Expect(TMsgDlgType::mtConfirmation, S("This will copy the values of the currently selected schedule"),
@@ -200,7 +206,6 @@ TEST_P(ContractOpenScheduleTest, TheCurrentRowsScheduleOpens) {
           "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
           "WHERE a.\"FormName\" = 'TMainFrm' AND a.\"ActionName\" = 'OpenScheduleDetailsAction'"));
   Open(QDate(2024, 7, 1));
-  schedules->SetFinancialYear(9101, QDate(2024, 7, 1));
   ASSERT_TRUE(schedules->ContractSchedulesSP->Locate(S("ScheduleID"), 312));
   const auto openSchedules = [] {
     QList<TScheduleDetailsFrm *> found;
@@ -226,7 +231,6 @@ INSTANTIATE_TEST_SUITE_P(Rights, ContractOpenScheduleTest,
 
 TEST_F(ContractFiguresPageTest, CopyCostsWritesEveryScheduleOfTheYear) {
   Open(QDate(2024, 7, 1));
-  schedules->SetFinancialYear(9101, QDate(2024, 7, 1));
   ASSERT_TRUE(schedules->ContractSchedulesSP->Locate(S("ScheduleID"), 311));
   ScriptedMessages messages;
   messages.Expect(TMsgDlgType::mtConfirmation, S("Do you wish to continue?"), mrYes);

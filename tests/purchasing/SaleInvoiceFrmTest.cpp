@@ -462,6 +462,44 @@ TEST_F(SaleInvoiceFrmTest, DeleteAndUndelete) {
 }
 
 // The type is made with the invoice or its note: shown, never edited.
+// The lines are typed only while the invoice is new; its note in any edit.
+struct SaleInvoiceTypingOpenCase {
+  const char *label;
+  int status;
+  bool edit;
+  bool linesOpen;
+  bool noteOpen;
+};
+
+class SaleInvoiceTypingOpenTest : public SaleInvoiceFrmTest,
+                                  public ::testing::WithParamInterface<SaleInvoiceTypingOpenCase> {};
+
+TEST_P(SaleInvoiceTypingOpenTest, LinesAndNoteTakeTypingByStateAndStatus) {
+  const SaleInvoiceTypingOpenCase &c = GetParam();
+  Sql(QStringLiteral("UPDATE \"SaleInvoice\" SET \"SaleInvoiceStatusID\" = $1 WHERE \"SaleInvoiceID\" = 124"),
+      {Int(c.status)});
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  if (c.edit) {
+    Edit(*form);
+    ASSERT_EQ(form->FormState, fsEdit) << Said();
+  }
+  ASSERT_TRUE(form->InvoiceItemSP->Active());
+  for (const char16_t *field : {u"Description", u"TotalExcGST", u"InActive", u"ServiceTypeID"})
+    EXPECT_EQ(!form->InvoiceItemSP->FieldByName(field).ReadOnly, c.linesOpen) << QString::fromUtf16(field).toStdString();
+  auto *note = qobject_cast<QPlainTextEdit *>(form->NoteMemo);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(!note->isReadOnly(), c.noteOpen);
+  if (c.edit)
+    Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, SaleInvoiceTypingOpenTest,
+                         ::testing::Values(SaleInvoiceTypingOpenCase{"Browse", 1, false, false, false},
+                                           SaleInvoiceTypingOpenCase{"EditOfANewInvoice", 1, true, true, true},
+                                           SaleInvoiceTypingOpenCase{"EditOfAnApprovedInvoice", 2, true, false, true}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 TEST_F(SaleInvoiceFrmTest, TheTypeIsShownAndNeverEdited) {
   TSaleInvoiceFrm *form = Invoice(124);
   ASSERT_NE(form, nullptr);

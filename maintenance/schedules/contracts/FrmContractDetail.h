@@ -174,13 +174,11 @@ private:
   void figuresLoaded();
   void figuresStateChanged(int state);
   void figureYearChosen(QWidget *page);
-  void reloadSchedules();
   void rebuildMatrix();
   void startDateChanged();
   void finishDateChanged();
   void populateForDates();
   void figureFieldChanged();
-  void refreshScheduleDates();
   // The side tabs (FrmContractDetailSide.cpp).
   void joinSidePages();
   void showSidePagesState();

@@ -14,6 +14,7 @@
 #include "DMMain.h"
 #include "EditSession.h"
 #include "Exceptions.h"
+#include "FormActions.h"
 #include "MessageService.h"
 #include "StateRightsTable.h"
 #include "Utf8.h"
@@ -75,7 +76,6 @@ void PlaceBelowSelector(QWidget *tab, QWidget *page) {
 void TContractDetailFrm::buildFigures() {
   SchedulesPage = new TContractSchedulesPage(this);
   FinancialPage = new TContractFinancialPage(this);
-  SchedulesPage->SetConnection(ContractConnection);
   FinancialPage->SetConnection(ContractConnection);
   TADOStoredProc *rows = SchedulesPage->ContractSchedulesSP;
   Session->Own(rows, S("Schedules"));
@@ -89,14 +89,12 @@ void TContractDetailFrm::buildFigures() {
     copy->setProperty("Category", S("ActionButton"));
     addAction(copy);
   }
-  connect(SchedulesPage, &TContractSchedulesPage::captionChanged, this, [this](const QString &caption) {
-    DetailsPageControl->setTabText(DetailsPageControl->indexOf(SchedulesTS), caption);
-  });
 }
 
 // The rules of the figures, once the form and its tabs are built.
 void TContractDetailFrm::declareFigureRules() {
   PlaceBelowSelector(SchedulesTS, SchedulesPage);
+  ShowCountOnTab(SchedulesTS, S("Schedules"), SchedulesPage->ContractSchedulesSP);
   PlaceBelowSelector(FinancialTS, FinancialPage);
   // The pages' commands follow the form's state and the user's rights;
   // copying needs a schedule row on the Schedules tab.
@@ -146,21 +144,10 @@ void TContractDetailFrm::declareFigureRules() {
 
 // --- the contract in view -------------------------------------------------------------
 
-void TContractDetailFrm::refreshScheduleDates() {
-  if (!SchedulesPage)
-    return;
-  const bool record = HasRecord();
-  SchedulesPage->SetContract(PrimaryID, IsSalesContract());
-  SchedulesPage->SetDates(record ? ContractDetailSP->FieldByName(u"StartDate").AsDate() : QDate(),
-                          record ? ContractDetailSP->FieldByName(u"FinishDate").AsDate() : QDate());
-  SchedulesPage->SetIncAmount(record ? ContractDetailSP->FieldByName(u"IncAmount").Value() : QVariant());
-}
-
 void TContractDetailFrm::figuresLoaded() {
   if (!SchedulesPage)
     return;
   FinancialPage->SetContract(PrimaryID, IsSalesContract());
-  reloadSchedules();
   if (DetailsPageControl->currentWidget() == FinancialTS)
     rebuildMatrix();
   else
@@ -168,26 +155,8 @@ void TContractDetailFrm::figuresLoaded() {
 }
 
 void TContractDetailFrm::figuresStateChanged(int state) {
-  if (!SchedulesPage)
-    return;
-  SchedulesPage->SetEditable(state != fsBrowse);
-  refreshScheduleDates();
-  if (state == fsInsert)
+  if (FinancialPage && state == fsInsert)
     rebuildMatrix();
-}
-
-void TContractDetailFrm::reloadSchedules() {
-  refreshScheduleDates();
-  const qint64 year = ScheduleYear->Year().toLongLong();
-  const QDate yearStart = LU_FinancialYearSP->Active()
-                              ? LU_FinancialYearSP->Lookup(S("FinancialYearID"), {year}, S("StartDate")).toDate()
-                              : QDate();
-  if (PrimaryID <= 0 || year <= 0) {
-    SchedulesPage->SetFinancialYear(0, QDate());
-    DetailsPageControl->setTabText(DetailsPageControl->indexOf(SchedulesTS), S("Schedules (0)"));
-    return;
-  }
-  SchedulesPage->SetFinancialYear(year, yearStart);
 }
 
 void TContractDetailFrm::rebuildMatrix() {
@@ -202,7 +171,7 @@ void TContractDetailFrm::figureYearChosen(QWidget *tab) {
     if (FormState != fsBrowse && ContractDetailSP->State() != TDataSetState::dsBrowse)
       ContractDetailSP->Post();
     SchedulesPage->PostPending();
-    reloadSchedules();
+    Session->Reread(SchedulesPage->ContractSchedulesSP);
   } else if (tab == FinancialTS)
     rebuildMatrix();
 }
@@ -230,8 +199,7 @@ void TContractDetailFrm::populateForDates() {
   TDataSet &row = *ContractDetailSP;
   if (row.State() != TDataSetState::dsBrowse)
     row.Post();
-  refreshScheduleDates();
-  SchedulesPage->DatesChanged(row.FieldByName(u"StartDate").AsDate(), row.FieldByName(u"FinishDate").AsDate());
+  SchedulesPage->DatesChanged();
 }
 
 void TContractDetailFrm::finishDateChanged() {
@@ -261,6 +229,5 @@ void TContractDetailFrm::figureFieldChanged() {
   TDataSet &row = *ContractDetailSP;
   if (row.State() != TDataSetState::dsBrowse)
     row.Post();
-  refreshScheduleDates();
   SchedulesPage->FiguresChanged();
 }

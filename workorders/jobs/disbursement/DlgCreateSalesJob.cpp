@@ -339,6 +339,16 @@ void TCreateSalesJobDlg::OkClicked() {
   accept();
 }
 
+// Opened by name on an invoice's amount, its key and a service type, and
+// whether only that service type's splits are made.
 void RegisterCostDisbursementForms() {
-  RegisterFormClass(S("TCreateSalesJobDlg"), [] { return new TCreateSalesJobDlg; });
+  RegisterDialogClass(S("TCreateSalesJobDlg"), [] { return new TCreateSalesJobDlg; },
+                      {.Inputs = [](QDialog &d, const QVariantMap &inputs) {
+                        auto &dialog = static_cast<TCreateSalesJobDlg &>(d);
+                        dialog.SetInvoiceAmount(inputs.value(S("InvoiceAmount")).value<TMoney>());
+                        dialog.LoadPurchaseInvoice(inputs.value(S("PurchaseInvoiceID")).toLongLong());
+                        dialog.SetServiceTypeID(inputs.value(S("ServiceTypeID")).toInt());
+                        if (inputs.value(S("FilterByServiceType")).toBool())
+                          dialog.SetFilterByServiceType(true);
+                      }});
 }

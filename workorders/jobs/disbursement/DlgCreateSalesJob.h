@@ -16,8 +16,8 @@ class TsaADOConnection;
 // "Cost Disbursement": recharges a purchase invoice's cost (or one item's)
 // to tenants, split by percentage or amount; OK makes or changes one sales
 // job per split in one transaction of the dialog's own connection, or none.
-// The purchase invoice form reaches it by class name and calls the
-// invokable setters in the order they are declared.
+// Opened by its registered name, it is given the invoice through the
+// setters in the order they are declared.
 class TCreateSalesJobDlg : public TProjectTemplateMenuBaseDlg {
   Q_OBJECT
 public:

@@ -23,4 +23,11 @@ TMoney TSplitDetailDlg::Amount() const {
   return TMoney::Parse(text).value_or(TMoney());
 }
 
-void RegisterSplitDetailForms() { RegisterFormClass(S("TSplitDetailDlg"), [] { return new TSplitDetailDlg; }); }
+// Hands back the amount typed.
+void RegisterSplitDetailForms() {
+  RegisterDialogClass(S("TSplitDetailDlg"), [] { return new TSplitDetailDlg; },
+                      {.Outputs = [](QDialog &dialog) {
+                        return QVariantMap{
+                            {S("Amount"), QVariant::fromValue(static_cast<TSplitDetailDlg &>(dialog).Amount())}};
+                      }});
+}

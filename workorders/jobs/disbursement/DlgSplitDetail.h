@@ -5,8 +5,8 @@
 
 class QLineEdit;
 
-// "Split Details": the amount to split off a purchase invoice's item. The
-// invoice form reaches it by class name and reads Amount after OK.
+// "Split Details": the amount to split off a purchase invoice's item,
+// handed back as "Amount" when opened by its registered name.
 class TSplitDetailDlg : public TProjectTemplateMenuBaseDlg {
   Q_OBJECT
 public:

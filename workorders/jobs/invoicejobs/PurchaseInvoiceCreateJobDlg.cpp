@@ -269,5 +269,8 @@ void TPurchaseInvoiceCreateJobDlg::OkClicked() {
 
 void RegisterInvoiceJobDialogs() {
   RegisterFormClass(S("TPurchaseInvoiceCreateJobDlg"), [] { return new TPurchaseInvoiceCreateJobDlg; });
-  RegisterFormClass(S("TJobDetailsDlg"), [] { return new TJobDetailsDlg; });
+  RegisterDialogClass(S("TJobDetailsDlg"), [] { return new TJobDetailsDlg; },
+                      {.Inputs = [](QDialog &dialog, const QVariantMap &inputs) {
+                        static_cast<TJobDetailsDlg &>(dialog).LoadJob(inputs.value(S("JobID")).toLongLong());
+                      }});
 }

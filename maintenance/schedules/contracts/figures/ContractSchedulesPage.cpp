@@ -3,6 +3,9 @@
 #include "ADODataSet.h"
 #include "BandedGrid.h"
 #include "ContractMonths.h"
+#include "ContractYearSelector.h"
+#include "EditSession.h"
+#include "FrmContractDetail.h"
 #include "DMMain.h"
 #include "FormRegistry.h"
 #include "GridLink.h"
@@ -52,11 +55,32 @@ TPickerDecl AddScheduleLookup() {
 
 } // namespace
 
-TContractSchedulesPage::TContractSchedulesPage(QWidget *parent) : QWidget(parent) { build(); }
+TContractSchedulesPage::TContractSchedulesPage(TContractDetailFrm *form) : QWidget(form), m_form(form) {
+  setObjectName(S("ContractSchedulesPage"));
+  declareList();
+  build();
+}
+
+void TContractSchedulesPage::declareList() {
+  TContractDetailFrm *form = m_form;
+  ContractSchedulesSP = form->DeclareList(
+      "ContractSchedulesSP", "ContractDateItem_Details_ByContractDateID",
+      {{.Param = S("ContractID"), .Source = form->ContractDetailSP, .SourceField = S("ContractID")},
+       {.Param = S("FinancialYearID"), .Value = [this] { return year(); }}});
+  // Only the contract's kind and its active schedules are shown.
+  ContractSchedulesSP->OnFilterRecord = [form](TDataSet &row) {
+    return !row.FieldByName(u"InActive").AsBoolean() &&
+           row.FieldByName(u"ContractType").AsString() == (form->IsSalesContract() ? S("Sales") : S("Purchase"));
+  };
+  ContractSchedulesSP->SetFiltered(true);
+  ChainEvent(ContractSchedulesSP->AfterOpen, [this](TDataSet &) { rowsRead(); });
+  form->StateRules->Follow([this](int) {
+    applyLocks();
+    rowChanged();
+  });
+}
 
 void TContractSchedulesPage::build() {
-  setObjectName(S("ContractSchedulesPage"));
-  ContractSchedulesSP = NewStoredProc(this, "ContractSchedulesSP", "ContractDateItem_Details_ByContractDateID");
   ScheduleGrid = new TBandedGrid(ContractSchedulesSP, this);
   ScheduleGrid->setObjectName(S("ScheduleGrid"));
   ScheduleGrid->Link()->Model()->SetEditable(true);
@@ -108,36 +132,24 @@ void TContractSchedulesPage::build() {
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(ScheduleGrid, 1);
-  SetEditable(false);
 }
 
-void TContractSchedulesPage::SetConnection(TADOConnection *connection) {
-  m_connection = connection;
-  ContractSchedulesSP->SetConnection(connection);
+bool TContractSchedulesPage::editable() const { return m_form->FormState != fsBrowse; }
+
+QDate TContractSchedulesPage::contractDate(const char16_t *field) const {
+  return m_form->HasRecord() ? m_form->ContractDetailSP->FieldByName(field).AsDate() : QDate();
 }
 
-void TContractSchedulesPage::SetContract(qint64 contractID, bool salesContract) {
-  m_contractID = contractID;
-  m_sales = salesContract;
+QVariant TContractSchedulesPage::year() const {
+  const qint64 chosen = m_form->ScheduleYear ? m_form->ScheduleYear->Year().toLongLong() : 0;
+  return chosen > 0 ? QVariant(chosen) : QVariant();
 }
 
-void TContractSchedulesPage::SetDates(const QDate &start, const QDate &finish) {
-  m_start = start;
-  m_finish = finish;
-}
-
-void TContractSchedulesPage::SetIncAmount(const QVariant &incAmount) { m_incAmount = incAmount; }
-
-void TContractSchedulesPage::SetEditable(bool editable) {
-  m_editable = editable;
-  if (ContractSchedulesSP->Active())
-    ApplyLocks();
-}
-
-void TContractSchedulesPage::SetFinancialYear(qint64 financialYearID, const QDate &yearStart) {
-  m_yearID = financialYearID;
-  m_yearStart = yearStart;
-  Reload();
+QDate TContractSchedulesPage::yearStart() const {
+  const QVariant chosen = year();
+  TADOStoredProc *years = m_form->LU_FinancialYearSP;
+  return !chosen.isNull() && years->Active() ? years->Lookup(S("FinancialYearID"), {chosen}, S("StartDate")).toDate()
+                                             : QDate();
 }
 
 bool TContractSchedulesPage::PostPending() {
@@ -155,17 +167,8 @@ bool TContractSchedulesPage::PostPending() {
   }
 }
 
-void TContractSchedulesPage::Reload() {
-  if (!m_connection || m_contractID <= 0 || m_yearID <= 0) {
-    ContractSchedulesSP->Close();
-    return;
-  }
-  PostPending();
-  OpenWith(*ContractSchedulesSP, {{S("ContractID"), m_contractID}, {S("FinancialYearID"), m_yearID}});
-  // Only the contract's kind and its active schedules are shown.
-  ContractSchedulesSP->SetFilter(S("ContractType = '%1' and InActive = 0").arg(m_sales ? S("Sales") : S("Purchase")));
-  ContractSchedulesSP->SetFiltered(true);
-
+void TContractSchedulesPage::rowsRead() {
+  const QDate first = yearStart();
   std::vector<TBandedColumn> columns{{S("Schedule Details"), S("ID"), S("ScheduleID")},
                                      {S("Schedule Details"), S("Description"), S("LDescription")},
                                      {S("Schedule Details"), S("Site"), S("LSiteName")},
@@ -174,33 +177,36 @@ void TContractSchedulesPage::Reload() {
                                      {S("Schedule Details"), S("Asset System"), S("LAssetSystem")},
                                      {S("Schedule Details"), S("Type"), S("ContractType")}};
   for (int k = 1; k <= TContractMonths::kMonths; ++k)
-    columns.push_back({S("Financial"), TContractMonths::Caption(TContractMonths::MonthStart(m_yearStart, k)),
-                       monthField(k), true});
+    columns.push_back(
+        {S("Financial"), TContractMonths::Caption(TContractMonths::MonthStart(first, k)), monthField(k), true});
   columns.push_back({S("Financial"), S("Total"), S("cTotal"), true});
   columns.push_back({S("Financial"), S("Inactive"), S("InActive")});
   for (int f = 0; f < ContractSchedulesSP->FieldCount(); ++f)
     ContractSchedulesSP->Fields(f).ReadOnly = true;
   ScheduleGrid->SetColumns(std::move(columns));
 
-  m_yearStatus = Call(*m_connection, S("FinancialYear_CalculateStatus"), {{S("FinancialYearID"), m_yearID}})
-                     .Value(S("Status"))
-                     .toInt();
+  const QVariant chosen = year();
+  m_yearStatus = chosen.isNull() ? 1
+                                 : m_form->Session->Call(S("FinancialYear_CalculateStatus"), {{S("FinancialYearID"), chosen}})
+                                       .Value(S("Status"))
+                                       .toInt();
   TintByYearStatus(ScheduleGrid->View(), m_yearStatus);
-  ApplyLocks();
-  Q_EMIT captionChanged(S("Schedules (%1)").arg(ContractSchedulesSP->RecordCount()));
+  applyLocks();
 }
 
-void TContractSchedulesPage::ApplyLocks() {
+void TContractSchedulesPage::applyLocks() {
   if (!ContractSchedulesSP->Active())
     return;
   QDate lastInvoice;
-  if (m_editable && m_connection && m_contractID > 0)
-    lastInvoice = Call(*m_connection, S("Contract_GetLastInvoiceDate_ByContractID"), {{S("ContractID"), m_contractID}})
+  if (editable() && m_form->PrimaryID > 0)
+    lastInvoice = m_form->Session
+                      ->Call(S("Contract_GetLastInvoiceDate_ByContractID"), {{S("ContractID"), m_form->PrimaryID}})
                       .Value(S("InvoiceDate"))
                       .toDate();
-  m_locks = TContractMonths::Locked(m_yearStart, m_start, m_finish, lastInvoice);
+  m_locks = TContractMonths::Locked(yearStart(), contractDate(u"StartDate"), contractDate(u"FinishDate"), lastInvoice);
+  const bool open = editable();
   for (int k = 1; k <= TContractMonths::kMonths; ++k)
-    ContractSchedulesSP->FieldByName(monthField(k)).ReadOnly = !m_editable || m_locks[size_t(k - 1)];
+    ContractSchedulesSP->FieldByName(monthField(k)).ReadOnly = !open || m_locks[size_t(k - 1)];
 }
 
 void TContractSchedulesPage::rowChanged() {
@@ -208,50 +214,53 @@ void TContractSchedulesPage::rowChanged() {
   if (ContractSchedulesSP->ControlsDisabled() || !ContractSchedulesSP->Active() || ContractSchedulesSP->IsEmpty())
     return;
   const bool inactive = ContractSchedulesSP->FieldByName(u"InActive").AsBoolean();
-  ScheduleGrid->View()->setEditTriggers(m_editable && !inactive ? QAbstractItemView::AllEditTriggers
+  ScheduleGrid->View()->setEditTriggers(editable() && !inactive ? QAbstractItemView::AllEditTriggers
                                                                 : QAbstractItemView::NoEditTriggers);
 }
 
 void TContractSchedulesPage::runOnContract(const char *procedure, const QVariant &scheduleID) {
-  Call(*m_connection, QString::fromLatin1(procedure), {{S("ContractID"), m_contractID}, {S("ScheduleID"), scheduleID}});
+  m_form->Session->Call(QString::fromLatin1(procedure),
+                        {{S("ContractID"), m_form->PrimaryID}, {S("ScheduleID"), scheduleID}});
 }
 
-void TContractSchedulesPage::DatesChanged(const QDate &start, const QDate &finish) {
-  SetDates(start, finish);
-  if (!m_editable || !m_connection || !start.isValid() || !finish.isValid())
+// The rows the server changed, read again.
+void TContractSchedulesPage::readAgain() { m_form->Session->Reread(ContractSchedulesSP); }
+
+void TContractSchedulesPage::DatesChanged() {
+  if (!editable() || !contractDate(u"StartDate").isValid() || !contractDate(u"FinishDate").isValid())
     return;
   TContractWaitCursor wait;
   PostPending();
   runOnContract("Contract_Schedule_Populate", QVariant());
-  Reload();
+  readAgain();
 }
 
 void TContractSchedulesPage::FiguresChanged() {
-  if (!m_editable || !m_connection)
+  if (!editable())
     return;
   TContractWaitCursor wait;
   PostPending();
   runOnContract("Contract_Schedule_ApplyFigures", QVariant());
-  Reload();
+  readAgain();
 }
 
 void TContractSchedulesPage::AddSchedules() {
-  if (!m_connection || !PostPending())
+  if (!PostPending())
     return;
-  if (!m_start.isValid() || !m_finish.isValid()) {
+  if (!contractDate(u"StartDate").isValid() || !contractDate(u"FinishDate").isValid()) {
     MessageDlg(S("Please enter the Start and Finish date of the Contract."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK,
                this);
     return;
   }
   // The list runs on the edit's connection: schedules added in this edit
   // are not offered again.
-  TPickerDlg lookup(AddScheduleLookup(), this, m_connection);
-  lookup.SetPickFilter({{S("ContractID"), m_contractID}});
+  TPickerDlg lookup(AddScheduleLookup(), this, m_form->Session->Connection());
+  lookup.SetPickFilter({{S("ContractID"), m_form->PrimaryID}});
   if (lookup.exec() != QDialog::Accepted)
     return;
   for (const TPickedRecord &picked : lookup.PickedRecords())
     runOnContract("Contract_Schedule_Populate", picked.Key);
-  Reload();
+  readAgain();
 }
 
 void TContractSchedulesPage::RemoveSchedules() {
@@ -274,7 +283,7 @@ void TContractSchedulesPage::RemoveSchedules() {
     schedules.insert(ContractSchedulesSP->FieldByName(u"ScheduleID").AsLargeInt());
   for (qint64 schedule : schedules)
     runOnContract("Contract_Schedule_Delete", schedule);
-  Reload();
+  readAgain();
   if (!ContractSchedulesSP->IsEmpty())
     ContractSchedulesSP->SetRecNo(std::min(position, ContractSchedulesSP->RecordCount()));
 }
@@ -287,7 +296,7 @@ void TContractSchedulesPage::DisableSchedule() {
     return;
   }
   runOnContract("Contract_Schedule_Disable", ContractSchedulesSP->FieldByName(u"ScheduleID").AsLargeInt());
-  Reload();
+  readAgain();
 }
 
 void TContractSchedulesPage::OpenSchedule() {
@@ -298,7 +307,7 @@ void TContractSchedulesPage::OpenSchedule() {
 }
 
 bool TContractSchedulesPage::CopyCostsToSchedules() {
-  if (!ContractSchedulesSP->Active() || ContractSchedulesSP->IsEmpty() || !m_connection)
+  if (!ContractSchedulesSP->Active() || ContractSchedulesSP->IsEmpty())
     return false;
   if (MessageDlg(S("This will copy the values of the currently selected schedule to every other schedule for this "
                    "financial year.\r\nDo you wish to continue?"),
@@ -315,8 +324,9 @@ bool TContractSchedulesPage::CopyCostsToSchedules() {
   // month the contract's dates lock (one it starts in the middle of, one
   // before or after it) is each schedule's own and is left as it is.
   TDataSet &rows = *ContractSchedulesSP;
+  const QDate first = yearStart();
   const std::array<bool, TContractMonths::kMonths> byDates =
-      TContractMonths::Locked(m_yearStart, m_start, m_finish, QDate());
+      TContractMonths::Locked(first, contractDate(u"StartDate"), contractDate(u"FinishDate"), QDate());
   rows.SetFiltered(false);
   for (int row = 0; row < rows.RecordCount(); ++row)
     for (int k = 1; k <= TContractMonths::kMonths; ++k) {
@@ -325,14 +335,15 @@ bool TContractSchedulesPage::CopyCostsToSchedules() {
           rows.ValueAt(row, field).value<TMoney>() != values[size_t(k - 1)].value<TMoney>()) {
         rows.SetFiltered(true);
         MessageDlg(S("The costs were not copied: %1 is locked.")
-                       .arg(TContractMonths::Caption(TContractMonths::MonthStart(m_yearStart, k))),
+                       .arg(TContractMonths::Caption(TContractMonths::MonthStart(first, k))),
                    TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
         return false;
       }
     }
   const int position = rows.RecNo();
   const QByteArray savepoint("contract_copy_costs");
-  SetSavepoint(*m_connection, savepoint);
+  TADOConnection &connection = *m_form->Session->Connection();
+  SetSavepoint(connection, savepoint);
   rows.DisableControls();
   try {
     for (rows.First(); !rows.Eof(); rows.Next()) {
@@ -342,37 +353,41 @@ bool TContractSchedulesPage::CopyCostsToSchedules() {
           rows.FieldByName(monthField(k)).SetValue(values[size_t(k - 1)]);
       rows.Post();
     }
-    ReleaseSavepoint(*m_connection, savepoint);
+    ReleaseSavepoint(connection, savepoint);
   } catch (const std::exception &e) {
     if (rows.State() != TDataSetState::dsBrowse)
       rows.Cancel();
-    RollbackToSavepoint(*m_connection, savepoint);
+    RollbackToSavepoint(connection, savepoint);
     rows.EnableControls();
-    Reload();
+    readAgain();
     MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     return false;
   }
   rows.EnableControls();
-  Reload();
+  readAgain();
   if (!rows.IsEmpty())
     rows.SetRecNo(std::min(position, rows.RecordCount()));
   return true;
 }
 
 void TContractSchedulesPage::CopyCostsToNextFY() {
-  if (!m_connection || m_yearID <= 0)
+  const QVariant chosen = year();
+  if (chosen.isNull() || !m_form->HasRecord())
     return;
-  const double amount = m_incAmount.isNull() ? 0 : m_incAmount.toDouble();
+  const QVariant incAmount = m_form->ContractDetailSP->FieldByName(u"IncAmount").Value();
+  const double amount = incAmount.isNull() ? 0 : incAmount.toDouble();
   if (MessageDlg(S("This will copy the values of the currently selected financial year to the next financial year "
                    "and increase it by %1%\r\nDo you wish to continue?")
                      .arg(QString::number(amount)),
                  TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
     return;
   PostPending();
-  const QString message = Call(*m_connection, S("Action_Contract_CopyCostsNextFY"),
-                               {{S("PrimaryID"), m_contractID}, {S("FY"), m_yearID}, {S("Amount"), amount}})
-                              .Value(S("Message"))
-                              .toString();
+  const QString message =
+      m_form->Session
+          ->Call(S("Action_Contract_CopyCostsNextFY"),
+                 {{S("PrimaryID"), m_form->PrimaryID}, {S("FY"), chosen}, {S("Amount"), amount}})
+          .Value(S("Message"))
+          .toString();
   if (!message.isEmpty())
     ShowMessage(message, this);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 // The contract form's Schedules tab: the contract's schedule rows of the
-// financial year the form's selector names, with their twelve monthly
+// financial year the tab's selector names, with their twelve monthly
 // figures under two bands and their sums in the footer; adding, removing
 // and disabling schedules, copying one row's figures to the others and the
-// year's to the next. The hosting form hands it its connection (the edit's
-// transaction), the contract and its edit state, and calls the date and
-// figure rules from its field changes.
+// year's to the next. Its list is one of the form's, read for the contract
+// shown and the year chosen; what it shows follows the form's record and
+// state, and the date and figure rules of the form call it.
 
 #include <QDate>
 #include <QVariant>
@@ -16,41 +16,24 @@
 class QAction;
 class QLabel;
 class QPushButton;
-class TADOConnection;
 class TADOStoredProc;
 class TBandedGrid;
+class TContractDetailFrm;
 
 class TContractSchedulesPage : public QWidget {
   Q_OBJECT
 public:
-  explicit TContractSchedulesPage(QWidget *parent = nullptr);
+  explicit TContractSchedulesPage(TContractDetailFrm *form);
 
-  void SetConnection(TADOConnection *connection);
-  void SetContract(qint64 contractID, bool salesContract);
-  void SetDates(const QDate &start, const QDate &finish);
-  // The yearly increase in per cent; null counts as 0.
-  void SetIncAmount(const QVariant &incAmount);
-  // Insert or edit: the figures may be changed. The commands are enabled
-  // by the hosting form's state and rights table.
-  void SetEditable(bool editable);
-  // The year of the Schedules selector; the list is read again for it.
-  void SetFinancialYear(qint64 financialYearID, const QDate &yearStart);
-
-  // Reads the year's rows again (posting a pending edit first), captions
-  // the months, fetches the year's status and, in edit, locks the months.
-  void Reload();
   // Posts a pending edit of a schedule row; false when it was refused.
   bool PostPending();
-  // Makes the months read-only that may not change now (months before the
-  // contract's start or its last invoice, months after its finish).
-  void ApplyLocks();
   std::array<bool, 12> Locks() const { return m_locks; }
   int YearStatus() const { return m_yearStatus; }
 
   // The rules the form calls when its fields change, in insert and edit:
   // new dates put the schedules on the contract for the years they cross;
   // a new CPI type, frequency or increase spreads the budgets again.
-  void DatesChanged(const QDate &start, const QDate &finish);
+  void DatesChanged();
   void FiguresChanged();
 
   // The commands.
@@ -77,24 +60,25 @@ public:
   QAction *PopulateCostsAction;
   QAction *PopulateCostsActionNextFY;
 
-Q_SIGNALS:
-  // "Schedules (n)" after each reading of the list.
-  void captionChanged(const QString &caption);
-
 private:
+  void declareList();
   void build();
-  void runOnContract(const char *procedure, const QVariant &scheduleID);
+  // The rows just read: the months captioned for the year, its status and
+  // the months' locks.
+  void rowsRead();
+  // Makes the months read-only that may not change now (months before the
+  // contract's start or its last invoice, months after its finish).
+  void applyLocks();
   void rowChanged();
+  void runOnContract(const char *procedure, const QVariant &scheduleID);
+  void readAgain();
+  bool editable() const;
+  QDate contractDate(const char16_t *field) const;
+  // The year the tab's selector names (null: none) and its first day.
+  QVariant year() const;
+  QDate yearStart() const;
 
-  TADOConnection *m_connection = nullptr;
-  qint64 m_contractID = 0;
-  bool m_sales = false;
-  QDate m_start;
-  QDate m_finish;
-  QVariant m_incAmount;
-  bool m_editable = false;
-  qint64 m_yearID = 0;
-  QDate m_yearStart;
+  TContractDetailFrm *m_form;
   int m_yearStatus = 1;
   std::array<bool, 12> m_locks{};
 };
