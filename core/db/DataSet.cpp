@@ -703,6 +703,10 @@ int TDataSet::RowOfStoreRow(int storeRow) const {
   return it == m_index.end() ? -1 : int(it - m_index.begin());
 }
 
+int TDataSet::StoreRowOfRow(int row) const {
+  return row >= 0 && row < int(m_index.size()) ? m_index[size_t(row)] : -1;
+}
+
 QVariant TDataSet::currentValue(int field) const {
   if (m_edit)
     return m_edit->values[size_t(field)];
@@ -1275,6 +1279,18 @@ void TMemTable::LoadFromDataSet(TDataSet &source) {
     throw;
   }
   EnableControls();
+}
+
+bool TMemTable::SetValueAt(int row, int field, const QVariant &value) {
+  const int storeRow = StoreRowOfRow(row);
+  if (storeRow < 0 || field < 0 || field >= FieldCount())
+    return false;
+  if (State() != TDataSetState::dsBrowse && storeRow == CurrentStoreRow())
+    return false;
+  StoreSet(storeRow, field, value);
+  if (!ControlsDisabled())
+    Q_EMIT rowChanged(row);
+  return true;
 }
 
 void TMemTable::EmptyTable() {

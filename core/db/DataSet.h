@@ -205,6 +205,8 @@ protected:
   void CopyRows(const TDataSet &source);
   // The visible row holding a store row, -1 when none.
   int RowOfStoreRow(int storeRow) const;
+  // The store row of a visible row, -1 when none.
+  int StoreRowOfRow(int row) const;
 
 private:
   friend class TField;
@@ -265,6 +267,11 @@ public:
   void LoadFromDataSet(TDataSet &source);
   // Removes every row, keeping the fields.
   void EmptyTable();
+  // Writes a field of a visible row not being edited, without moving the
+  // cursor or firing its events (a value derived from the other rows);
+  // false for the row being edited, which takes its values through its
+  // fields.
+  bool SetValueAt(int row, int field, const QVariant &value);
 
 protected:
   void DoOpen() override;

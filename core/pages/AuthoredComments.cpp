@@ -69,8 +69,12 @@ void TAuthoredComments::LayOut(QWidget *page, const QString &dateCaption) {
   TFormFields f(*m_session->BindingsFor(m_dataSet), m_window);
   const TBoundField comment = f.Memo(QStringLiteral("Comment"), QStringLiteral("Comment"), QStringLiteral("CommentEdit"));
   Editor = qobject_cast<QPlainTextEdit *>(comment.Editor);
-  const TBoundField author = f.Text(QStringLiteral("xCompanyContact"), QStringLiteral("Comment entered by"),
-                                    QStringLiteral("CommentContactLuCmb"));
+  const TBoundField author =
+      Contacts ? f.Lookup(QStringLiteral("CompanyContactID"), QStringLiteral("Comment entered by"), Contacts,
+                          QStringLiteral("CompanyContactID"), {QStringLiteral("FullName")},
+                          QStringLiteral("CommentContactLuCmb"))
+               : f.Text(QStringLiteral("xCompanyContact"), QStringLiteral("Comment entered by"),
+                        QStringLiteral("CommentContactLuCmb"));
   author.Editor->setEnabled(false);
   Row{Column{Row{parts.Button(List->NewAction), parts.Button(List->DeleteAction), st}, Grid},
       Column{FormBuilder::Form{author}, comment.Editor}}

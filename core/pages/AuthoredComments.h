@@ -37,6 +37,10 @@ public:
   // ("CommentEdit", read only on another author's comment).
   QTableView *Grid = nullptr;
   QPlainTextEdit *Editor = nullptr;
+  // When set before LayOut, a list of contacts (CompanyContactID,
+  // FullName): the author is shown from it by the row's CompanyContactID,
+  // so a new comment names its author before it is saved.
+  TDataSet *Contacts = nullptr;
   // Lays the page out on page: the comments by date and author with New
   // and Delete, and beside them the current one with its author.
   void LayOut(QWidget *page, const QString &dateCaption);

@@ -34,11 +34,16 @@ bool TSelectAllOnClickIn::eventFilter(QObject *watched, QEvent *event) {
     m_clickedIn = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
   else if (event->type() == QEvent::FocusOut)
     m_clickedIn = false;
-  else if (event->type() == QEvent::MouseButtonRelease && m_clickedIn) {
+  else if (event->type() == QEvent::MouseButtonPress)
+    // A box entered by Tab shows its value chosen whole: a click into it
+    // keeps that choice rather than dropping the caret into the value.
+    m_allChosen = !m_editor->text().isEmpty() && m_editor->selectedText() == m_editor->text();
+  else if (event->type() == QEvent::MouseButtonRelease && (m_clickedIn || m_allChosen)) {
     // What a click into the box types replaces the value it shows, as a Tab
     // into it does; typed into the middle of "00:00:00" it would garble it.
     // A drag that chose part of the text keeps its choice.
     m_clickedIn = false;
+    m_allChosen = false;
     if (!m_editor->hasSelectedText())
       m_editor->selectAll();
   }

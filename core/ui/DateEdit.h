@@ -12,8 +12,9 @@ enum class TFieldType;
 
 // Shows an editor's text as not (yet) a valid value.
 void SetEditorInvalid(QWidget *editor, bool invalid);
-// A click that brings the focus into the editor chooses its whole text once
-// the button is let go. Lives as long as the editor.
+// A click that brings the focus into the editor, or lands in it while its
+// whole text is chosen, chooses its whole text once the button is let go.
+// Lives as long as the editor.
 class TSelectAllOnClickIn : public QObject {
   Q_OBJECT
 public:
@@ -25,6 +26,7 @@ protected:
 private:
   QLineEdit *m_editor;
   bool m_clickedIn = false;
+  bool m_allChosen = false;
 };
 
 // A date editor that can be empty, which QDateEdit cannot. Null, empty and

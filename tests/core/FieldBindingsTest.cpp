@@ -701,7 +701,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TimeCase> &info) { return std::string(info.param.name); });
 
 // A click into a date or time box that shows a value chooses it all, so that
-// what is typed then replaces it instead of landing inside it.
+// what is typed then replaces it instead of landing inside it: a click from
+// another box, and a click into a box entered by Tab.
 TEST(DateEditTest, TypingAfterAClickIntoTheBoxReplacesWhatItShows) {
   const QLocale was;
   QLocale::setDefault(QLocale::c());
@@ -720,11 +721,16 @@ TEST(DateEditTest, TypingAfterAClickIntoTheBoxReplacesWhatItShows) {
     const char *typed;
     QVariant value;
   } const cases[] = {{time, "10:00", QTime(10, 0)}, {date, "1/2/26", QDate(2026, 2, 1)}};
-  time->SetTime(QTime(0, 0));
-  date->SetDate(QDate(2025, 7, 9));
+  for (const bool tabbedIn : {false, true})
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.typed);
+    SCOPED_TRACE(std::string(c.typed) + (tabbedIn ? " tabbed into first" : " clicked from another box"));
+    time->SetTime(QTime(0, 0));
+    date->SetDate(QDate(2025, 7, 9));
     other->setFocus();
+    if (tabbedIn) {
+      c.box->setFocus(Qt::TabFocusReason);
+      ASSERT_EQ(c.box->selectedText(), c.box->text());
+    }
     QTest::mouseClick(c.box, Qt::LeftButton, {}, QPoint(c.box->width() / 3, c.box->height() / 2));
     ASSERT_TRUE(c.box->hasFocus());
     QTest::keyClicks(c.box, QString::fromLatin1(c.typed));

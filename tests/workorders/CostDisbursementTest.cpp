@@ -132,18 +132,25 @@ TEST_F(CostDisbursementTest, ThreeThirdsMakeThreeJobsAndLeaveACent) {
   EXPECT_EQ(SalesJobs(), QStringLiteral("71:333.3300,72:333.3300,73:333.3300 3"));
 }
 
-// What the balance shows is what the splits store.
+// What the balance shows is what the splits store: each split its share in
+// cents, the last one the cents the others lose; a split of less than a
+// cent is refused, not reported made.
 struct CostDisbursementCentsCase {
   const char *label;
   double share;
   int splits;
   const char *balance;
   const char *stored;
+  const char *refusal;
 };
 
 const CostDisbursementCentsCase kCostDisbursementCentsCases[] = {
-    {"ThreeThirdsLeaveACent", 33.33333, 3, "0.0100", "71:33.3300,72:33.3300,73:33.3300 3"},
-    {"TwoHalvesAndABitMakeTheWhole", 50.004, 2, "0.0000", "71:50.0000,72:50.0000 2"},
+    {"ThreeThirdsMakeTheWhole", 33.33333, 3, "0.0000", "71:33.3300,72:33.3300,73:33.3400 3", nullptr},
+    {"TwoHalvesAndABitAreACentOver", 50.004, 2, "-0.0100", "- 0",
+     "Cost disbursement is greater than invoice amount. Please adjust disbursement and try again."},
+    {"TwoHalvesLessABitLeaveACent", 49.996, 2, "0.0100", "71:50.0000,72:49.9900 2", nullptr},
+    {"LessThanACentIsRefused", 0.004, 1, "100.0000", "- 0",
+     "A split of 0.004 % comes to less than a cent. Please adjust disbursement and try again."},
 };
 
 class CostDisbursementCentsTest : public CostDisbursementTest,
@@ -161,16 +168,56 @@ TEST_P(CostDisbursementCentsTest, TheBalanceIsWhatIsStored) {
     Split(*dialog, tenants[i], c.share);
   EXPECT_EQ(dialog->Balance().ToString(), QString::fromLatin1(c.balance));
   EXPECT_EQ(dialog->BalanceEdit->text(), FormatCurrencyAmount(*TMoney::Parse(QString::fromLatin1(c.balance)), QLocale()));
-  EXPECT_EQ(dialog->SplitMemTable->FieldByName(u"Amount").AsCurrency(),
-            TCreateSalesJobDlg::CentsOf(dialog->SplitMemTable->FieldByName(u"Amount").AsCurrency()));
-  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Sales jobs created successfully."));
+  TDataSet &splits = *dialog->SplitMemTable;
+  TMoney shown;
+  for (int row = 0; row < splits.RecordCount(); ++row) {
+    const TMoney amount = splits.ValueAt(row, splits.FieldByName(u"Amount").Index()).value<TMoney>();
+    EXPECT_EQ(amount, TCreateSalesJobDlg::CentsOf(amount)) << "row " << row;
+    shown += amount;
+  }
+  EXPECT_EQ((*TMoney::Parse(u"100") - shown).ToString(), QString::fromLatin1(c.balance)) << "the grid's amounts";
+  if (c.refusal)
+    messages.Expect(TMsgDlgType::mtError, QString::fromLatin1(c.refusal));
+  else
+    messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Sales jobs created successfully."));
   dialog->TemplateOkBtn->click();
-  EXPECT_EQ(dialog->result(), QDialog::Accepted) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(dialog->result() == QDialog::Accepted, c.refusal == nullptr) << messages.Texts().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(SalesJobs(), QString::fromLatin1(c.stored));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cents, CostDisbursementCentsTest, ::testing::ValuesIn(kCostDisbursementCentsCases),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// The last split takes the cents again when an earlier one changes or goes.
+TEST_F(CostDisbursementTest, TheLastSplitTakesTheCentsAfterEveryChange) {
+  auto dialog = std::make_unique<TCreateSalesJobDlg>();
+  dialog->SetInvoiceAmount(*TMoney::Parse(u"100"));
+  dialog->LoadPurchaseInvoice(90);
+  Split(*dialog, 71, 33.33333);
+  Split(*dialog, 72, 33.33333);
+  Split(*dialog, 73, 33.33333);
+  TDataSet &splits = *dialog->SplitMemTable;
+  const int amount = splits.FieldByName(u"Amount").Index();
+  const auto amounts = [&] {
+    QStringList all;
+    for (int row = 0; row < splits.RecordCount(); ++row)
+      all << splits.ValueAt(row, amount).value<TMoney>().ToString();
+    return all.join(QLatin1Char(','));
+  };
+  EXPECT_EQ(amounts(), QStringLiteral("33.3300,33.3300,33.3400"));
+  splits.First();
+  splits.Edit();
+  splits.FieldByName(u"Percentage").SetValue(33.334);
+  EXPECT_EQ(amounts(), QStringLiteral("33.3300,33.3300,33.3400")) << "while typed";
+  splits.FieldByName(u"Percentage").SetValue(50.0);
+  splits.Post();
+  EXPECT_EQ(amounts(), QStringLiteral("50.0000,33.3300,33.3400"));
+  EXPECT_EQ(dialog->Balance().ToString(), QStringLiteral("-16.6700"));
+  splits.Last();
+  dialog->RemoveSplitBtn->click();
+  EXPECT_EQ(amounts(), QStringLiteral("50.0000,33.3300"));
+  EXPECT_EQ(dialog->Balance().ToString(), QStringLiteral("16.6700"));
+}
 
 TEST_F(CostDisbursementTest, ATypedFractionOfACentIsNotKept) {
   auto dialog = Dialog();

@@ -26,6 +26,7 @@ INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "Sit
   (12, 1, 'Dana', 9, 60, 7, 150, 120, 'Replace the filters');
 INSERT INTO "Asset" ("AssetID", "AssetName", "SiteID") VALUES (81, 'Chiller 1', 60), (82, 'Chiller 2', 60);
 INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID") VALUES (1, 12, 81), (2, 12, 82);
+INSERT INTO "JobAttendance" ("JobID", "SignInDate", "SignOutDate") VALUES (12, '2026-11-02 08:00', '2026-11-02 10:30');
 INSERT INTO "Comment" ("CommentID", "TypeID", "PrimaryID", "CommentDate", "Comment")
 SELECT 1, f."FormID", 12, '2026-11-02', 'Parts ordered' FROM "sa_SearchForm" f WHERE f."FormCaption" = 'Job Details';
 INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (2, 'Staff') ON CONFLICT DO NOTHING;
@@ -43,7 +44,7 @@ protected:
   }
 };
 
-TEST_F(InvoiceJobDetailsDlgTest, ShowsTheJobWithItsAssetsAndCommentsCounted) {
+TEST_F(InvoiceJobDetailsDlgTest, ShowsTheJobWithItsAssetsVisitsAndCommentsCounted) {
   TJobDetailsDlg d;
   d.LoadJob(12);
   EXPECT_EQ(d.Shown(QStringLiteral("IssuedToCompany")), QStringLiteral("Harbour Supplies"));
@@ -53,6 +54,9 @@ TEST_F(InvoiceJobDetailsDlgTest, ShowsTheJobWithItsAssetsAndCommentsCounted) {
   QTabWidget *tabs = d.JobPageControl;
   EXPECT_EQ(tabs->tabText(tabs->indexOf(d.AssetTS)), QStringLiteral("Assets (2)"));
   EXPECT_EQ(tabs->tabText(tabs->indexOf(d.CommentTS)), QStringLiteral("Comments (1)"));
+  EXPECT_EQ(d.Shown(QStringLiteral("JobID")), QStringLiteral("12"));
+  EXPECT_EQ(tabs->tabText(tabs->indexOf(d.AttendanceTS)), QStringLiteral("Attendance (1)"));
+  EXPECT_EQ(d.AttendanceGrid->model()->index(0, 6).data().toString(), QStringLiteral("2.50"));
   EXPECT_FALSE(d.TemplateCancelBtn->isVisibleTo(&d));
 }
 

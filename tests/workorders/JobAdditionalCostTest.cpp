@@ -22,6 +22,7 @@
 #include "SubsystemHooks.h"
 #include "TestDatabase.h"
 #include "Utf8.h"
+#include "ValidityRules.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -150,6 +151,47 @@ TEST_F(JobAdditionalCostTest, TheJobsCancelTakesTheLinesBackAndItsSaveKeepsThem)
   Cancel(*form);
   EXPECT_EQ(Lines(), QStringLiteral("1"));
 }
+
+// Giving up a cost line in its dialog, or deleting one, empties the
+// Validation page and brings the search results back, as the job's other
+// lists do.
+struct CostLineDoneCase {
+  const char *label;
+  bool remove;
+};
+
+class CostLineDoneTest : public JobAdditionalCostTest, public ::testing::WithParamInterface<CostLineDoneCase> {};
+
+TEST_P(CostLineDoneTest, TheValidationPageIsEmptied) {
+  Sql(QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobID\", \"Description\", \"Qty\", \"NetCost\") "
+                     "VALUES (501, 'Hire', 1, 10)"));
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->Validation->AddValidationMessage(QStringLiteral("Description"), QStringLiteral("Description is required."),
+                                         QStringLiteral("Description"), QStringLiteral("JobAdditionalCost"),
+                                         QStringLiteral("JobAdditionalCostSP"), 1);
+  form->SearchPageControl->setCurrentWidget(form->ValidationTS);
+  ASSERT_FALSE(form->Validation->ValidationMessages().isEmpty());
+  std::unique_ptr<QTimer> answer;
+  if (GetParam().remove) {
+    messages.Expect(TMsgDlgType::mtConfirmation,
+                    QStringLiteral("Are you sure you want to delete this additional cost?"), mrYes);
+    form->DeleteAdditionalCostAction->trigger();
+  } else {
+    answer = OnNextModal<TJobAdditionalCostDlg>([](TJobAdditionalCostDlg &d) { d.reject(); });
+    form->NewAdditionalCostAction->trigger();
+  }
+  EXPECT_TRUE(form->Validation->ValidationMessages().isEmpty()) << Said();
+  EXPECT_EQ(form->SearchPageControl->currentWidget(), form->SearchResultsTS);
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CostLineDoneTest,
+                         ::testing::Values(CostLineDoneCase{"Cancelled", false}, CostLineDoneCase{"Deleted", true}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // A part of a unit is kept as typed, with the totals the dialog showed.
 TEST_F(JobAdditionalCostTest, AFractionalQuantityIsStoredAsTyped) {

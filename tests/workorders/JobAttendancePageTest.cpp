@@ -12,6 +12,7 @@
 
 #include "ADODataSet.h"
 #include "ColumnTotals.h"
+#include "DateEdit.h"
 #include "DMMain.h"
 #include "FrmJobDetails.h"
 #include "JobAttendanceDlg.h"
@@ -27,6 +28,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
@@ -304,6 +307,67 @@ TEST_P(JobAsTypedTest, TheDialogSeesTheJobAsTyped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, JobAsTypedTest, ::testing::ValuesIn(kJobAsTyped),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// A visit's times typed as people type them, into the empty boxes of the
+// dialog, in either order.
+struct TypedVisitCase {
+  const char *label;
+  bool timeFirst;
+  const char *date;
+  const char *time;
+};
+
+const TypedVisitCase kTypedVisits[] = {
+    {"TimeThenDate", true, "1/2/26", "10:00"},
+    {"DateThenTime", false, "01/02/2026", "10:00"},
+    {"RunTogetherTime", true, "01/02/2026", "1000"},
+    {"TimeWithAPoint", false, "1/2/26", "10.00"},
+};
+
+class TypedVisitTest : public JobAttendancePageTest, public ::testing::WithParamInterface<TypedVisitCase> {};
+
+TEST_P(TypedVisitTest, TheDialogTakesTheTimesAsTyped) {
+  const TypedVisitCase &c = GetParam();
+  TJobDetailsFrm *form = OpenOn(601);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  QString stored, dateShown, timeShown;
+  auto typed = OnNextModal<TJobAttendanceDlg>([&](TJobAttendanceDlg &d) {
+    auto *date = d.findChild<QLineEdit *>(QStringLiteral("SignInPicker"));
+    auto *time = d.findChild<QLineEdit *>(QStringLiteral("SignInTimePicker"));
+    if (!date || !time) {
+      d.reject();
+      return;
+    }
+    // As a user types: the dialog active, each box clicked into.
+    QApplication::setActiveWindow(&d);
+    const auto type = [](QLineEdit *box, const char *text) {
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+      QTest::keyClicks(box, QString::fromLatin1(text));
+      QTest::keyClick(box, Qt::Key_Tab);
+    };
+    if (c.timeFirst) {
+      type(time, c.time);
+      type(date, c.date);
+    } else {
+      type(date, c.date);
+      type(time, c.time);
+    }
+    d.JobAttendanceSP->CheckBrowseMode();
+    stored = d.JobAttendanceSP->FieldByName(u"SignInDate").AsDateTime().toString(Qt::ISODate);
+    dateShown = date->text();
+    timeShown = time->text();
+    d.reject();
+  });
+  form->NewAttendanceAction->trigger();
+  EXPECT_EQ(stored, QStringLiteral("2026-02-01T10:00:00")) << Said();
+  EXPECT_EQ(TDateEdit::Parse(dateShown), QDate(2026, 2, 1)) << dateShown.toStdString();
+  EXPECT_EQ(TTimeEdit::Parse(timeShown), QTime(10, 0)) << timeShown.toStdString();
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typing, TypedVisitTest, ::testing::ValuesIn(kTypedVisits),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------- labour from a visit

@@ -155,6 +155,50 @@ INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "JobID", "StartDate", "Descripti
   EXPECT_EQ(costs.SaleInvoiceItemGrid->model()->index(1, 2).data().toString(), QStringLiteral("Other job"));
 }
 
+// An invoice's row is coloured by its status; the items it bills for other
+// jobs are grey.
+TEST_F(JobCostsTabTest, SaleInvoicesAreColouredByStatusAndOtherJobsItemsGrey) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES
+  (2, 'Approved'), (5, 'Part Paid'), (6, 'Paid') ON CONFLICT DO NOTHING;
+INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", "InvoiceDate", "TotalExcGST",
+                           "GSTAmount", "TotalIncGST") VALUES
+  (701, 'SI-701', 6, '2026-12-10', 140, 14, 154), (702, 'SI-702', 5, '2026-12-11', 9, 0.9, 9.9),
+  (703, 'SI-703', 2, '2026-12-12', 9, 0.9, 9.9);
+INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "JobID", "StartDate", "Description", "TotalExcGST", "GSTAmount",
+                               "TotalIncGST") VALUES
+  (701, 501, '2026-12-01', 'Labour', 100, 10, 110), (701, 502, '2026-12-02', 'Other job', 40, 4, 44),
+  (702, 501, '2026-12-03', 'Part', 9, 0.9, 9.9), (703, 501, '2026-12-04', 'Open', 9, 0.9, 9.9);
+)SQL"));
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobCostsTab &costs = *form->CostsTab;
+  form->JobPageControl->setCurrentWidget(form->CostTS);
+  costs.CostPageCtrl->setCurrentWidget(costs.SalesInvoiceTS);
+  QTableView &invoices = *costs.SaleInvoiceGrid;
+  ASSERT_EQ(invoices.model()->rowCount(), 3);
+  auto *painter = qobject_cast<TRowColours *>(invoices.itemDelegate());
+  ASSERT_NE(painter, nullptr);
+  const QColor expected[] = {QColor(0, 128, 0), QColor(255, 128, 0), QColor(255, 0, 0)};
+  invoices.clearSelection();
+  invoices.setCurrentIndex(QModelIndex());
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(invoices.model()->index(row, 0).data().toString().toStdString());
+    EXPECT_EQ(painter->Style(invoices.model()->index(row, 2)).backgroundBrush.color(), form->LightenColor(expected[row]));
+  }
+  costs.SaleInvoiceSP->First();
+  QTableView &items = *costs.SaleInvoiceItemGrid;
+  ASSERT_EQ(items.model()->rowCount(), 2);
+  auto *itemPainter = qobject_cast<TRowColours *>(items.itemDelegate());
+  ASSERT_NE(itemPainter, nullptr);
+  items.clearSelection();
+  items.setCurrentIndex(QModelIndex());
+  EXPECT_EQ(itemPainter->Style(items.model()->index(0, 2)).palette.color(QPalette::Text),
+            QApplication::palette().color(QPalette::Active, QPalette::Text));
+  EXPECT_EQ(itemPainter->Style(items.model()->index(1, 2)).palette.color(QPalette::Text),
+            QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+}
+
 TEST_F(JobCostsTabTest, TheSummaryShowsTheJobsEstimatesAndWhatItsLinesCostAndCharge) {
   TJobDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);

@@ -10,6 +10,7 @@
 #include "ADODataSet.h"
 #include "ColumnTotals.h"
 #include "FrmJobDetails.h"
+#include "JobAttendancePage.h"
 #include "JobCostsTab.h"
 #include "JobLabourDlg.h"
 #include "JobLabourPage.h"
@@ -202,6 +203,27 @@ INSTANTIATE_TEST_SUITE_P(
         LabourMoveCase{"WithNothingSelected", 601, false, "Please select labour record to move and try again.", "1"},
         LabourMoveCase{"ToTheJobChosen", 601, true, "Selected labour moved to job 602 successfully.", "0"}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// The visits are read again with the labour moved: a visit recorded since
+// the job was read shows.
+TEST_F(JobLabourPageTest, MoveLabourReadsTheVisitsAgain) {
+  AddLine(601);
+  TJobDetailsFrm *form = OpenOn(601);
+  TADOStoredProc &visits = *form->AttendancePage->JobAttendanceSP;
+  ASSERT_EQ(visits.RecordCount(), 0) << Said();
+  Sql(QStringLiteral("INSERT INTO \"JobAttendance\" (\"JobID\", \"SignInDate\", \"SignOutDate\") "
+                     "VALUES (601, '2026-03-02 08:00', '2026-03-02 09:00')"));
+  TJobLabourPage &page = *form->CostsTab->LabourPage;
+  page.LabourGrid->selectionModel()->select(page.LabourGrid->model()->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  messages.Expect(QStringLiteral("Selected labour moved to job 602 successfully."));
+  auto pick = OnNextModal<TPickerDlg>([](TPickerDlg &d) {
+    ASSERT_TRUE(d.List()->Locate(QStringLiteral("JobID"), 602));
+    d.TemplateOkBtn->click();
+  });
+  page.MoveLabourAction->trigger();
+  EXPECT_EQ(visits.RecordCount(), 1) << Said();
+}
 
 // What a move records on the server (here a notification of the job the
 // line left) shows in the job's notification list once it is committed: at

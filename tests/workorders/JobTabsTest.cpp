@@ -18,6 +18,7 @@
 #include "TestDatabase.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QAbstractItemModel>
 #include <QGroupBox>
 #include <QTableView>
@@ -100,7 +101,12 @@ TEST_P(JobTabsCommentSaveTest, AnothersCommentIsReadOnlyAndOnesOwnGoesWithTheJob
   ASSERT_TRUE(page.JobCommentSP->Locate(QStringLiteral("JobCommentID"), 941));
   EXPECT_FALSE(page.DeleteCommentAction->isEnabled());
   EXPECT_TRUE(page.CommentEdit->isReadOnly());
+  // "Comment entered by" names the author, of a new comment at once.
+  auto *author = form->findChild<QComboBox *>(QStringLiteral("CommentContactLuCmb"));
+  ASSERT_NE(author, nullptr);
+  EXPECT_EQ(author->currentText(), QStringLiteral("Ivan Moss"));
   page.NewCommentAction->trigger();
+  EXPECT_EQ(author->currentText(), QStringLiteral("Olga Ray"));
   EXPECT_TRUE(page.DeleteCommentAction->isEnabled());
   EXPECT_FALSE(page.CommentEdit->isReadOnly());
   page.CommentEdit->setFocus();

@@ -284,8 +284,8 @@ void TJobDetailsFrm::declareStateRights() {
       {.Target = DeleteMaterialAction, .In = InEditing, .Rights = editPricedUp},
       {.Target = NewAdditionalCostAction, .In = InEditing, .Also = notPricedUp},
       {.Target = NewAdditionalCostAction, .In = InEditing, .Rights = editPricedUp},
+      // A priced-up job's additional costs are not deleted, the right or not.
       {.Target = DeleteAdditionalCostAction, .In = InEditing, .Also = notPricedUp},
-      {.Target = DeleteAdditionalCostAction, .In = InEditing, .Rights = editPricedUp},
 
       {.Target = CopyJobAction, .In = InBrowse, .Rights = {S("CopyJobAction")}, .Also = saved},
       {.Target = CompleteJobAction, .In = InBrowse, .Rights = {S("CompleteJobAction")}, .Also = saved},

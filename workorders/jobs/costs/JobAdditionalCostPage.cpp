@@ -226,8 +226,11 @@ void TJobAdditionalCostPage::runDialog(bool newLine) {
                     JobAdditionalCostSP->FieldByName(u"JobAdditionalCostID").AsLargeInt(), false);
   }
   dialog.ShowCharge(chargeShown());
-  if (dialog.exec() != QDialog::Accepted)
+  if (dialog.exec() != QDialog::Accepted) {
+    // A line given up leaves no reasons of its own on the Validation page.
+    m_form.RowDone();
     return;
+  }
   requery(newLine ? JobAdditionalCostSP->RecordCount() + 1 : row);
 }
 
@@ -254,4 +257,5 @@ void TJobAdditionalCostPage::DeleteAdditionalCost() {
   Call(*m_form.JobConnection, S("JobAdditionalCost_Delete"),
        {{S("JobAdditionalCostID"), JobAdditionalCostSP->FieldByName(u"JobAdditionalCostID").Value()}});
   requery(row);
+  m_form.RowDone();
 }

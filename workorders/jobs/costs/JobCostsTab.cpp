@@ -18,11 +18,13 @@
 #include "GridStrip.h"
 #include "MessageService.h"
 #include "PriceLine.h"
+#include "RowColours.h"
 #include "ProcCall.h"
 #include "StateRightsTable.h"
 #include "Utf8.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -435,6 +437,27 @@ void TJobCostsTab::buildSaleInvoices() {
                                                 {S("TotalExcGST"), 110, S("Total (Ex Tax)")},
                                                 {S("GSTAmount"), 100, S("Tax Amount")},
                                                 {S("TotalIncGST"), 110, S("Total (Inc Tax)")}}});
+  // An invoice is coloured by its status: 6 green, 5 orange, any other red.
+  new TRowColours(
+      SaleInvoiceGrid,
+      [this](int row, int) {
+        const TField *status = SaleInvoiceSP->FindField(u"SaleInvoiceStatusID");
+        const int id = status ? SaleInvoiceSP->ValueAt(row, status->Index()).toInt() : 0;
+        const QColor base = id == 6 ? QColor(0, 128, 0) : id == 5 ? QColor(255, 128, 0) : QColor(255, 0, 0);
+        return TCellColours{QApplication::palette().color(QPalette::WindowText), m_form.LightenColor(base)};
+      },
+      TSelectedCell::BoldOnLightenedHighlight);
+  // The items an invoice bills for other jobs stand back in grey.
+  new TRowColours(
+      SaleInvoiceItemGrid,
+      [this](int row, int) {
+        const TField *job = SaleInvoiceItemSP->FindField(u"JobID");
+        const bool own = job && !SaleInvoiceItemSP->IsNullAt(row, job->Index()) &&
+                         SaleInvoiceItemSP->ValueAt(row, job->Index()).toLongLong() == jobKey();
+        return TCellColours{QApplication::palette().color(own ? QPalette::Active : QPalette::Disabled, QPalette::Text),
+                            {}};
+      },
+      TSelectedCell::BoldOnLightenedHighlight);
   auto *split = new QSplitter(Qt::Vertical);
   split->setObjectName(S("SaleInvoiceSplitter"));
   split->addWidget(Column{SaleInvoiceGrid, footer}.Emerge());

@@ -13,6 +13,7 @@
 #include "FormRegistry.h"
 #include "FrmJobDetails.h"
 #include "GridStrip.h"
+#include "JobAttendancePage.h"
 #include "JobCompletion.h"
 #include "JobLabourDlg.h"
 #include "MessageService.h"
@@ -268,6 +269,9 @@ void TJobLabourPage::MoveLabour() {
     MessageDlg(tr("Selected labour moved to job %1 successfully.").arg(target), TMsgDlgType::mtInformation,
                TMsgDlgBtn::mbOK, &m_form);
     JobLabourSP->Requery();
+    // The visits are read with the labour they are worked as.
+    if (m_form.AttendancePage && m_form.AttendancePage->JobAttendanceSP->Active())
+      m_form.AttendancePage->JobAttendanceSP->Requery();
     // The notifications are the committed ones, read on the main
     // connection: a move made in browse is committed and shows now; one
     // inside the job's edit shows when its Save reads them with the job.

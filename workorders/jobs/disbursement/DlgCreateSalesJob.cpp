@@ -59,6 +59,8 @@ TCreateSalesJobDlg::TCreateSalesJobDlg(QWidget *parent) : TProjectTemplateMenuBa
   SplitMemTable->AddField(S("ServiceTypeID"), TFieldType::ftInteger);
   SplitMemTable->AddField(S("Percentage"), TFieldType::ftFloat);
   SplitMemTable->AddField(S("Amount"), TFieldType::ftCurrency);
+  // The split's exact part of the amount, of which Amount is what is stored.
+  SplitMemTable->AddField(S("Share"), TFieldType::ftCurrency);
   SplitMemTable->Open();
   SplitMemTable->FieldByName(u"JobID").ReadOnly = true;
   connect(SplitMemTable, &TDataSet::fieldChanged, this, [this](int field) { fieldChanged(field); });
@@ -149,6 +151,7 @@ void TCreateSalesJobDlg::LoadPurchaseInvoice(qint64 PurchaseInvoiceID) {
     SplitMemTable->FieldByName(u"Percentage")
         .SetValue(MainDM->RoundCurrency(TMoney::FromUnits(std::llround(share * TMoney::Scale))).ToDouble());
     SplitMemTable->FieldByName(u"Amount").SetAsCurrency(charge);
+    SplitMemTable->FieldByName(u"Share").SetAsCurrency(charge);
     SplitMemTable->Post();
   }
   GetSplitJobSP->Close();
@@ -167,14 +170,35 @@ void TCreateSalesJobDlg::SetFilterByServiceType(bool Value) {
 
 // --- the arithmetic ----------------------------------------------------------------------
 
-TMoney TCreateSalesJobDlg::AmountOfPercentage(double percentage, TMoney invoiceAmount) {
+TMoney TCreateSalesJobDlg::ShareOfPercentage(double percentage, TMoney invoiceAmount) {
   if (!std::isfinite(percentage))
     return {};
-  // nearbyint rounds halves to even in the default rounding mode; the cents
-  // are then taken as the server takes them, so that the balance shown is
-  // what is stored.
-  return CentsOf(TMoney::FromUnits(
-      static_cast<int64_t>(std::nearbyint(static_cast<long double>(invoiceAmount.Units()) * percentage / 100))));
+  // nearbyint rounds halves to even in the default rounding mode.
+  return TMoney::FromUnits(
+      static_cast<int64_t>(std::nearbyint(static_cast<long double>(invoiceAmount.Units()) * percentage / 100)));
+}
+
+TMoney TCreateSalesJobDlg::AmountOfPercentage(double percentage, TMoney invoiceAmount) {
+  return CentsOf(ShareOfPercentage(percentage, invoiceAmount));
+}
+
+std::vector<TMoney> TCreateSalesJobDlg::StoredAmounts(const std::vector<TMoney> &shares) {
+  std::vector<TMoney> stored;
+  stored.reserve(shares.size());
+  TMoney sum, storedSum;
+  int last = -1;
+  for (size_t i = 0; i < shares.size(); ++i) {
+    stored.push_back(CentsOf(shares[i]));
+    sum += shares[i];
+    storedSum += stored.back();
+    if (TMoney() < shares[i])
+      last = int(i);
+  }
+  // Three thirds of 100.00 store 33.33, 33.33 and 33.34: the cents the
+  // shares lose one by one are not lost together.
+  if (last >= 0)
+    stored[size_t(last)] += CentsOf(sum) - storedSum;
+  return stored;
 }
 
 TMoney TCreateSalesJobDlg::CentsOf(TMoney amount) { return RoundCurrencyAmount(amount, u""); }
@@ -197,10 +221,11 @@ void TCreateSalesJobDlg::fieldChanged(int field) {
     TField &amount = SplitMemTable->FieldByName(u"Amount");
     if (!amount.IsNull() && CentsOf(amount.AsCurrency()) != amount.AsCurrency())
       amount.SetAsCurrency(CentsOf(amount.AsCurrency()));
+    SplitMemTable->FieldByName(u"Share").SetAsCurrency(amount.AsCurrency());
     SplitMemTable->FieldByName(u"Percentage").SetValue(PercentageOfAmount(amount.AsCurrency(), m_invoiceAmount));
   } else if (name == QLatin1String("Percentage")) {
-    SplitMemTable->FieldByName(u"Amount")
-        .SetAsCurrency(AmountOfPercentage(SplitMemTable->FieldByName(u"Percentage").AsFloat(), m_invoiceAmount));
+    SplitMemTable->FieldByName(u"Share")
+        .SetAsCurrency(ShareOfPercentage(SplitMemTable->FieldByName(u"Percentage").AsFloat(), m_invoiceAmount));
   } else if (name == QLatin1String("CompanyTenantID")) {
     // A tenant of one tenancy recharges it at that tenancy's share.
     SplitMemTable->FieldByName(u"SiteTenancyID").Clear();
@@ -248,11 +273,36 @@ bool TCreateSalesJobDlg::offersTenancy(const QVariant &key, int row) {
   return known->contains(key.toInt());
 }
 
-// The splits shown, summed; what they leave of the amount is the balance
-// (no split takes up a remainder).
+// Each split shown stores its share in cents, the last one the cents the
+// others lose, so that what is shown is what OK stores.
+void TCreateSalesJobDlg::spreadCents() {
+  if (!SplitMemTable->Active())
+    return;
+  const int share = SplitMemTable->FieldByName(u"Share").Index();
+  const int amount = SplitMemTable->FieldByName(u"Amount").Index();
+  std::vector<TMoney> shares;
+  for (int row = 0; row < SplitMemTable->RecordCount(); ++row)
+    shares.push_back(SplitMemTable->ValueAt(row, share).value<TMoney>());
+  const std::vector<TMoney> stored = StoredAmounts(shares);
+  const bool editing = SplitMemTable->State() == TDataSetState::dsEdit ||
+                       SplitMemTable->State() == TDataSetState::dsInsert;
+  const bool was = std::exchange(m_changing, true);
+  const auto restore = qScopeGuard([this, was] { m_changing = was; });
+  for (int row = 0; row < int(stored.size()); ++row) {
+    if (!SplitMemTable->IsNullAt(row, amount) && SplitMemTable->ValueAt(row, amount).value<TMoney>() == stored[size_t(row)])
+      continue;
+    if (editing && row == SplitMemTable->RecNo() - 1)
+      SplitMemTable->FieldByName(u"Amount").SetAsCurrency(stored[size_t(row)]);
+    else
+      SplitMemTable->SetValueAt(row, amount, QVariant::fromValue(stored[size_t(row)]));
+  }
+}
+
+// The splits shown, summed; what they leave of the amount is the balance.
 void TCreateSalesJobDlg::updateTotals() {
   if (!BalanceEdit)
     return;
+  spreadCents();
   double percentage = 0;
   TMoney total;
   if (SplitMemTable->Active()) {
@@ -276,6 +326,7 @@ void TCreateSalesJobDlg::addSplit() {
   SplitMemTable->FieldByName(u"ServiceTypeID").SetValue(m_serviceTypeId ? QVariant(m_serviceTypeId) : QVariant());
   SplitMemTable->FieldByName(u"Percentage").SetValue(0.0);
   SplitMemTable->FieldByName(u"Amount").SetAsCurrency(TMoney());
+  SplitMemTable->FieldByName(u"Share").SetAsCurrency(TMoney());
   m_changing = was;
   updateTotals();
 }
@@ -308,6 +359,18 @@ void TCreateSalesJobDlg::OkClicked() {
   const int tenancy = SplitMemTable->FieldByName(u"SiteTenancyID").Index();
   const int service = SplitMemTable->FieldByName(u"ServiceTypeID").Index();
   const int amount = SplitMemTable->FieldByName(u"Amount").Index();
+  const int share = SplitMemTable->FieldByName(u"Share").Index();
+  const int percentage = SplitMemTable->FieldByName(u"Percentage").Index();
+  // A tenant's split that comes to less than a cent would make no sales
+  // job: say so rather than report it made.
+  for (int row = 0; row < SplitMemTable->RecordCount(); ++row)
+    if (!SplitMemTable->IsNullAt(row, tenant) && TMoney() < SplitMemTable->ValueAt(row, share).value<TMoney>() &&
+        SplitMemTable->ValueAt(row, amount).value<TMoney>() <= TMoney()) {
+      MessageDlg(S("A split of %1 % comes to less than a cent. Please adjust disbursement and try again.")
+                     .arg(QString::number(SplitMemTable->ValueAt(row, percentage).toDouble(), 'g', 10)),
+                 TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
+      return;
+    }
   DisbursementConnection->BeginTrans();
   try {
     for (int row = 0; row < SplitMemTable->RecordCount(); ++row) {

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <vector>
+
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -30,10 +32,16 @@ public:
   // Shows (and makes) only the splits of the service type.
   Q_INVOKABLE void SetFilterByServiceType(bool Value);
 
-  // A split's amount from its share: to the ten-thousandth, halves to even,
-  // then to the cent as stored; and its share from its amount, unrounded
-  // (0 of nothing).
+  // A split's part of the amount from its percentage: to the
+  // ten-thousandth, halves to even.
+  static TMoney ShareOfPercentage(double percentage, TMoney invoiceAmount);
+  // A split's amount from its percentage alone: its share to the cent as
+  // stored; and its percentage from its amount, unrounded (0 of nothing).
   static TMoney AmountOfPercentage(double percentage, TMoney invoiceAmount);
+  // What each split stores of its share: the cents of it, and the last
+  // split with a share also what the others' cents leave, so that the
+  // splits together store their shares' sum to the cent.
+  static std::vector<TMoney> StoredAmounts(const std::vector<TMoney> &shares);
   // An amount in whole cents, halves away from zero, as the server stores it.
   static TMoney CentsOf(TMoney amount);
   static double PercentageOfAmount(TMoney amount, TMoney invoiceAmount);
@@ -63,6 +71,7 @@ protected:
 private:
   void fieldChanged(int field);
   void updateTotals();
+  void spreadCents();
   void addSplit();
   void removeSplit();
   bool offersTenancy(const QVariant &key, int row);

@@ -22,6 +22,7 @@ struct TJobDetailRow {
   const char *Field;
 };
 constexpr TJobDetailRow kJobDetailRows[] = {
+    {"Job ID", "JobID"},
     {"Caller Name", "CallerName"},
     {"Caller Phone No.", "CallerPhoneNo"},
     {"Job Type", "JobTypeDesc"},
@@ -47,6 +48,7 @@ TJobDetailsDlg::TJobDetailsDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(pa
   JobDetailSP = NewStoredProc(this, "JobDetailSP", "PurchaseInvoice_JobDetail_ByJobID", main);
   JobAssetSP = NewStoredProc(this, "JobAssetSP", "PurchaseInvoice_JobAsset_ByJobID", main);
   JobCommentSP = NewStoredProc(this, "JobCommentSP", "PurchaseOrder_JobComment_ByJobID", main);
+  JobAttendanceSP = NewStoredProc(this, "JobAttendanceSP", "Job_Attendance_ByJobID", main);
   ClearFixedPriceMn =
       DeclareAction({.Name = S("ClearFixedPriceMn"), .Text = tr("Clear Fixed Price"), .Run = [this] { clearFixedPrice(); }});
   MaintainedCheckAllMn = DeclareAction(
@@ -89,6 +91,18 @@ TJobDetailsDlg::TJobDetailsDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(pa
                           .Menu = {MaintainedCheckAllMn}});
   AssetTS = AssetGrid;
   JobPageControl->addTab(AssetTS, tr("Assets (0)"));
+  AttendanceGrid = parts.Grid({.Name = S("AttendanceGrid"),
+                               .DataSet = JobAttendanceSP,
+                               .Columns = {{S("CompanyName"), 150, tr("Company")},
+                                           {S("TechnicianName"), 150, tr("Technician")},
+                                           {S("SignInDate"), 120, tr("Sign In Date")},
+                                           {S("SignOutDate"), 120, tr("Sign Out Date")},
+                                           {S("C_Hour"), 50, tr("Hours")},
+                                           {S("C_Minute"), 60, tr("Minutes")},
+                                           {S("C_HourMinute"), 80, tr("Total Hours")},
+                                           {S("ManualEntry"), 80, tr("Manual Entry")}}});
+  AttendanceTS = AttendanceGrid;
+  JobPageControl->addTab(AttendanceTS, tr("Attendance (0)"));
   CommentGrid = parts.Grid({.Name = S("CommentGrid"),
                             .DataSet = JobCommentSP,
                             .Columns = {{S("CommentDate"), 120, tr("Date")},
@@ -117,7 +131,10 @@ void TJobDetailsDlg::LoadJob(qint64 JobID) {
   OpenWith(*JobDetailSP, {{S("JobID"), JobID}});
   OpenWith(*JobAssetSP, {{S("JobID"), JobID}});
   OpenWith(*JobCommentSP, {{S("JobID"), JobID}});
+  OpenWith(*JobAttendanceSP, {{S("JobID"), JobID}});
   JobPageControl->setTabText(JobPageControl->indexOf(AssetTS), tr("Assets (%1)").arg(JobAssetSP->RecordCount()));
+  JobPageControl->setTabText(JobPageControl->indexOf(AttendanceTS),
+                             tr("Attendance (%1)").arg(JobAttendanceSP->RecordCount()));
   JobPageControl->setTabText(JobPageControl->indexOf(CommentTS),
                              tr("Comments (%1)").arg(JobCommentSP->RecordCount()));
   Document->SetPrimaryID(JobID);
@@ -133,6 +150,11 @@ void TJobDetailsDlg::showDetails() {
   const bool found = JobDetailSP->Active() && !JobDetailSP->IsEmpty();
   for (const TJobDetailRow &row : kJobDetailRows)
     if (auto *value = DetailsTS->findChild<QLabel *>(QString::fromLatin1(row.Field))) {
+      // The job's key is the one asked for; the details do not repeat it.
+      if (QLatin1String(row.Field) == QLatin1String("JobID")) {
+        value->setText(found ? QString::number(m_jobId) : QString());
+        continue;
+      }
       const TField *field = found ? &JobDetailSP->FieldByName(QString::fromLatin1(row.Field)) : nullptr;
       // Prices in dollars and cents, as the job form shows them.
       value->setText(!field || field->IsNull() ? QString()

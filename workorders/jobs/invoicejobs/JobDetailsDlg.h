@@ -19,20 +19,23 @@ public:
   explicit TJobDetailsDlg(QWidget *parent = nullptr);
   ~TJobDetailsDlg() override;
 
-  // Reads the job's details, assets and comments and points the documents
+  // Reads the job's details, assets, visits and comments and points the documents
   // at it.
   Q_INVOKABLE void LoadJob(qint64 JobID);
 
   TADOStoredProc *JobDetailSP = nullptr;
   TADOStoredProc *JobAssetSP = nullptr;
   TADOStoredProc *JobCommentSP = nullptr;
+  TADOStoredProc *JobAttendanceSP = nullptr;
   TDocument *Document = nullptr;
   QTabWidget *JobPageControl = nullptr;
   QWidget *DetailsTS = nullptr;
   QWidget *AssetTS = nullptr;
+  QWidget *AttendanceTS = nullptr;
   QWidget *CommentTS = nullptr;
   QWidget *DocumentTS = nullptr;
   QTableView *AssetGrid = nullptr;
+  QTableView *AttendanceGrid = nullptr;
   QTableView *CommentGrid = nullptr;
   QPlainTextEdit *JobDescMemo = nullptr;
   QAction *ClearFixedPriceMn = nullptr;

@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "AuthoredComments.h"
 #include "ChildList.h"
+#include "DMMain.h"
 #include "FrmJobDetails.h"
 #include "Utf8.h"
 
@@ -18,6 +19,10 @@ TJobCommentsPage::TJobCommentsPage(TJobDetailsFrm &form) : QObject(&form) {
   DeleteCommentAction = Comments->DeleteAction;
   NewCommentAction->setToolTip(S("Insert Comment"));
   DeleteCommentAction->setToolTip(S("Delete Comment"));
+  // The authors by name, as "Comment entered by" shows them.
+  ListCompanyContactSP = NewStoredProc(this, "ListCompanyContactSP", "Job_ListContact_All", MainDM->ADOConnection);
+  ListCompanyContactSP->Open();
+  Authors->Contacts = ListCompanyContactSP;
   JobCommentsTS = new QWidget;
   JobCommentsTS->setObjectName(S("JobCommentsTS"));
   LayOutJobComments(*Authors, JobCommentsTS);

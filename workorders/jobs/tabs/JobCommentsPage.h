@@ -29,6 +29,7 @@ public:
 
   QWidget *JobCommentsTS = nullptr;
   TADOStoredProc *JobCommentSP = nullptr;
+  TADOStoredProc *ListCompanyContactSP = nullptr;
   TAuthoredComments *Authors = nullptr;
   TChildList *Comments = nullptr;
   QAction *NewCommentAction = nullptr;
