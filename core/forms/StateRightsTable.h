@@ -67,6 +67,10 @@ public:
   int RightsRead() const { return int(m_rights.size()); }
   bool HasRight(const QString &name);
 
+protected:
+  // The rights read so far are read again when next needed.
+  void ForgetRights() { m_rights.clear(); }
+
 private:
   bool rowAllows(const TStateRightRule &rule, int formState);
   bool decide(const QObject *target, int formState, bool shows);
