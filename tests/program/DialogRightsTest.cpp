@@ -38,6 +38,8 @@ struct DialogRightsCase {
   const char *opener = nullptr;
 };
 
+void PrintTo(const DialogRightsCase &c, std::ostream *os) { *os << c.label; }
+
 template <class Dialog> DialogMaker Plain() {
   return [](QWidget *opener) { return new Dialog(opener); };
 }
