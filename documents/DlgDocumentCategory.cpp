@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "Connection.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "EditSession.h"
 #include "Exceptions.h"
 #include "FormBuilder.h"
@@ -79,6 +80,15 @@ TDocumentCategoryDlg::TDocumentCategoryDlg(QWidget *parent) : TProjectTemplateMe
   };
   CategoryListSP = make("CategoryListSP", "LU_DocumentCategory_List_ByDocumentCategoryID;1");
   CategoryParentsSP = make("CategoryParentsSP", "LU_DocumentCategory_ListParents;1");
+
+  // Categories are added and renamed by the holders of the main window's
+  // command; anyone who may file a document picks one.
+  const QStringList edits{QStringLiteral("OpenDocumentCategoryAction")};
+  DeclareEnabling(this, QStringLiteral("TMainFrm"),
+                  {{.Target = NewBtn, .Rights = edits},
+                   {.Target = NewCategoryAction, .Rights = edits},
+                   {.Target = NewSubCategoryAction, .Rights = edits},
+                   {.Target = RenameBtn, .Rights = edits}});
 
   resize(317, 300 + 40);
   setMinimumSize(317, 100);

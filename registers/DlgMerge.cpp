@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "LookupComboBox.h"
@@ -26,6 +27,11 @@ TMergeDlg::TMergeDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
     combo->setMinimumWidth(75 * 6);
   TemplateOkBtn->setText(tr("&OK"));
   Column{tr("Select the Master Record"), Master, tr("Select the Record to be Merged"), Merging}.AttachTo(Body());
+  // A merge is the right of the form's command that opens the dialog for
+  // the kind merged (SetMergeType names the form).
+  const auto merging = [this](bool contacts) { return [this, contacts] { return (m_type == mtContact) == contacts; }; };
+  Enabling = DeclareEnabling(this, {{.Target = TemplateOkBtn, .Rights = {S("MergeAction")}, .Also = merging(false)},
+                                    {.Target = TemplateOkBtn, .Rights = {S("MergeContactAction")}, .Also = merging(true)}});
 }
 
 void TMergeDlg::openList() {
@@ -55,6 +61,7 @@ void TMergeDlg::SetMergeType(int MergeType) {
     return;
   }
   m_type = MergeType;
+  Enabling->SetRightsOf(MergeType == mtSite ? S("TSiteDetailsFrm") : S("TCompanyDetailsFrm"));
   RunGuarded(this, [this] { openList(); });
 }
 

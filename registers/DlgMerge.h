@@ -3,6 +3,7 @@
 #include "TemplateFrmMenuBase.h"
 
 class TADOStoredProc;
+class TDeclaredEnabling;
 class TLookupComboBox;
 
 // Merges a duplicate company, site or contact into its master on the server, in
@@ -32,6 +33,7 @@ public:
   TLookupComboBox *Merging = nullptr;
   TADOStoredProc *ListSP = nullptr;
   TADOStoredProc *MergeSP = nullptr;
+  TDeclaredEnabling *Enabling = nullptr;
 
 protected:
   void OkClicked() override;

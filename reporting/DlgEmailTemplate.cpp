@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "DlgSelectDocument.h"
 #include "DlgSelectFields.h"
 #include "Exceptions.h"
@@ -98,6 +99,15 @@ TEmailTemplateDlg::TEmailTemplateDlg(QWidget *parent) : TProjectTemplateMenuBase
           [this] { RunGuarded(this, [this] { ReplaceAttachment(); }); });
   connect(attachments, &TGridLink::doubleClicked, this, [this] { RunGuarded(this, [this] { ReplaceAttachment(); }); });
   EmailListSP->AfterScroll = [this](TDataSet &) { openAttachments(); };
+
+  // The templates are changed by the holders of the main window's command.
+  const QStringList edits{QStringLiteral("OpenEmailTemplate")};
+  DeclareEnabling(this, QStringLiteral("TMainFrm"),
+                  {{.Target = TemplateOkBtn, .Rights = edits},
+                   {.Target = InsertFieldBtn, .Rights = edits},
+                   {.Target = AddAttachmentBtn, .Rights = edits},
+                   {.Target = RemoveAttachmentBtn, .Rights = edits},
+                   {.Target = ReplaceAttachmentBtn, .Rights = edits}});
 
   m_opened =
       OpenOwnTransaction(*EmailConnection, QStringLiteral("Failed to open email template connection object."), this);

@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "DesktopOpen.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "FormActions.h"
 #include "MessageService.h"
 
@@ -56,6 +57,9 @@ TNewsFeedDlg::TNewsFeedDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent
           [this](const QModelIndex &current) { currentChanged(current.row()); });
   connect(ViewArticleBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { ViewArticle(); }); });
   connect(RemoveNewsBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { RemoveCurrent(); }); });
+  // Removing an item from the list is the right of the main window's command.
+  DeclareEnabling(this, QStringLiteral("TMainFrm"),
+                  {{.Target = RemoveNewsBtn, .Rights = {QStringLiteral("OpenNewsFeedAction")}}});
   resize(640, 400);
   RunGuarded(this, [this] { RefreshList(); });
 }

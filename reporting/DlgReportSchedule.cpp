@@ -5,6 +5,7 @@
 #include "ReportWidgets.h"
 #include "DMMain.h"
 #include "DMReport.h"
+#include "DeclaredEnabling.h"
 #include "DlgSchedule.h"
 #include "Exceptions.h"
 #include "FormActions.h"
@@ -89,6 +90,9 @@ TReportScheduleDlg::TReportScheduleDlg(QWidget *parent) : TProjectTemplateMenuBa
     if (RecipientsMT->Fields(field).FieldName().compare(QLatin1String("Contact"), Qt::CaseInsensitive) == 0)
       RunGuarded(this, [this] { contactChosen(); });
   });
+  // A schedule is saved by the holders of the main window's reports command.
+  DeclareEnabling(this, QStringLiteral("TMainFrm"),
+                  {{.Target = TemplateOkBtn, .Rights = {QStringLiteral("OpenReportsAction")}}});
 
   FormCreate();
   if (!m_opened)

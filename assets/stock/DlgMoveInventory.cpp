@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "Exceptions.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
@@ -59,6 +60,11 @@ int Position(const TLookupComboBox *combo) {
   return key.isNull() ? 0 : key.toInt();
 }
 
+// The form whose command opens a stock dialog: its parent.
+QString OpenerForm(const QWidget *parent) {
+  return parent ? QString::fromLatin1(parent->metaObject()->className()) : QString();
+}
+
 QString Shown(TMoney amount) {
   // Two places at least, the four kept when there are more.
   QString text = amount.ToString();
@@ -79,6 +85,8 @@ TMoveInventoryDlg::TMoveInventoryDlg(QWidget *parent) : TTemplateMenuBaseDlg(par
   AmountEdit = AmountField(Body());
   FormBuilder::Form{S("Move To Store Position"), StorePositionLuCmb, br, S("Amount To Move"), AmountEdit, br, st}
       .AttachTo(Body());
+  // Opened by the stock item's or the store's command, on that form.
+  DeclareEnabling(this, OpenerForm(parent), {{.Target = TemplateOkBtn, .Rights = {S("MoveInventoryAction")}}});
   resize(460, 160);
 }
 
@@ -111,6 +119,7 @@ TInventoryAdjustmentDlg::TInventoryAdjustmentDlg(QWidget *parent) : TProjectTemp
   FormBuilder::Form{S("Store Position"), StorePositionLuCmb, br, S("Adjustment Value"), AmountEdit, br, S("Notes"),
                     NoteEdit}
       .AttachTo(Body());
+  DeclareEnabling(this, OpenerForm(parent), {{.Target = TemplateOkBtn, .Rights = {S("AdjustInventoryAction")}}});
   resize(480, 300);
 }
 

@@ -1,6 +1,7 @@
 #include "DlgAssetTypeFrequencyUpdateSchedule.h"
 
 #include "DataSet.h"
+#include "DeclaredEnabling.h"
 #include "FormBuilder.h"
 #include "GridLink.h"
 #include "Utf8.h"
@@ -49,6 +50,10 @@ TAssetTypeFrequencyUpdateScheduleDlg::TAssetTypeFrequencyUpdateScheduleDlg(QWidg
 
   ScheduleGrid->setParent(Body());
   Column{Row{picture, UpdateSchedulesLbl}, ScheduleGrid}.AttachTo(Body());
+  // Asked as a new frequency is added to the asset type in its edit: OK adds
+  // it to the schedules in that edit.
+  DeclareEnabling(this, S("TAssetTypeDetailsFrm"),
+                  {{.Target = TemplateOkBtn, .In = InEditing, .Rights = {S("AddAssetTypeFrequencyAction")}}});
 }
 
 void TAssetTypeFrequencyUpdateScheduleDlg::LoadSchedules(TDataSet &Schedules) {

@@ -73,6 +73,10 @@ public:
   int RightsRead() const { return int(m_rights.size()); }
   bool HasRight(const QString &name);
 
+protected:
+  // The rights read so far are read again when next needed.
+  void ForgetRights() { m_rights.clear(); }
+
 private:
   bool rowAllows(const TStateRightRule &rule, int formState);
   // What a row decides of its target.

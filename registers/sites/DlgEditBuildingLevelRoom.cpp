@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "ChildList.h"
+#include "DeclaredEnabling.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "Utf8.h"
@@ -97,6 +98,8 @@ TEditBuildingLevelRoomDlg::TEditBuildingLevelRoomDlg(QWidget *parent) : TProject
   panel("Levels", AddLevelAction, DeleteLevelAction, LevelGrid);
   panel("Rooms", AddRoomAction, DeleteRoomAction, RoomGrid);
   Column{panels}.AttachTo(Body());
+  DeclareEnabling(this, S("TSiteDetailsFrm"),
+                  {{.Target = TemplateOkBtn, .In = InEditing, .Rights = {S("EditBuildingAction")}}});
   resize(900, 420);
 }
 

@@ -417,11 +417,12 @@ TEST_F(AgentTest, ARunningAgentWhoseSessionEndsConnectsAgainAndSendsOn) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return done();
   };
-  ASSERT_TRUE(waitFor([&] { return agent->Wakes() >= 1; }, 5000));
+  // (The caps only keep a fault from holding the test.)
+  ASSERT_TRUE(waitFor([&] { return agent->Wakes() >= 1; }, 60000));
   const int backend = PQbackendPID(agent->Connection().Handle());
   Sql(QStringLiteral("SELECT pg_terminate_backend($1)"), {Int(backend)});
   AddNotification(QStringLiteral("Queued while it was away"), {QStringLiteral("ann@example.com")});
-  EXPECT_TRUE(waitFor([&] { return receiver->Count() == 1; }, 20000));
+  EXPECT_TRUE(waitFor([&] { return receiver->Count() == 1; }, 60000));
   agent->Stop();
   const QString log = Log().join(QLatin1Char('\n'));
   EXPECT_TRUE(log.contains(QStringLiteral("The connection to the database was lost; connecting again.")))

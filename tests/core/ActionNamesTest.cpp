@@ -30,7 +30,8 @@ const QString kMainForm = QStringLiteral("TMainFrm");
 // window's ("HasMainFrmRight", and the right declared on an action or a
 // link, ".Right ="), a form's ("HasActionRight" with the form's name or the
 // file's own kFormName or form, and the rows of its state × rights table,
-// ".Rights =" and ".AnyRights ="), the helpers of a form that ask its own
+// ".Rights =" and ".AnyRights ="; a dialog's rows ask the rights of the
+// form its enabling names), the helpers of a form that ask its own
 // rights ("hasRight", "right"), and the task pane's page rights.
 QList<AskedRight> rightsAskedIn(const QString &path, const QString &text) {
   static const QRegularExpression formName(
@@ -46,8 +47,11 @@ QList<AskedRight> rightsAskedIn(const QString &path, const QString &text) {
       QStringLiteral(R"re(\.Right\s*=\s*(?:S|QStringLiteral|QLatin1String)\("(\w+)"\))re"));
   static const QRegularExpression tableRights(QStringLiteral(R"re(\.(?:Any)?Rights\s*=\s*\{([^}]*)\})re"));
   static const QRegularExpression quoted(QStringLiteral(R"re("(\w+)")re"));
+  static const QRegularExpression dialogForm(
+      QStringLiteral(R"re(\bDeclareEnabling\(\s*\w+,\s*(?:S|QStringLiteral)\("(\w+)"\))re"));
   const QRegularExpressionMatch own = formName.match(text);
-  const QString fileForm = own.hasMatch() ? own.captured(1) : QString();
+  const QRegularExpressionMatch dialog = dialogForm.match(text);
+  const QString fileForm = own.hasMatch() ? own.captured(1) : dialog.hasMatch() ? dialog.captured(1) : QString();
   QList<AskedRight> asked;
   for (const QRegularExpressionMatch &m : mainRight.globalMatch(text))
     asked.append({kMainForm, m.captured(1), path});
@@ -134,6 +138,19 @@ const QString kFormName = QStringLiteral("TJobDetailsFrm");
   const QSet<QString> seed = seeded();
   EXPECT_TRUE(seed.contains(QStringLiteral("TJobDetailsFrm.SendNotificationAction")));
   EXPECT_FALSE(seed.contains(QStringLiteral("TJobDetailsFrm.SendNotificationActoin")));
+}
+
+// A dialog's rows ask the rights of the form its enabling names.
+TEST_F(ActionNames, ADialogsRowsAskTheRightsOfTheFormItsEnablingNames) {
+  const QList<AskedRight> asked = rightsAskedIn(QStringLiteral("dialog.cpp"), QStringLiteral(R"cpp(
+  DeclareEnabling(this, S("TSiteDetailsFrm"),
+                  {{.Target = TemplateOkBtn, .In = InEditing, .Rights = {S("EditBuildingActoin")}}});
+)cpp"));
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked.constFirst().form + QLatin1Char('.') + asked.constFirst().action,
+            QStringLiteral("TSiteDetailsFrm.EditBuildingActoin"));
+  EXPECT_FALSE(seeded().contains(QStringLiteral("TSiteDetailsFrm.EditBuildingActoin")));
+  EXPECT_TRUE(seeded().contains(QStringLiteral("TSiteDetailsFrm.EditBuildingAction")));
 }
 
 // The server's functions check rights by name too.

@@ -54,6 +54,11 @@ protected:
     }
     users.First();
 
+    // A list dropped down ignores a release within the double-click
+    // interval, as from the press that dropped it: none here, so that the
+    // guard ends at the next pass of the event loop.
+    doubleClickInterval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
     auto *layout = new QVBoxLayout(&form);
     layout->addWidget(&SecurityLevelLuCmb);
     form.show();
@@ -74,17 +79,18 @@ protected:
   }
   QVariant level() const { return users.FieldByName(u"SecurityLevel").Value(); }
   QTableView *list() const { return SecurityLevelLuCmb.ListView(); }
-  // Clicks a row of the dropped-down list. The list ignores a release that
-  // comes too soon after dropping down, as from the press that dropped it.
+  void TearDown() override { QApplication::setDoubleClickInterval(doubleClickInterval); }
+  // Clicks a row of the dropped-down list, once the list takes a click.
   void clickListRow(int row) {
     const QRect cell = list()->visualRect(list()->model()->index(row, 0));
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QCoreApplication::processEvents();
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cell.center());
   }
 
   TMemTable levels;
   TMemTable users;
   int opens = 0;
+  int doubleClickInterval = 0;
   QWidget form;
   TLookupComboBox SecurityLevelLuCmb;
   TFieldBindings bindings{&users};
@@ -272,7 +278,7 @@ TEST_F(LookupBindingTest, TypingChoosesByTheFirstListColumnAndSkipsInactiveRows)
   SecurityLevelLuCmb.setFocus();
   QTest::keyClicks(&SecurityLevelLuCmb, QStringLiteral("d"));
   EXPECT_EQ(level(), QVariant(4));
-  QTest::qWait(QApplication::keyboardInputInterval() + 50); // a new search
+  list()->keyboardSearch(QString()); // a new search, as after a pause
   QTest::keyClicks(&SecurityLevelLuCmb, QStringLiteral("c"));
   EXPECT_EQ(level(), QVariant(4));
   QTest::keyClick(&SecurityLevelLuCmb, Qt::Key_Up); // steps over Charlie

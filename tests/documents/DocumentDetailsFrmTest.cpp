@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -24,83 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Answers the modal dialogs of one user action in the order they come up;
-// a step is done once its dialog hides (an action that did not close it is
-// tried again), and a dialog nobody expected is failed and rejected so no
-// test hangs.
-class DialogScript : public QObject {
-public:
-  template <class T> DialogScript &Then(std::function<void(T &)> action) {
-    m_steps.push_back({[](QWidget *w) { return qobject_cast<T *>(w) != nullptr; },
-                       [action](QWidget *w) { action(*qobject_cast<T *>(w)); }});
-    return *this;
-  }
-  void Start() {
-    m_timer.setInterval(5);
-    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-    m_timer.start();
-  }
-  bool Done() const { return m_next + (m_active && m_hidden ? 1 : 0) == m_steps.size(); }
-
-protected:
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    if (watched == m_handled.data() && (event->type() == QEvent::Hide || event->type() == QEvent::Destroy))
-      m_hidden = true;
-    return false;
-  }
-
-private:
-  struct Step {
-    std::function<bool(QWidget *)> matches;
-    std::function<void(QWidget *)> act;
-  };
-  void tick() {
-    QWidget *modal = QApplication::activeModalWidget();
-    if (m_active) {
-      if (m_hidden || !m_handled) {
-        if (m_handled)
-          m_handled->removeEventFilter(this);
-        m_handled = nullptr;
-        m_active = false;
-        ++m_next;
-      } else {
-        if (modal == m_handled && m_retry.elapsed() > 100) {
-          m_retry.restart();
-          m_steps[m_next].act(modal);
-        }
-        return;
-      }
-    }
-    if (!modal || !modal->isVisible())
-      return;
-    if (m_next < m_steps.size() && m_steps[m_next].matches(modal)) {
-      m_handled = modal;
-      m_active = true;
-      m_hidden = false;
-      modal->installEventFilter(this);
-      m_retry.start();
-      m_steps[m_next].act(modal);
-      return;
-    }
-    if (!m_unexpected.isValid())
-      m_unexpected.start();
-    if (m_unexpected.elapsed() > 3000) {
-      ADD_FAILURE() << "unexpected dialog " << qPrintable(modal->objectName());
-      QMetaObject::invokeMethod(modal, "reject");
-      m_unexpected.invalidate();
-    }
-  }
-
-  std::vector<Step> m_steps;
-  size_t m_next = 0;
-  QPointer<QWidget> m_handled;
-  bool m_hidden = false;
-  bool m_active = false; // a step's dialog was answered and may not be gone yet
-  QTimer m_timer;
-  QElapsedTimer m_retry;
-  QElapsedTimer m_unexpected;
-};
 
 // A file dialog answered with files of one folder, typed as a user would.
 std::function<void(QFileDialog &)> ChooseFiles(const QString &folder, const QStringList &names) {
@@ -205,7 +127,7 @@ TEST_F(DocumentDetailsFrmTest, ImportingANewVersionKeepsTheOldNameAndBytesAsHist
     ASSERT_EQ(form->FormState, fsEdit);
     messages.Clear();
     messages.Answer(c.answers);
-    DialogScript script;
+    ModalSequence script;
     script.Then<QFileDialog>(ChooseFiles(folder, {QString::fromUtf8(c.chosen)}));
     if (c.chooseAgainThenCancel)
       script.Then<QFileDialog>([](QFileDialog &box) { box.reject(); });
@@ -250,7 +172,7 @@ TEST_F(DocumentDetailsFrmTest, CancelDropsTheNewVersionAndItsHistoryRow) {
   const int id = AddDocument(QStringLiteral("memo.txt"), "first");
   TDocumentDetailsFrm *form = OpenForm(id);
   form->EditAction->trigger();
-  DialogScript script;
+  ModalSequence script;
   script.Then<QFileDialog>(ChooseFiles(scratch.path(), {QStringLiteral("memo.txt")}));
   script.Start();
   form->ImportDocumentAction->trigger();
@@ -280,7 +202,7 @@ TEST_F(DocumentDetailsFrmTest, ImportFilesStoresEachFileButRefusesAnEmptyOne) {
   ASSERT_TRUE(form->sa_SearchResults_DS->Active());
   ASSERT_EQ(form->sa_SearchResults_DS->RecordCount(), 0);
 
-  DialogScript script;
+  ModalSequence script;
   script
       .Then<TDocumentCategoryDlg>([](TDocumentCategoryDlg &dialog) {
         dialog.DocumentCategoryTV->setCurrentIndex(dialog.DocumentCategoryTV->model()->index(0, 0));
@@ -406,7 +328,7 @@ TEST_F(DocumentDetailsFrmTest, SaveSearchResultDocumentsWritesBaseNamesAndAsksBe
 
   messages.Clear();
   messages.Answer({mrNo, mrYes, mrOk});
-  DialogScript script;
+  ModalSequence script;
   script.Then<QFileDialog>([folder](QFileDialog &box) {
     box.setDirectory(folder);
     QMetaObject::invokeMethod(&box, "accept");
@@ -479,7 +401,7 @@ TEST_F(DocumentDetailsFrmTest, KeysPastTheIntegerRangeAreSearchedEditedOpenedAnd
   form->EditAction->trigger();
   ASSERT_EQ(form->FormState, fsEdit);
   form->KeywordMemo->setPlainText(QStringLiteral("roof, drains"));
-  DialogScript script;
+  ModalSequence script;
   script.Then<QFileDialog>(ChooseFiles(scratch.path(), {QStringLiteral("plan.txt")}));
   script.Start();
   form->ImportDocumentAction->trigger();

@@ -6,7 +6,7 @@
 // checked against the items at commit, whichever of two sessions commits
 // first.
 
-#include "AccountsFixture.h"
+#include "MoneyDocumentsFixture.h"
 
 #include "Exceptions.h"
 
@@ -17,7 +17,6 @@
 
 namespace document_rules_test {
 
-const QString kRulesPassword = QStringLiteral("Rules#2026");
 const QString kRefused = QStringLiteral("42501");
 const QString kCheckFailed = QStringLiteral("23514");
 const QString kDuplicate = QStringLiteral("23505");
@@ -31,25 +30,13 @@ const QString kDuplicate = QStringLiteral("23505");
 // 50.00 is approved, its line 310. Order 8000 of supplier 7 with item
 // 801; order 8001 of supplier 8; docket 95 of supplier 8, store position
 // 11. Report schedule 66 is the clerk's.
-class DocumentRulesTest : public AccountsTest {
+class DocumentRulesTest : public MoneyDocumentsTest {
 protected:
   void SetUp() override {
-    AccountsTest::SetUp();
+    MoneyDocumentsTest::SetUp();
     Sql(QStringLiteral(R"SQL(
-INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
-INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID") VALUES (1, 1, 'New', 1);
-INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName") VALUES (12, 1, 'Caller');
-INSERT INTO "Company" ("CompanyID", "CompanyName", "TaxCodeID") VALUES (7, 'Harbour Supplies', 1), (8, 'Quay Traders', 1);
 INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "ApprovalAmount") VALUES
   (70, 7, 'Clerk', 0), (71, 7, 'Approver', 1000), (72, 7, 'Boss', 100000);
-INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc") VALUES
-  (1, 'Unpaid'), (2, 'Part Paid'), (3, 'Paid'), (4, 'Rejected'), (5, 'Deleted') ON CONFLICT DO NOTHING;
-INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES
-  (1, 'New'), (2, 'Approved'), (7, 'Returned'), (8, 'Deleted') ON CONFLICT DO NOTHING;
-INSERT INTO "LU_PurchaseOrderStatus" ("PurchaseOrderStatusID", "PurchaseOrderStatus") VALUES
-  (1, 'Raised'), (3, 'Cancelled') ON CONFLICT DO NOTHING;
-INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES
-  (2, 'Staff'), (3, 'Approvers') ON CONFLICT DO NOTHING;
 
 INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID", "SupplierCompanyID",
                                "InvoiceDate", "Amount") VALUES
@@ -77,17 +64,13 @@ VALUES (8000, 'PO8000', 1, 7), (8001, 'PO8001', 1, 8);
 INSERT INTO "PurchaseOrderItem" ("PurchaseOrderItemID", "PurchaseOrderID", "Qty", "CostPerItem", "CostExTax",
                                  "CostGST", "CostIncTax")
 VALUES (801, 8000, 2, 77, 154, 15.4, 169.4);
-INSERT INTO "Store" ("StoreID", "StoreDesc") VALUES (1, 'Main Store');
-INSERT INTO "StorePosition" ("StorePositionID", "StoreID", "PositionName") VALUES (11, 1, 'A1');
-INSERT INTO "Inventory" ("InventoryID", "InventoryNo", "InventoryDesc", "CostPerItem") VALUES (31, 'F-31', 'Filter', 5);
-INSERT INTO "DeliveryDocket" ("DeliveryDocketID", "SupplierCompanyID", "DeliveryDocketNo") VALUES (95, 8, 'D-95');
 
 INSERT INTO "TaskSchedule" ("TaskScheduleID", "StartDate") VALUES (65, '2025-02-01');
 INSERT INTO "sa_Report" ("ReportID", "ReportName") VALUES (64, 'Rules report');
 INSERT INTO "sa_ReportSchedule" ("ReportScheduleID", "ReportID", "TaskScheduleID", "CreatedBy") VALUES (66, 64, 65, 70);
 )SQL"));
-    const qint64 clerk = AddUser({QStringLiteral("rules_clerk"), kRulesPassword});
-    const qint64 approver = AddUser({QStringLiteral("rules_approver"), kRulesPassword, 3});
+    const qint64 clerk = AddMoneyUser(QStringLiteral("rules_clerk"));
+    const qint64 approver = AddMoneyUser(QStringLiteral("rules_approver"), 3);
     Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 70 WHERE \"UserID\" = $1"), {Int(clerk)});
     Sql(QStringLiteral("UPDATE \"sa_User\" SET \"CompanyContactID\" = 71 WHERE \"UserID\" = $1"), {Int(approver)});
     Sql(QStringLiteral("UPDATE \"PurchaseInvoice\" SET \"Approved\" = true, \"ApprovedBy\" = $1, "
@@ -100,18 +83,6 @@ INSERT INTO "sa_ReportSchedule" ("ReportScheduleID", "ReportID", "TaskScheduleID
     Deny(2, QStringLiteral("TPurchaseInvoiceFrm"), QStringLiteral("ApprovePurchaseInvoiceAction"));
   }
 
-  void Deny(int level, const QString &form, const QString &action) {
-    Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
-                       "SELECT $1, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
-                       "WHERE a.\"FormName\" = $2 AND ($3::varchar IS NULL OR a.\"ActionName\" = $3) "
-                       "ON CONFLICT (\"SecurityLevel\", \"ActionID\") DO UPDATE SET \"Allow\" = 2"),
-        {Int(level), Text(form), action.isNull() ? SqlParam::Null() : Text(action)});
-  }
-  std::unique_ptr<TADOConnection> LogIn(const QString &name) const {
-    auto c = NotLoggedIn();
-    EXPECT_EQ(CheckLogin(*c, name, kRulesPassword).value(QStringLiteral("Success")), QStringLiteral("1"));
-    return c;
-  }
   std::unique_ptr<TADOConnection> Clerk() const { return LogIn(QStringLiteral("rules_clerk")); }
   std::unique_ptr<TADOConnection> Approver() const { return LogIn(QStringLiteral("rules_approver")); }
   // The SQLSTATE of a statement run and committed on its own; empty when
@@ -463,7 +434,7 @@ TEST_P(EditedRecordCallTest, IsRefusedToAnotherUserAndMadeByTheEditor) {
   const EditedRecordCall &c = GetParam();
   if (*c.setup)
     Sql(QString::fromUtf8(c.setup));
-  AddUser({QStringLiteral("rules_colleague"), kRulesPassword, 3});
+  AddMoneyUser(QStringLiteral("rules_colleague"), 3);
   const auto editor = Approver();
   editor->BeginTrans();
   ASSERT_EQ(Row(*editor, QStringLiteral("SELECT * FROM \"sa_RecordLock_Acquire\"($1, $2)"),

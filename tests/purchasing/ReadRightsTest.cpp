@@ -5,15 +5,13 @@
 // the invoice numbers that bill it to its users, and a technician who may
 // not open invoices still writes the job's labour.
 
-#include "AccountsFixture.h"
+#include "MoneyDocumentsFixture.h"
 
 #include "Exceptions.h"
 
 #include <gtest/gtest.h>
 
 namespace read_rights_test {
-
-const QString kPassword = QStringLiteral("Reads#2026");
 
 // Job 12 of customer 8: labour line 401 (cost 100 + 10 tax, charge 150 +
 // 15), cost line 301 (100 + 10) on order 8000 and purchase invoice 90
@@ -23,25 +21,13 @@ const QString kPassword = QStringLiteral("Reads#2026");
 // first month), with rate period 42, work type 43, rate 44 and markup tier
 // 46. Levels: 2 is denied every right, 3 holds only the job form's, 4
 // holds every right.
-class ReadRightsTest : public AccountsTest {
+class ReadRightsTest : public MoneyDocumentsTest {
 protected:
   void SetUp() override {
-    AccountsTest::SetUp();
+    MoneyDocumentsTest::SetUp();
     Sql(QStringLiteral(R"SQL(
-INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
-INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID") VALUES (1, 1, 'New', 1);
-INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName") VALUES (12, 1, 'Caller');
-INSERT INTO "Company" ("CompanyID", "CompanyName", "TaxCodeID") VALUES (7, 'Harbour Supplies', 1), (8, 'Quay Traders', 1);
 INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "ApprovalAmount") VALUES
   (70, 7, 'Tech', 0), (71, 8, 'Approver', 2500);
-INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc") VALUES
-  (1, 'Unpaid'), (5, 'Deleted') ON CONFLICT DO NOTHING;
-INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES
-  (1, 'New'), (8, 'Deleted') ON CONFLICT DO NOTHING;
-INSERT INTO "LU_PurchaseOrderStatus" ("PurchaseOrderStatusID", "PurchaseOrderStatus") VALUES
-  (1, 'Raised'), (3, 'Cancelled') ON CONFLICT DO NOTHING;
-INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES
-  (2, 'Nobody'), (3, 'Technicians'), (4, 'Office') ON CONFLICT DO NOTHING;
 
 INSERT INTO "PurchaseOrder" ("PurchaseOrderID", "PurchaseOrderNo", "PurchaseOrderStatusID", "SupplierCompanyID", "JobID")
 VALUES (8000, 'PO8000', 1, 7, 12), (8001, 'PO8001', 1, 8, NULL);
@@ -63,10 +49,6 @@ INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", 
 INSERT INTO "SaleInvoiceItem" ("SaleInvoiceItemID", "SaleInvoiceID", "JobID", "JobLabourID", "TotalExcGST",
                                "GSTAmount", "TotalIncGST") VALUES (5011, 501, 12, 401, 150, 15, 165);
 
-INSERT INTO "Store" ("StoreID", "StoreDesc") VALUES (1, 'Main Store');
-INSERT INTO "StorePosition" ("StorePositionID", "StoreID", "PositionName") VALUES (11, 1, 'A1');
-INSERT INTO "Inventory" ("InventoryID", "InventoryNo", "InventoryDesc", "CostPerItem") VALUES (31, 'F-31', 'Filter', 5);
-INSERT INTO "DeliveryDocket" ("DeliveryDocketID", "SupplierCompanyID", "DeliveryDocketNo") VALUES (95, 8, 'D-95');
 INSERT INTO "DeliveryDocketLine" ("StorePositionInventoryID", "DeliveryDocketID", "InventoryID", "StorePositionID",
                                   "PurchaseOrderID", "CostPerItem", "QtyOnHand")
 VALUES (9501, 95, 31, 11, 8001, 5, 2);
@@ -89,15 +71,9 @@ UPDATE "sa_SecurityRight" r SET "Allow" = 1 FROM "sa_SecurityAction" a
 WHERE a."ActionID" = r."ActionID" AND r."SecurityLevel" = 3
   AND (a."FormName" = 'TJobDetailsFrm' OR (a."FormName" = 'TMainFrm' AND a."ActionName" = 'OpenJobDetailsAction'));
 )SQL"));
-    AddUser({QStringLiteral("reads_nobody"), kPassword, 2});
-    AddUser({QStringLiteral("reads_technician"), kPassword, 3});
-    AddUser({QStringLiteral("reads_office"), kPassword, 4});
-  }
-
-  std::unique_ptr<TADOConnection> LogIn(const QString &name) const {
-    auto c = NotLoggedIn();
-    EXPECT_EQ(CheckLogin(*c, name, kPassword).value(QStringLiteral("Success")), QStringLiteral("1"));
-    return c;
+    AddMoneyUser(QStringLiteral("reads_nobody"), 2);
+    AddMoneyUser(QStringLiteral("reads_technician"), 3);
+    AddMoneyUser(QStringLiteral("reads_office"), 4);
   }
   static QString Value(TADOConnection &c, const QString &sql) {
     const PgResult r = c.Exec(sql);

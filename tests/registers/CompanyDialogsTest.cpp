@@ -8,6 +8,8 @@
 
 #include "ADODataSet.h"
 #include "DataSet.h"
+#include "Exceptions.h"
+#include "ProcCall.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,8 +87,9 @@ TEST_F(CompanyDialogsTest, ConfirmedMergeMovesTheContactsAndDeletesTheDuplicate)
   EXPECT_TRUE(dialog.Merging->KeyValue().isNull());
 }
 
-TEST_F(CompanyDialogsTest, RefusedMergeIsReportedAndNotTakenForDone) {
-  // Merging needs the right; a level without it is refused by the server.
+TEST_F(CompanyDialogsTest, MergeWithoutTheRightIsNotOfferedAndRefusedByTheServer) {
+  // Merging needs the right; a level without it is not offered OK, and the
+  // server refuses the merge to a client that asks all the same.
   Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") VALUES (2, 'Staff') ON CONFLICT DO NOTHING"));
   Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
                      "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
@@ -95,10 +98,19 @@ TEST_F(CompanyDialogsTest, RefusedMergeIsReportedAndNotTakenForDone) {
   TMergeDlg dialog;
   dialog.SetMergeType(TMergeDlg::mtCompany);
   dialog.SetKeys(501, 502);
-  messages.Expect(TMsgDlgType::mtWarning, kWarning, mrOk);
-  messages.Expect(TMsgDlgType::mtError, QStringLiteral("You do not have the right to merge these records."), mrOk);
+  EXPECT_FALSE(dialog.TemplateOkBtn->isEnabled());
   dialog.TemplateOkBtn->click();
   EXPECT_FALSE(dialog.Merged());
+  SetInputs(*dialog.MergeSP, {{QStringLiteral("Type"), int(TMergeDlg::mtCompany)},
+                              {QStringLiteral("From"), 502},
+                              {QStringLiteral("To"), 501}});
+  try {
+    dialog.MergeSP->ExecProc();
+    ADD_FAILURE() << "the server merged without the right";
+  } catch (const EDatabaseError &e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("You do not have the right to merge these records.")))
+        << e.Message().toStdString();
+  }
   EXPECT_EQ(Companies(), QStringLiteral("501,502"));
 }
 

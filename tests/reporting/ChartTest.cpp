@@ -108,8 +108,10 @@ TEST_P(ChartLabelFitTest, PeriodLabelsAreReadableAtFullWidth) {
   form->ViewByCmbBox->setCurrentIndex(c.viewBy);
   form->TypeCmbBox->setCurrentIndex(c.type);
   form->Redraw();
-  // The chart lays itself out in the events after the window's.
-  QTest::qWaitFor([form] { return form->ChartView->chart()->plotArea().width() > 700; }, 3000);
+  // The chart lays itself out in the events after the window's (the cap
+  // only keeps a fault from holding the test).
+  ASSERT_TRUE(QTest::qWaitFor([form] { return form->ChartView->chart()->plotArea().width() > 700; }, 60000))
+      << "the chart is " << form->ChartView->chart()->plotArea().width() << " px wide";
   const auto axes = form->ChartView->chart()->axes(Qt::Horizontal);
   const QBarCategoryAxis *periods = nullptr;
   for (QAbstractAxis *axis : axes)

@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "Connection.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "DlgJobTypeField.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
@@ -51,6 +52,11 @@ TJobTypeTemplateDlg::TJobTypeTemplateDlg(QWidget *parent) : TProjectTemplateMenu
   AddFieldBtn->setObjectName(S("AddFieldBtn"));
   AddFieldBtn->setAutoDefault(false);
   connect(AddFieldBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { AddFieldBtnClick(); }); });
+  // The templates are the job types' rows: saved by those the server lets
+  // change a job type.
+  const QStringList edits{S("NewJobTypeAction"), S("EditJobTypeAction"), S("SaveJobTypeAction")};
+  DeclareEnabling(this, S("TJobTypeFrm"),
+                  {{.Target = TemplateOkBtn, .AnyRights = edits}, {.Target = AddFieldBtn, .AnyRights = edits}});
   JobTypeSP->Open();
   FormCreate();
 }

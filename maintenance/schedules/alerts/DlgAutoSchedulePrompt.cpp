@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "DataSet.h"
 #include "DlgCreateScheduleJobs.h"
 #include "FormActions.h"
@@ -204,6 +205,10 @@ TAutoSchedulePromptDlg::TAutoSchedulePromptDlg(QWidget *parent) : TProjectTempla
   RefreshBtn->setObjectName(S("cxButton1"));
   connect(RefreshBtn, &QPushButton::clicked, this, [this] { Refresh(); });
   Column{AlertPageControl, Row{ShowAtStartupCB, st, RefreshBtn}}.AttachTo(Body());
+  // OK makes the jobs of the alerts ticked: the right of the main window's
+  // command.
+  DeclareEnabling(this, S("TMainFrm"),
+                  {{.Target = TemplateOkBtn, .Rights = {S("OpenOutstandingSchedulesAction")}}});
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });

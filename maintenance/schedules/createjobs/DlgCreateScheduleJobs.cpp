@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "DataSet.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
@@ -85,6 +86,8 @@ TCreateScheduleJobsDlg::TCreateScheduleJobsDlg(QWidget *parent) : TProjectTempla
   MonthGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
   MonthGrid->setParent(Body());
   Column{Row{yearLbl, YearSpin, st}, MonthGrid}.AttachTo(Body());
+  DeclareEnabling(this, S("TScheduleDetailsFrm"),
+                  {{.Target = TemplateOkBtn, .Rights = {S("CreateJobsAction")}}});
 }
 
 void TCreateScheduleJobsDlg::LoadSchedule(qint64 ScheduleID) {

@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "FormBuilder.h"
 #include "FrmDocument.h"
 #include "ProcCall.h"
@@ -121,6 +122,11 @@ TJobDetailsDlg::TJobDetailsDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(pa
   body->addWidget(JobPageControl);
   // Only OK: the summary returns nothing.
   TemplateCancelBtn->hide();
+  // Its two commands change the job: the rights the job form's edit needs.
+  DeclareEnabling(this, S("TJobDetailsFrm"),
+                  {{.Target = ClearFixedPriceMn, .Rights = {S("EditJobAction")}},
+                   {.Target = MaintainedCheckAllMn,
+                    .AnyRights = {S("NewJobAction"), S("EditJobAction"), S("SaveJobAction"), S("CopyJobAction")}}});
   resize(760, 620);
 }
 

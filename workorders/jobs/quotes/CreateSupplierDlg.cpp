@@ -1,6 +1,7 @@
 #include "CreateSupplierDlg.h"
 
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "ProcCall.h"
@@ -48,6 +49,9 @@ TCreateSupplierDlg::TCreateSupplierDlg(QWidget *parent) : TTemplateMenuBaseDlg(p
        EmailEdit}
       .AttachTo(contact);
   Row{company, contact}.AttachTo(Body());
+  // A supplier is added by those who may change the job's quote suppliers.
+  DeclareEnabling(this, S("TJobDetailsFrm"),
+                  {{.Target = TemplateOkBtn, .Rights = {S("EditQuoteSuppliersAction")}}});
   resize(720, 320);
 }
 
