@@ -7,7 +7,13 @@
 // - "Alert_GenerateList_All" over 100,000 schedules with 1,000,000 jobs of
 //   their last ten months; a hundredth of them lack this month's job, and
 //   those are the schedule alerts listed. The goal is under 1 s.
-// Each timed run is rolled back, so that every run does the same work.
+// - The alerts dialog's first page of 200 schedule months and its count,
+//   among 200,000 outstanding; the goal is under 300 ms.
+// - The jobs of many schedules: one month of 10,000 schedules, and a year
+//   of them in batches of 250 schedules that each commit
+//   ("Schedule_CreateJobs"); the goals are 10 s and 2 minutes.
+// Each timed run is rolled back or its jobs removed, so that every run does
+// the same work.
 
 #include "BenchServer.h"
 #include "BenchSession.h"
@@ -15,6 +21,8 @@
 #include "DMMain.h"
 
 #include <QApplication>
+#include <QDate>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -112,6 +120,81 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
   PrintSpread(BenchSmoke() ? "Alert_GenerateList_All: 200 schedules, 2,000 jobs"
                            : "Alert_GenerateList_All: 100,000 schedules, 1,000,000 jobs",
               generate, 1000);
+
+  // The dialog's first page and the count in its tab, as it reads them,
+  // among outstanding schedule months of two years ago, two a schedule.
+  setup.Execute(QStringLiteral(
+      "INSERT INTO \"Alert\" (\"AlertTypeID\", \"AlertLinkID\", \"AlertDate\") "
+      "SELECT 1, s, (date_trunc('month', current_date) - interval '2 years' + m * interval '1 month')::date "
+      "FROM generate_series(1, %1) s CROSS JOIN generate_series(0, 1) m")
+                    .arg(kSchedules));
+  setup.Execute(QStringLiteral("VACUUM ANALYZE \"Alert\""));
+  std::vector<double> page;
+  for (int n = 0; n < kRuns; ++n) {
+    qint64 counted = 0;
+    qint64 listed = 0;
+    page.push_back(BenchTimed([&] {
+      counted = BenchNumber(client, QStringLiteral("SELECT \"AlertCount\" FROM \"Alert_Schedules_Count\"()"));
+      listed = BenchNumber(client, QStringLiteral("SELECT count(*) FROM \"Alert_Schedules\"(0, 200, NULL)"));
+    }));
+    BenchExpect(counted == 2 * kSchedules, "every outstanding schedule month counted");
+    BenchExpect(listed == std::min(200, 2 * kSchedules), "a page of them listed");
+  }
+  setup.Execute(QStringLiteral("DELETE FROM \"Alert\""));
+  PrintSpread(BenchSmoke() ? "Alerts dialog: first page of 400 schedule months"
+                           : "Alerts dialog: first page of 200,000 schedule months",
+              page, 300);
+
+  // The jobs of many schedules, in committed batches; each run's jobs are
+  // removed after it.
+  const int many = std::min(kSchedules, 10000);
+  const auto makeJobs = [&](const QString &from, const QString &to) {
+    qint64 after = 0;
+    qint64 made = 0;
+    while (after < many) {
+      const PgResult r = client.Exec(QStringLiteral("SELECT * FROM \"Schedule_CreateJobs\"($1::date, $2::date, "
+                                                    "$3::bigint, $4::integer)"),
+                                     {SqlParam::Text(from.toUtf8()), SqlParam::Text(to.toUtf8()),
+                                      SqlParam::Text(QByteArray::number(after)),
+                                      SqlParam::Text(QByteArray::number(std::min<qint64>(250, many - after)))},
+                                     true);
+      if (r.Rows() != 1 || r.IsNull(0, 0))
+        break;
+      after = QByteArray(r.Value(0, 0)).toLongLong();
+      made += QByteArray(r.Value(0, 1)).toLongLong();
+    }
+    return made;
+  };
+  const auto removeJobs = [&] {
+    setup.Execute(QStringLiteral("DELETE FROM \"JobAsset\" WHERE \"JobID\" IN (SELECT \"JobID\" FROM \"Job\" "
+                                 "WHERE \"ScheduleYear\" = extract(year FROM current_date)::integer + 2);"
+                                 "DELETE FROM \"Job\" WHERE \"ScheduleYear\" = extract(year FROM current_date)::integer + 2"));
+  };
+  const QString year = QString::number(QDate::currentDate().year() + 2);
+  std::vector<double> month;
+  for (int n = 0; n < kRuns; ++n) {
+    qint64 made = 0;
+    month.push_back(BenchTimed([&] { made = makeJobs(year + QStringLiteral("-03-01"), year + QStringLiteral("-03-01")); }));
+    BenchExpect(made == many, "one job for each schedule's month");
+    BenchExpect(BenchNumber(setup, QStringLiteral("SELECT count(*) FROM \"JobAsset\" ja JOIN \"Job\" j USING (\"JobID\") "
+                                                  "WHERE j.\"ScheduleYear\" = $1::integer"),
+                            {SqlParam::Text(year.toUtf8())}) == many,
+                "each with its asset");
+    removeJobs();
+  }
+  PrintSpread(BenchSmoke() ? "Schedule_CreateJobs: a month of 200 schedules"
+                           : "Schedule_CreateJobs: a month of 10,000 schedules",
+              month, 10000);
+  std::vector<double> wholeYear;
+  qint64 made = 0;
+  wholeYear.push_back(BenchTimed([&] { made = makeJobs(year + QStringLiteral("-01-01"), year + QStringLiteral("-12-01")); }));
+  BenchExpect(made == 12 * qint64(many), "a job for each schedule's month of the year");
+  // Called again, the run resumed finds nothing left to make.
+  BenchExpect(makeJobs(year + QStringLiteral("-01-01"), year + QStringLiteral("-12-01")) == 0, "a second run makes none");
+  removeJobs();
+  PrintSpread(BenchSmoke() ? "Schedule_CreateJobs: a year of 200 schedules"
+                           : "Schedule_CreateJobs: a year of 10,000 schedules",
+              wholeYear, 120000);
 }
 
 } // namespace

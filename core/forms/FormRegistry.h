@@ -30,6 +30,11 @@ public:
   // form (the task pane's status nodes); a form without such a search
   // ignores it.
   virtual void SearchByValue(const QString & /*field*/, const QVariant & /*value*/) {}
+  // The rows of a search procedure the caller names, with its inputs, in
+  // the results in place of the search panel's (a schedule's job lists the
+  // invoices that carry it); a form without search results ignores it.
+  virtual void SearchWithProcedure(const QString & /*procedure*/,
+                                   const QList<std::pair<QString, QVariant>> & /*inputs*/) {}
 };
 
 // Forms are created by class name: the main window's Open actions, the task

@@ -173,6 +173,8 @@ public:
   // --- search
   bool LoadSearchDefinitions(QString &Message);
   void GoBtnClick();
+  // Runs procedure (its inputs set by fill) into the results, as Go does.
+  void runSearchProcedure(const QString &procedure, const std::function<void(TADOStoredProc &)> &fill);
   void ExecuteSearchExecute();
   // A field chosen in filter row 1..3 (by its ProcName or DisplayName).
   void ChooseSearchField(int row, const QString &field);
@@ -545,6 +547,7 @@ public:
 
   // --- TRecordFormLink
   void RunSearchOnOpen() override;
+  void SearchWithProcedure(const QString &procedure, const QList<std::pair<QString, QVariant>> &inputs) override;
   void ListOpenedRecord() override;
   // Insert state, or the action's search rows filled and (executeSearch)
   // the search run. Throws on a value that does not convert.

@@ -530,14 +530,22 @@ void TTemplateMaintenanceFrm::ExecuteSearchExecute() {
 }
 
 void TTemplateMaintenanceFrm::GoBtnClick() {
+  if (SearchProcName.trimmed().isEmpty()) {
+    MessageDlg(tr("No search procedure is defined for the form \"%1\".").arg(FormCaption), TMsgDlgType::mtError,
+               TMsgDlgBtn::mbOK, this);
+    return;
+  }
+  runSearchProcedure(SearchProcName, [this](TADOStoredProc &proc) { FillSearchParameters(proc); });
+}
+
+void TTemplateMaintenanceFrm::runSearchProcedure(const QString &procedure,
+                                                 const std::function<void(TADOStoredProc &)> &fill) {
   try {
     SaveResultLayout();
     sa_SearchResults_DS->Close();
     sa_SearchResultsSP->Close();
-    if (SearchProcName.trimmed().isEmpty())
-      throw Exception(tr("No search procedure is defined for the form \"%1\".").arg(FormCaption));
-    sa_SearchResultsSP->SetProcedureName(SearchProcName);
-    FillSearchParameters(*sa_SearchResultsSP);
+    sa_SearchResultsSP->SetProcedureName(procedure);
+    fill(*sa_SearchResultsSP);
     ApplyResultLayout();
     sa_SearchResultsSP->Open();
     sa_SearchResults_DS->DisableControls();

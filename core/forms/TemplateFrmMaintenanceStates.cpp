@@ -584,6 +584,17 @@ void TProjectTemplateMaintenanceFrm::RunSearchOnOpen() {
   });
 }
 
+void TProjectTemplateMaintenanceFrm::SearchWithProcedure(const QString &procedure,
+                                                         const QList<std::pair<QString, QVariant>> &inputs) {
+  if (CreationFailed())
+    return;
+  runSearchProcedure(procedure, [&inputs](TADOStoredProc &proc) {
+    proc.Parameters().Clear();
+    for (const auto &[name, value] : inputs)
+      SetInputs(proc, {{name, value}});
+  });
+}
+
 // --- loading ----------------------------------------------------------------------------
 
 void TProjectTemplateMaintenanceFrm::SetPrimaryID(qint64 Value) {

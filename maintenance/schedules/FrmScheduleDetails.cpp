@@ -12,6 +12,7 @@
 #include "AuthoredComments.h"
 #include "ChildList.h"
 #include "DMMain.h"
+#include "DlgMemo.h"
 #include "FieldBindings.h"
 #include "FieldLinks.h"
 #include "FormBuilder.h"
@@ -26,9 +27,11 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -329,6 +332,8 @@ void TScheduleDetailsFrm::buildHeader() {
   const TBoundField longDesc = f.Memo(S("ScheduleLongDesc"), QString(), S("ScheduleLongDescMemo"));
   JobDescMemo = jobDesc.As<QPlainTextEdit>();
   InvoiceDescMemo = invoiceDesc.As<QPlainTextEdit>();
+  for (QPlainTextEdit *memo : {JobDescMemo, InvoiceDescMemo})
+    memo->viewport()->installEventFilter(this);
   ScheduleLongDescMemo = longDesc.As<QPlainTextEdit>();
   DetailPnl = FormBuilder::Form{jobDesc, br, invoiceDesc}.Page(S("DetailPnl"));
   DetailTS = Column{DetailPnl}.Page(S("DetailTS"));
@@ -574,6 +579,43 @@ void TScheduleDetailsFrm::InsertField(QPlainTextEdit *memo) {
   InsertMergeFields(this, ScheduleFieldList, memo);
 }
 
+bool TScheduleDetailsFrm::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::MouseButtonDblClick)
+    for (QPlainTextEdit *memo : {JobDescMemo, InvoiceDescMemo})
+      if (memo && watched == memo->viewport()) {
+        OpenDescriptionDialog(memo);
+        return true;
+      }
+  return TProjectTemplateMaintenanceFrm::eventFilter(watched, event);
+}
+
+void TScheduleDetailsFrm::OpenDescriptionDialog(QPlainTextEdit *memo) {
+  if (!memo || !ScheduleDetailsSP->Active() || ScheduleDetailsSP->IsEmpty())
+    return;
+  const bool job = memo == JobDescMemo;
+  const bool editable = FormState != fsBrowse;
+  const QString name = job ? S("JobDescInsertFieldBtn") : S("InvoiceDescInsertFieldBtn");
+  QWidget *formButton = findChild<QWidget *>(name);
+  if (editable && formButton)
+    formButton->setFocus();
+  TMemoDlg dialog(job ? S("Job Description") : S("Invoice Description"), memo->toPlainText(), !editable, this);
+  dialog.setObjectName(job ? S("JobDescMemoDlg") : S("InvoiceDescMemoDlg"));
+  // The dialog's own button picks the fields into its memo.
+  if (editable && formButton) {
+    auto *insert = new QPushButton(S("Insert Field"), dialog.Body());
+    insert->setObjectName(name);
+    dialog.Body()->layout()->addWidget(insert);
+    connect(insert, &QPushButton::clicked, &dialog,
+            [&dialog] { InsertMergeFields(&dialog, ScheduleFieldList, dialog.Memo); });
+  }
+  if (dialog.exec() != QDialog::Accepted || !editable)
+    return;
+  TDataSet &schedule = *ScheduleDetailsSP;
+  if (schedule.State() == TDataSetState::dsBrowse)
+    schedule.Edit();
+  schedule.FieldByName(job ? u"JobDesc" : u"InvoiceDesc").SetValue(dialog.Text());
+}
+
 void TScheduleDetailsFrm::OpenInvoice(bool purchase) {
   if (!JobHistorySP->Active() || JobHistorySP->IsEmpty())
     return;
@@ -586,8 +628,16 @@ void TScheduleDetailsFrm::OpenInvoice(bool purchase) {
                TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);
     return;
   }
-  OpenRecordFormOnRecord(purchase ? S("TPurchaseInvoiceFrm") : S("TSaleInvoiceFrm"),
-                         found.Out<qint64>(purchase ? S("PurchaseInvoiceID") : S("SaleInvoiceID")));
+  // The invoice form lists every invoice of the job in its results.
+  QWidget *form = CreateRegisteredForm(purchase ? S("TPurchaseInvoiceFrm") : S("TSaleInvoiceFrm"));
+  if (!form)
+    return;
+  if (TRecordFormLink *link = RecordFormLink(form))
+    link->SearchWithProcedure(purchase ? S("Search_PurchaseInvoice_ByJobID_All") : S("Search_SaleInvoice_ByJobID"),
+                              {{S("SearchValue"), job.toDouble()},
+                               {S("SearchCondition"), 0},
+                               {S("SearchValue2"), job.toDouble()}});
+  form->show();
 }
 
 void RegisterScheduleDetailsForms() {

@@ -112,6 +112,11 @@ public:
   // "Insert Field": the schedule's merge fields picked in the field picker,
   // "<<name>>" each, written at the memo's cursor; in insert and edit only.
   void InsertField(QPlainTextEdit *memo);
+  // A double click on the job or invoice description: its text in a memo
+  // dialog captioned "Job Description" or "Invoice Description", with its
+  // own "Insert Field" while the schedule is edited, view-only otherwise;
+  // OK writes the text back.
+  void OpenDescriptionDialog(QPlainTextEdit *memo);
   // Posts the pending edits of the schedule and its lists; the Checks tab
   // re-reads the checks, the Plan tab rebuilds the plan.
   void PageChanged();
@@ -121,6 +126,7 @@ public:
 
 protected:
   void InitNewRecord(TDataSet &DataSet) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void declareData();

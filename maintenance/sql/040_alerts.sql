@@ -21,4 +21,6 @@ CREATE TABLE "Alert" (
   UNIQUE ("AlertTypeID", "AlertLinkID", "AlertDate")
 );
 CREATE INDEX "Alert_Open" ON "Alert" ("AlertTypeID", "AlertDate") WHERE "JobID" IS NULL;
+-- The open alerts of a kind in the order the lists page through them.
+CREATE INDEX "Alert_OpenByDate" ON "Alert" ("AlertTypeID", "AlertDate", "AlertLinkID") WHERE "JobID" IS NULL;
 COMMENT ON TABLE "Alert" IS 'An item the server found due: a schedule month, an expiring policy, training, ...';

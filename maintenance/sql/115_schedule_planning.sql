@@ -19,6 +19,10 @@ CREATE OR REPLACE FUNCTION "Schedule_PlannedChecks_ForSchedules"(
 RETURNS TABLE ("ScheduleID" bigint, "ScheduleAssetID" bigint, "AssetID" bigint,
                "ScheduleAssetTypeFrequencyID" bigint, "FrequencyID" integer, "PlanMonth" date)
 LANGUAGE plpgsql STABLE
+-- Planned for the schedules asked each time: one schedule's assets are
+-- read through its key, where a plan kept for any number of them hashes
+-- every schedule's.
+SET plan_cache_mode = force_custom_plan
 SET search_path = public, pg_temp
 AS $$
 BEGIN

@@ -165,6 +165,8 @@ DECLARE
   fields jsonb;
   job_text text;
   invoice_text text;
+  -- The assets due in the month, in the schedule's order: planned once.
+  due bigint[];
 BEGIN
   PERFORM public."sa_RequireLogin"();
   IF NOT (public."sa_SessionIsOwnerLogin"()
@@ -179,7 +181,9 @@ BEGIN
   END IF;
   month_start := make_date("Schedule_CreateJob"."Year", "Schedule_CreateJob"."Month", 1);
 
-  -- One maker of a schedule's month at a time.
+  -- One maker of a schedule's month at a time; a batch of many schedules
+  -- (below) waits for the single makers and they for it.
+  PERFORM pg_advisory_xact_lock_shared(hashtextextended('Schedule_CreateJobs', 0));
   PERFORM pg_advisory_xact_lock(hashtextextended('Schedule_CreateJob ' || "Schedule_CreateJob"."ScheduleID", 0));
   SELECT sc.*, st."SiteName", cl."CompanyName" AS "ClientName", sp."CompanyName" AS "ProviderName"
   INTO s
@@ -191,7 +195,12 @@ BEGIN
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Schedule % does not exist.', "Schedule_CreateJob"."ScheduleID" USING ERRCODE = 'P0002';
   END IF;
-  IF NOT EXISTS (SELECT 1 FROM public."Schedule_PlannedChecks"(s."ScheduleID", month_start, month_start)) THEN
+  SELECT array_agg(d."AssetID" ORDER BY d."OrderIndex", d."AssetID") INTO due
+  FROM (SELECT DISTINCT ON (p."AssetID") p."AssetID", sa."OrderIndex"
+        FROM public."Schedule_PlannedChecks"(s."ScheduleID", month_start, month_start) p
+        JOIN public."ScheduleAsset" sa ON sa."ScheduleAssetID" = p."ScheduleAssetID"
+        ORDER BY p."AssetID") d;
+  IF due IS NULL THEN
     RAISE EXCEPTION 'The schedule plans no work for %/%.', "Schedule_CreateJob"."Month", "Schedule_CreateJob"."Year"
       USING ERRCODE = '22023';
   END IF;
@@ -239,19 +248,15 @@ BEGIN
   DELETE FROM public."JobAsset" ja
   WHERE ja."JobID" = "Schedule_CreateJob"."JobID" AND NOT ja."Maintained"
     AND NOT EXISTS (SELECT 1 FROM public."JobAssetDefect" d WHERE d."JobAssetID" = ja."JobAssetID")
-    AND NOT EXISTS (SELECT 1 FROM public."Schedule_PlannedChecks"(s."ScheduleID", month_start, month_start) p
-                    WHERE p."AssetID" = ja."AssetID");
+    AND NOT ja."AssetID" = ANY (due);
   INSERT INTO public."JobAsset" ("JobAssetID", "JobID", "AssetID")
   -- A key per row: the generator is called in the select list, not once
   -- for the statement as a sub-query would be.
-  SELECT public."sa_GetNextID"('JobAsset'), "Schedule_CreateJob"."JobID", d."AssetID"
-  FROM (SELECT DISTINCT ON (p."AssetID") p."AssetID", sa."OrderIndex"
-        FROM public."Schedule_PlannedChecks"(s."ScheduleID", month_start, month_start) p
-        JOIN public."ScheduleAsset" sa ON sa."ScheduleAssetID" = p."ScheduleAssetID"
-        WHERE NOT EXISTS (SELECT 1 FROM public."JobAsset" ja
-                          WHERE ja."JobID" = "Schedule_CreateJob"."JobID" AND ja."AssetID" = p."AssetID")
-        ORDER BY p."AssetID") d
-  ORDER BY d."OrderIndex", d."AssetID";
+  SELECT public."sa_GetNextID"('JobAsset'), "Schedule_CreateJob"."JobID", d.asset
+  FROM unnest(due) WITH ORDINALITY AS d(asset, n)
+  WHERE NOT EXISTS (SELECT 1 FROM public."JobAsset" ja
+                    WHERE ja."JobID" = "Schedule_CreateJob"."JobID" AND ja."AssetID" = d.asset)
+  ORDER BY d.n;
 
   -- The month's alert is answered.
   UPDATE public."Alert" a SET "JobID" = "Schedule_CreateJob"."JobID"
@@ -262,3 +267,124 @@ $$;
 
 COMMENT ON FUNCTION "Schedule_CreateJob"(bigint, integer, integer, bigint) IS
   'Creates, or brings in line with the schedule, the job of a schedule''s month with the assets due then.';
+
+-- Makes the jobs of many schedules for the months of a period, a batch of
+-- schedules at a time, all of them in a few statements rather than a call
+-- per month: for the active schedules whose keys follow AfterScheduleID,
+-- BatchSize of them, each month the schedule plans work in and has no job
+-- for gets its job with the schedule's header and the assets due then, and
+-- the month's alert is answered. Months with a job already are left as
+-- they are, so a run cut short is resumed by calling again: each batch is
+-- its caller's own transaction, and LastScheduleID (null once no schedule
+-- is left) is where the next batch starts; a few hundred schedules make a
+-- batch of a second or two, in which the schedule form's Create Jobs waits.
+-- JobsMade counts this batch's jobs. For the users who may create the jobs
+-- of schedules.
+CREATE OR REPLACE FUNCTION "Schedule_CreateJobs"(
+  "FromDate" date,
+  "ToDate" date,
+  "AfterScheduleID" bigint DEFAULT 0,
+  "BatchSize" integer DEFAULT 250,
+  "LastScheduleID" INOUT bigint DEFAULT NULL,
+  "JobsMade" INOUT integer DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  first_month constant date := date_trunc('month', "Schedule_CreateJobs"."FromDate")::date;
+  last_month constant date := date_trunc('month', "Schedule_CreateJobs"."ToDate")::date;
+  batch bigint[];
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT (public."sa_SessionIsOwnerLogin"()
+          OR public."sa_SessionHasRight"('TScheduleDetailsFrm', 'CreateJobsAction')
+          OR public."sa_SessionHasMainFrmRight"('OpenOutstandingSchedulesAction')) THEN
+    RAISE EXCEPTION 'You do not have the right to create the jobs of schedules.' USING ERRCODE = '42501';
+  END IF;
+  IF first_month IS NULL OR last_month IS NULL OR first_month > last_month
+     OR first_month < DATE '1900-01-01' OR last_month > DATE '5000-12-01'
+     OR last_month >= (first_month + interval '2 years')::date THEN
+    RAISE EXCEPTION 'Jobs are made for a period of up to two years, from its first month to its last.'
+      USING ERRCODE = '22023';
+  END IF;
+  IF "Schedule_CreateJobs"."BatchSize" IS NULL OR "Schedule_CreateJobs"."BatchSize" NOT BETWEEN 1 AND 10000 THEN
+    RAISE EXCEPTION 'A batch holds from 1 to 10,000 schedules.' USING ERRCODE = '22023';
+  END IF;
+
+  batch := ARRAY(SELECT sc."ScheduleID" FROM public."Schedule" sc
+                 WHERE sc."ScheduleID" > coalesce("Schedule_CreateJobs"."AfterScheduleID", 0) AND NOT sc."InActive"
+                 ORDER BY sc."ScheduleID"
+                 LIMIT "Schedule_CreateJobs"."BatchSize");
+  "Schedule_CreateJobs"."LastScheduleID" := batch[cardinality(batch)];
+  "Schedule_CreateJobs"."JobsMade" := 0;
+  IF cardinality(batch) = 0 THEN
+    RETURN;
+  END IF;
+  -- One batch at a time, and no single schedule's maker beside it: a lock
+  -- per schedule would fill the server's lock table.
+  PERFORM pg_advisory_xact_lock(hashtextextended('Schedule_CreateJobs', 0));
+
+  WITH planned AS MATERIALIZED (
+    SELECT p."ScheduleID", p."AssetID", p."PlanMonth", sa."OrderIndex"
+    FROM public."Schedule_PlannedChecks_ForSchedules"(batch, first_month, last_month) p
+    JOIN public."ScheduleAsset" sa ON sa."ScheduleAssetID" = p."ScheduleAssetID"
+  ), months AS (
+    SELECT DISTINCT p."ScheduleID", p."PlanMonth"
+    FROM planned p
+    WHERE NOT EXISTS (SELECT FROM public."Job" j
+                      WHERE j."ScheduleID" = p."ScheduleID"
+                        AND j."ScheduleYear" = extract(year FROM p."PlanMonth")::integer
+                        AND j."ScheduleMonth" = extract(month FROM p."PlanMonth")::integer
+                        AND j."JobDeletedDate" IS NULL)
+  ), keyed AS (
+    -- A key per row: the generator is called in the select list.
+    SELECT public."sa_GetNextID"('Job') AS job_id, m."ScheduleID", m."PlanMonth"
+    FROM (SELECT * FROM months ORDER BY "ScheduleID", "PlanMonth") m
+  ), made AS (
+    INSERT INTO public."Job" ("JobID", "JobStatusID", "ReceivedDate", "EnteredBy", "ScheduleID", "ScheduleYear",
+                              "ScheduleMonth", "ClientCompanyID", "SiteID", "BuildingSiteID", "SiteBuildingLevelRoomID",
+                              "CompanyDepartmentID", "CompanyTenantID", "ControlledBy", "IssuedToCompanyID",
+                              "IssuedToContactID", "FunctionID", "ServiceTypeID", "AccountID", "MatrixTypeID", "JobDesc",
+                              "InvoiceDescription", "SingleInvoice", "PaymentInAdvance")
+    SELECT k.job_id, public."Job_RepairStatusID"(), localtimestamp, public."sa_SessionUserID"(), sc."ScheduleID",
+           extract(year FROM k."PlanMonth")::integer, extract(month FROM k."PlanMonth")::integer,
+           sc."ClientID", sc."SiteID", sc."SiteBuildingID", sc."SiteBuildingLevelRoomID", sc."CompanyDepartmentID",
+           sc."CompanyTenantID", sc."ControlledByID", sc."ServiceProviderCompanyID", sc."ServiceProviderContactID",
+           sc."FunctionID", sc."ServiceTypeID", sc."AccountID", sc."MatrixTypeID",
+           left(public."Schedule_FillText"(coalesce(sc."JobDesc", sc."ScheduleDesc"), f.fields), 8000),
+           left(public."Schedule_FillText"(sc."InvoiceDesc", f.fields), 8000),
+           sc."SingleInvoice", sc."PaymentInAdvance"
+    FROM keyed k
+    JOIN public."Schedule" sc ON sc."ScheduleID" = k."ScheduleID"
+    LEFT JOIN public."Site" st ON st."SiteID" = sc."SiteID"
+    LEFT JOIN public."Company" cl ON cl."CompanyID" = sc."ClientID"
+    LEFT JOIN public."Company" sp ON sp."CompanyID" = sc."ServiceProviderCompanyID"
+    CROSS JOIN LATERAL (SELECT jsonb_build_object(
+      'ScheduleDesc', sc."ScheduleDesc", 'ScheduleMonth', to_char(k."PlanMonth", 'FMMonth YYYY'),
+      'Month', to_char(k."PlanMonth", 'FMMonth'), 'MonthNo', extract(month FROM k."PlanMonth")::integer,
+      'Year', extract(year FROM k."PlanMonth")::integer, 'ScheduleYear', extract(year FROM k."PlanMonth")::integer,
+      'SiteName', st."SiteName", 'ClientName', cl."CompanyName", 'ServiceProvider', sp."CompanyName") AS fields) f
+    RETURNING "JobID", "ScheduleID", "ScheduleYear", "ScheduleMonth"
+  ), assets AS (
+    INSERT INTO public."JobAsset" ("JobAssetID", "JobID", "AssetID")
+    SELECT public."sa_GetNextID"('JobAsset'), d."JobID", d."AssetID"
+    FROM (SELECT DISTINCT ON (m."JobID", p."AssetID") m."JobID", p."AssetID", p."OrderIndex"
+          FROM made m
+          JOIN planned p ON p."ScheduleID" = m."ScheduleID"
+                        AND p."PlanMonth" = make_date(m."ScheduleYear", m."ScheduleMonth", 1)
+          ORDER BY m."JobID", p."AssetID") d
+    ORDER BY d."JobID", d."OrderIndex", d."AssetID"
+  ), answered AS (
+    UPDATE public."Alert" a SET "JobID" = m."JobID"
+    FROM made m
+    WHERE a."AlertTypeID" = 1 AND a."AlertLinkID" = m."ScheduleID" AND a."JobID" IS NULL
+      AND a."AlertDate" >= make_date(m."ScheduleYear", m."ScheduleMonth", 1)
+      AND a."AlertDate" < (make_date(m."ScheduleYear", m."ScheduleMonth", 1) + interval '1 month')::date
+  )
+  -- The statements of the WITH that only write run all the same.
+  SELECT count(*)::integer INTO "Schedule_CreateJobs"."JobsMade" FROM made;
+END
+$$;
+
+COMMENT ON FUNCTION "Schedule_CreateJobs"(date, date, bigint, integer, bigint, integer) IS
+  'Makes the missing jobs of a batch of schedules for the months of a period; called again from LastScheduleID to go on.';

@@ -231,27 +231,64 @@ $$;
 
 COMMENT ON FUNCTION "Alert_Open"(integer) IS 'The alerts of a kind without their job, after login.';
 
-CREATE OR REPLACE FUNCTION "Alert_Schedules"()
+-- Schedule months due without their job, a page at a time: a server can
+-- hold hundreds of thousands, and the dialog shows the first at once and
+-- reads on as its grid scrolls. Read along the index of the open alerts in
+-- their order (month, then schedule), so that a page costs its own rows,
+-- each joined to its schedule by key. A job made since the list was
+-- generated takes the month off: whatever makes a schedule's job of a
+-- month answers its alert. The list has its one order (PageOrder must be
+-- empty).
+DROP FUNCTION IF EXISTS "Alert_Schedules"();
+CREATE OR REPLACE FUNCTION "Alert_Schedules"(
+  "PageStart" integer DEFAULT 0,
+  "PageSize" integer DEFAULT NULL,
+  "PageOrder" text DEFAULT NULL)
 RETURNS TABLE ("ScheduleID" bigint, "ScheduleDate" timestamp, "ScheduleDesc" varchar, "ScheduleDateShort" varchar,
                "AssetSystemDesc" varchar, "CompanyName" varchar, "SiteName" varchar)
-LANGUAGE sql STABLE
+LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
-  SELECT public."sa_RequireLogin"();
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF coalesce("Alert_Schedules"."PageStart", 0) < 0 OR "Alert_Schedules"."PageSize" < 0 THEN
+    RAISE EXCEPTION 'A page of alerts starts and counts from 0.' USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+  IF nullif(btrim("Alert_Schedules"."PageOrder"), '') IS NOT NULL THEN
+    RAISE EXCEPTION 'The schedule alerts are listed by month and schedule only.' USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+  RETURN QUERY
   SELECT s."ScheduleID", a."AlertDate"::timestamp, s."ScheduleDesc"::varchar, to_char(a."AlertDate", 'MM/YYYY')::varchar,
          y."AssetSystemDesc"::varchar, c."CompanyName"::varchar, t."SiteName"::varchar
-  FROM public."Alert_Open"(1) a
+  FROM public."Alert" a
   JOIN public."Schedule" s ON s."ScheduleID" = a."AlertLinkID"
   LEFT JOIN public."LU_AssetSystem" y ON y."AssetSystemID" = s."AssetSystemID"
   LEFT JOIN public."Company" c ON c."CompanyID" = s."ServiceProviderCompanyID"
   LEFT JOIN public."Site" t ON t."SiteID" = s."SiteID"
-  -- A job made since the list was generated takes the month off.
-  WHERE public."Schedule_MonthJobID"(s."ScheduleID", extract(month FROM a."AlertDate")::integer,
-                                     extract(year FROM a."AlertDate")::integer) IS NULL
-  ORDER BY a."AlertDate", s."ScheduleDesc", s."ScheduleID"
+  WHERE a."AlertTypeID" = 1 AND a."JobID" IS NULL
+  ORDER BY a."AlertDate", a."AlertLinkID"
+  OFFSET coalesce("Alert_Schedules"."PageStart", 0)
+  LIMIT "Alert_Schedules"."PageSize";
+END
 $$;
 
-COMMENT ON FUNCTION "Alert_Schedules"() IS 'Schedule months due without their job.';
+COMMENT ON FUNCTION "Alert_Schedules"(integer, integer, text) IS
+  'Schedule months due without their job, by month and schedule, a page at a time.';
+
+-- How many schedule months the list above holds, for the tab's caption.
+CREATE OR REPLACE FUNCTION "Alert_Schedules_Count"()
+RETURNS TABLE ("AlertCount" integer)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT count(*)::integer
+  FROM public."Alert" a
+  WHERE a."AlertTypeID" = 1 AND a."JobID" IS NULL
+    AND EXISTS (SELECT FROM public."Schedule" s WHERE s."ScheduleID" = a."AlertLinkID")
+$$;
+
+COMMENT ON FUNCTION "Alert_Schedules_Count"() IS 'The number of schedule months due without their job.';
 
 CREATE OR REPLACE FUNCTION "Alert_Insurance"()
 RETURNS TABLE ("CompanyInsuranceID" bigint, "CompanyName" varchar, "InsuranceType" varchar, "EndDate" timestamp,

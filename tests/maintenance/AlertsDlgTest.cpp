@@ -17,7 +17,10 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QAbstractItemModel>
+#include <QSet>
 #include <QTabWidget>
+#include <QTableView>
 
 namespace {
 
@@ -110,6 +113,47 @@ TEST_F(AlertsDlgTest, AScheduleAlertMakesTheJobOfItsMonth) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(MonthJobAssets(8, 2025), S("9202"));
   EXPECT_EQ(JobCount(), 1);
+}
+
+// Schedule months are read a page at a time: the dialog shows the first
+// page with the count of them all, and reads on as the grid asks for more,
+// by month and schedule, keeping the ticks made.
+TEST_F(AlertsDlgTest, ScheduleMonthsAreShownAPageAtATimeWithTheCountOfAll) {
+  const int schedules = 2 * TAlertsDlg::SchedulePageSize + 50;
+  Sql(S("INSERT INTO \"Schedule\" (\"ScheduleID\", \"ScheduleDesc\", \"SiteID\", \"ClientID\", \"ScheduleStartDate\") "
+        "SELECT 20000 + n, 'Paged ' || n, s.\"SiteID\", s.\"ClientID\", s.\"ScheduleStartDate\" "
+        "FROM generate_series(1, $1::integer) n CROSS JOIN \"Schedule\" s WHERE s.\"ScheduleID\" = 9301"),
+      {Int(schedules)});
+  Sql(S("INSERT INTO \"Alert\" (\"AlertTypeID\", \"AlertLinkID\", \"AlertDate\") "
+        "SELECT 1, 20000 + n, CASE WHEN n % 2 = 0 THEN date '2025-09-01' ELSE date '2025-08-01' END "
+        "FROM generate_series(1, $1::integer) n"),
+      {Int(schedules)});
+  TAlertsDlg dialog;
+  TMemTable &table = *dialog.MemTbls[TAlertsDlg::alSchedule];
+  EXPECT_EQ(dialog.AlertPageControl->tabText(TAlertsDlg::alSchedule), S("Schedules (%1)").arg(schedules));
+  EXPECT_EQ(table.RecordCount(), TAlertsDlg::SchedulePageSize);
+  const auto id = [&table](int row) { return table.ValueAt(row, table.FieldByName(u"ScheduleID").Index()).toInt(); };
+  // August's schedules first, each month by schedule.
+  EXPECT_EQ(id(0), 20001);
+  EXPECT_EQ(id(1), 20003);
+  Tick(dialog, TAlertsDlg::alSchedule, 1);
+  QAbstractItemModel *model = dialog.Grids[TAlertsDlg::alSchedule]->model();
+  ASSERT_TRUE(model->canFetchMore({}));
+  model->fetchMore({});
+  EXPECT_EQ(table.RecordCount(), 2 * TAlertsDlg::SchedulePageSize);
+  EXPECT_EQ(model->rowCount(), 2 * TAlertsDlg::SchedulePageSize);
+  model->fetchMore({});
+  EXPECT_EQ(table.RecordCount(), schedules);
+  EXPECT_FALSE(model->canFetchMore({}));
+  // Every schedule once: the pages neither overlap nor leave a gap.
+  QSet<int> seen;
+  for (int row = 0; row < table.RecordCount(); ++row)
+    seen.insert(id(row));
+  EXPECT_EQ(seen.size(), schedules);
+  EXPECT_EQ(id(schedules / 2 - 1), 20000 + schedules - 1);
+  EXPECT_EQ(id(schedules / 2), 20002);
+  EXPECT_EQ(Ticked(dialog), 1);
+  EXPECT_EQ(dialog.AlertPageControl->tabText(TAlertsDlg::alSchedule), S("Schedules (%1)").arg(schedules));
 }
 
 // Refresh lists what the server has now and drops every tick, whether the

@@ -12,10 +12,12 @@
 #include "../core/ModalDriver.h"
 
 #include "ADODataSet.h"
+#include "DlgMemo.h"
 #include "DlgSelectSchedule.h"
 #include "Connection.h"
 #include "FrmScheduleDetails.h"
 #include "LookupComboBox.h"
+#include "ProcCall.h"
 #include "ScheduleAssetsPage.h"
 #include "ScheduleChecksPage.h"
 #include "SchedulePlanPage.h"
@@ -33,6 +35,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,7 +81,11 @@ INSERT INTO "ScheduleAssetTypeFrequency" ("ScheduleAssetTypeFrequencyID", "Sched
 class TScheduleOpenedForm : public QWidget, public TRecordFormLink {
 public:
   std::function<void(qint64)> Opened;
+  std::function<void(const QString &, const QList<std::pair<QString, QVariant>> &)> Searched;
   void RunSearchOnOpen() override {}
+  void SearchWithProcedure(const QString &procedure, const QList<std::pair<QString, QVariant>> &inputs) override {
+    Searched(procedure, inputs);
+  }
   void SetPrimaryID(qint64 key) override { Opened(key); }
   void SetFormState(int) override {}
   void RunToolbarActionSearch(int, bool, bool) override {}
@@ -467,35 +474,59 @@ struct ScheduleInvoiceLinkCase {
   const char *label;
   bool purchase;
   bool billed;
-  const char *said;   // the warning; empty: the invoice's form opened
+  const char *said;   // the warning; empty: the invoice's form lists the job's invoices
 };
 
 class ScheduleInvoiceLinkTest : public ScheduleFrmTest, public ::testing::WithParamInterface<ScheduleInvoiceLinkCase> {};
 
-TEST_P(ScheduleInvoiceLinkTest, AHistoryJobOpensItsInvoiceOrSaysItHasNone) {
+// The job's invoices are all listed, not only the first: each job line of a
+// purchase invoice, or each billed item of a sale invoice, brings its own.
+TEST_P(ScheduleInvoiceLinkTest, AHistoryJobListsEveryInvoiceOfItOrSaysItHasNone) {
   const ScheduleInvoiceLinkCase &c = GetParam();
   Sql(QStringLiteral(R"SQL(
 INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
 INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID") VALUES (1, 1, 'New', 1);
 INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "SiteID", "ScheduleID", "ScheduleYear",
                    "ScheduleMonth") VALUES (601, 1, 'Schedule', 11, 41, 301, 2025, 3);
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "SiteID")
+  VALUES (602, 1, 'Other', 11, 41);
 INSERT INTO "LU_PurchaseInvoiceStatus" ("PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc") VALUES (1, 'Unpaid')
   ON CONFLICT DO NOTHING;
 INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES (1, 'New')
   ON CONFLICT DO NOTHING;
-INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID") VALUES (701, 'PI-1', 1);
-INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID") VALUES (702, 'SI-1', 1);
+INSERT INTO "PurchaseInvoice" ("PurchaseInvoiceID", "InvoiceNo", "PurchaseInvoiceStatusID")
+  VALUES (701, 'PI-1', 1), (703, 'PI-2', 1), (705, 'PI-3', 1);
+INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID")
+  VALUES (702, 'SI-1', 1), (704, 'SI-2', 1), (706, 'SI-3', 1);
+-- Another job's invoices are not the history job's.
+INSERT INTO "JobAdditionalCost" ("JobAdditionalCostID", "JobID", "Description", "PurchaseInvoiceID")
+  VALUES (805, 602, 'Other', 705);
+INSERT INTO "SaleInvoiceItem" ("SaleInvoiceItemID", "SaleInvoiceID", "JobID") VALUES (806, 706, 602);
 )SQL"));
   if (c.billed)
     Sql(c.purchase ? QStringLiteral("INSERT INTO \"JobAdditionalCost\" (\"JobAdditionalCostID\", \"JobID\", "
-                                    "\"Description\", \"PurchaseInvoiceID\") VALUES (801, 601, 'Service', 701)")
+                                    "\"Description\", \"PurchaseInvoiceID\") VALUES (801, 601, 'Service', 701), "
+                                    "(803, 601, 'Parts', 703), (807, 601, 'More parts', 703)")
                    : QStringLiteral("INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceItemID\", \"SaleInvoiceID\", "
-                                    "\"JobID\") VALUES (802, 702, 601)"));
-  QList<qint64> opened;
+                                    "\"JobID\") VALUES (802, 702, 601), (804, 704, 601)"));
+  QList<qint64> listed;
+  QString procedure;
   const QString target = c.purchase ? QStringLiteral("TPurchaseInvoiceFrm") : QStringLiteral("TSaleInvoiceFrm");
-  RegisterFormClass(target, [this, &opened] {
+  RegisterFormClass(target, [this, &listed, &procedure] {
     auto *stub = new TScheduleOpenedForm;
-    stub->Opened = [&opened](qint64 key) { opened << key; };
+    stub->Opened = [&listed](qint64 key) { listed << -key; };
+    // The invoice form runs the procedure as the user, as its search would.
+    stub->Searched = [this, &listed, &procedure](const QString &name, const QList<std::pair<QString, QVariant>> &inputs) {
+      procedure = name;
+      TADOStoredProc rows;
+      rows.SetConnection(dm->ADOConnection);
+      rows.SetProcedureName(name);
+      for (const auto &[input, value] : inputs)
+        SetInputs(rows, {{input, value}});
+      rows.Open();
+      for (rows.First(); !rows.Eof(); rows.Next())
+        listed << rows.Fields(0).AsLargeInt();
+    };
     forms.emplace_back(stub);
     return stub;
   });
@@ -506,7 +537,13 @@ INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID") 
   if (*c.said)
     messages.Expect(TMsgDlgType::mtWarning, QString::fromLatin1(c.said));
   (c.purchase ? form->OpenPurchaseInvoiceAction : form->OpenSalesInvoiceAction)->trigger();
-  EXPECT_EQ(opened, *c.said ? QList<qint64>{} : QList<qint64>{c.purchase ? 701 : 702});
+  if (*c.said) {
+    EXPECT_EQ(listed, QList<qint64>{});
+  } else {
+    EXPECT_EQ(procedure, c.purchase ? QStringLiteral("Search_PurchaseInvoice_ByJobID_All")
+                                    : QStringLiteral("Search_SaleInvoice_ByJobID"));
+    EXPECT_EQ(listed, c.purchase ? (QList<qint64>{701, 703}) : (QList<qint64>{702, 704}));
+  }
   UnregisterFormClass(target);
 }
 
@@ -684,6 +721,7 @@ struct ScheduleInsertFieldCase {
   const char *button;
   const char *memo;
   const char16_t *field;
+  const char *caption; // of the memo's dialog
 };
 
 void PrintTo(const ScheduleInsertFieldCase &c, std::ostream *os) { *os << c.label; }
@@ -740,11 +778,63 @@ TEST_P(ScheduleInsertFieldTest, InsertFieldWritesThePickedFieldsAtTheCursor) {
             QStringLiteral("Service of <<AssetName>><<SiteName>> at the site"));
 }
 
+// A double click on the description opens it in a dialog of its own: in
+// browse only to read; in an edit with its own "Insert Field", and OK
+// writes the text back into the schedule.
+TEST_P(ScheduleInsertFieldTest, ADoubleClickOpensTheDescriptionInItsOwnDialog) {
+  const ScheduleInsertFieldCase &c = GetParam();
+  TScheduleDetailsFrm *form = Schedule();
+  ASSERT_NE(form, nullptr);
+  auto *memo = form->findChild<QPlainTextEdit *>(QString::fromUtf8(c.memo));
+  ASSERT_NE(memo, nullptr);
+  form->DetailsPageControl->setCurrentWidget(form->DetailTS);
+  bool shown = false;
+  {
+    const auto driver = OnNextModal<TMemoDlg>([&](TMemoDlg &dialog) {
+      shown = true;
+      EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.caption));
+      EXPECT_TRUE(dialog.Memo->isReadOnly());
+      EXPECT_EQ(dialog.findChild<QPushButton *>(QString::fromUtf8(c.button)), nullptr);
+      dialog.reject();
+    });
+    QTest::mouseDClick(memo->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  }
+  EXPECT_TRUE(shown);
+
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  memo->setPlainText(QStringLiteral("Service of "));
+  shown = false;
+  {
+    const auto driver = OnNextModal<TMemoDlg>([&](TMemoDlg &dialog) {
+      shown = true;
+      EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.caption));
+      EXPECT_FALSE(dialog.Memo->isReadOnly());
+      EXPECT_EQ(dialog.Memo->toPlainText(), QStringLiteral("Service of "));
+      auto *insert = dialog.findChild<QPushButton *>(QString::fromUtf8(c.button));
+      ASSERT_NE(insert, nullptr);
+      dialog.Memo->moveCursor(QTextCursor::End);
+      EXPECT_EQ(Pick(*insert, QStringLiteral("<<AssetName>>"), true), 0);
+      dialog.Memo->appendPlainText(QStringLiteral("monthly"));
+      dialog.accept();
+    });
+    QTest::mouseDClick(memo->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("Service of <<AssetName>>\nmonthly"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Committed(QStringLiteral("SELECT \"%1\" FROM \"Schedule\" WHERE \"ScheduleID\" = 301")
+                          .arg(QString::fromUtf16(c.field))),
+            QStringLiteral("Service of <<AssetName>>\nmonthly"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Memos, ScheduleInsertFieldTest,
-    ::testing::Values(ScheduleInsertFieldCase{"job", "JobDescInsertFieldBtn", "JobDescMemo", u"JobDesc"},
+    ::testing::Values(ScheduleInsertFieldCase{"job", "JobDescInsertFieldBtn", "JobDescMemo", u"JobDesc",
+                                              "Job Description"},
                       ScheduleInsertFieldCase{"invoice", "InvoiceDescInsertFieldBtn", "InvoiceDescMemo",
-                                              u"InvoiceDesc"}),
+                                              u"InvoiceDesc", "Invoice Description"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // --- create jobs --------------------------------------------------------------------------

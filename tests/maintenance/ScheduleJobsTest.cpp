@@ -241,6 +241,58 @@ TEST_F(ScheduleJobsTest, AMonthIsMadeWhollyOrNotAtAll) {
   EXPECT_EQ(JobCount(), 0);
 }
 
+// The jobs of many schedules: a batch makes the months its schedules lack,
+// with the header and assets a month's own job gets, and tells where the
+// next batch starts; a run cut short and made again (resumed) makes only
+// what is still missing, and answers the months' alerts.
+TEST_F(ScheduleJobsTest, BatchesMakeTheMonthsTheirSchedulesLackAndAResumedRunOnlyTheRest) {
+  Sql(S("INSERT INTO \"Schedule\" (\"ScheduleID\", \"ScheduleDesc\", \"SiteID\", \"ClientID\", "
+        "\"ServiceProviderCompanyID\", \"ServiceProviderContactID\", \"ScheduleStartDate\", \"JobDesc\", "
+        "\"InvoiceDesc\", \"SingleInvoice\", \"InActive\") "
+        "SELECT v.id, v.name, s.\"SiteID\", s.\"ClientID\", s.\"ServiceProviderCompanyID\", "
+        "s.\"ServiceProviderContactID\", s.\"ScheduleStartDate\", s.\"JobDesc\", s.\"InvoiceDesc\", "
+        "s.\"SingleInvoice\", v.inactive "
+        "FROM \"Schedule\" s CROSS JOIN (VALUES (9302, 'Pumps', false), (9303, 'Retired', true)) v(id, name, inactive) "
+        "WHERE s.\"ScheduleID\" = 9301;"
+        "INSERT INTO \"ScheduleAsset\" (\"ScheduleAssetID\", \"ScheduleID\", \"AssetID\", \"OrderIndex\", "
+        "\"YearlyScheduleMonth\") VALUES (9411, 9302, 9201, 1, 3), (9412, 9303, 9201, 1, 3);"
+        "INSERT INTO \"ScheduleAssetTypeFrequency\" (\"ScheduleAssetTypeFrequencyID\", \"ScheduleID\", "
+        "\"AssetTypeFrequencyID\") VALUES (9511, 9302, 9001), (9512, 9303, 9001);"
+        "INSERT INTO \"Alert\" (\"AlertTypeID\", \"AlertLinkID\", \"AlertDate\") VALUES (1, 9302, '2025-06-01')"));
+  Make(3, 2025);
+  const QString march = MonthJob(3, 2025);
+  const auto batch = [this](qint64 after) {
+    const TProcCall made = Call(*dm->ADOConnection, S("Schedule_CreateJobs"),
+                                {{S("FromDate"), S("2025-01-01")}, {S("ToDate"), S("2025-12-31")},
+                                 {S("AfterScheduleID"), after}, {S("BatchSize"), 1}});
+    const QVariant last = made.Value(S("LastScheduleID"));
+    return S("%1:%2").arg(last.isNull() ? S("end") : last.toString(), made.Value(S("JobsMade")).toString());
+  };
+  // The first schedule lacks every month planned but March.
+  EXPECT_EQ(batch(0), S("9301:6"));
+  // Cut short there and run again from the start: nothing made twice.
+  EXPECT_EQ(batch(0), S("9301:0"));
+  EXPECT_EQ(batch(9301), S("9302:4"));
+  // The inactive schedule is passed over, and the run ends.
+  EXPECT_EQ(batch(9302), S("end:0"));
+  EXPECT_EQ(JobCount(), 11);
+  EXPECT_EQ(MonthJob(3, 2025), march);
+  EXPECT_EQ(MonthJobAssets(5, 2025), S("9202"));
+  EXPECT_EQ(MonthJobAssets(6, 2025), S("9201"));
+  EXPECT_EQ(MonthJobAssets(12, 2025), S("9201"));
+  EXPECT_EQ(MonthJobField(8, 2025, S("JobDesc")), S("Service Chiller care for August 2025 at Harbour Depot <<Unknown>>"));
+  EXPECT_EQ(MonthJobField(8, 2025, S("InvoiceDescription")), S("Invoice 2025"));
+  EXPECT_EQ(MonthJobField(8, 2025, S("IssuedToContactID")), S("9103"));
+  EXPECT_EQ(MonthJobField(8, 2025, S("EnteredBy")), QString::number(userId));
+  EXPECT_EQ(Scalar(S("SELECT a.\"JobID\" = j.\"JobID\" FROM \"Alert\" a JOIN \"Job\" j ON j.\"ScheduleID\" = 9302 "
+                     "AND j.\"ScheduleYear\" = 2025 AND j.\"ScheduleMonth\" = 6 WHERE a.\"AlertLinkID\" = 9302")),
+            S("t"));
+  // A month whose job was deleted is made again.
+  Sql(S("UPDATE \"Job\" SET \"JobDeletedDate\" = localtimestamp WHERE \"ScheduleID\" = 9301 "
+        "AND \"ScheduleMonth\" = 6"));
+  EXPECT_EQ(batch(0), S("9301:1"));
+}
+
 // Who may make a month's job, and with what.
 struct ScheduleJobCallCase {
   const char *label;
@@ -288,7 +340,17 @@ INSTANTIATE_TEST_SUITE_P(
         ScheduleJobCallCase{"NotLoggedInLock", {}, false, "SELECT * FROM \"Schedule_CheckJobInUse\"(9301, 3, 2025)",
                             "42501"},
         ScheduleJobCallCase{"NotLoggedInStart", {}, false, "SELECT * FROM \"Schedule_StartDate_ByScheduleID\"(9301)",
-                            "42501"}),
+                            "42501"},
+        ScheduleJobCallCase{"ABatchWithoutEitherRight", kNoScheduleRights, true,
+                            "SELECT * FROM \"Schedule_CreateJobs\"('2025-03-01', '2025-03-01')", "42501"},
+        ScheduleJobCallCase{"ABatchWithTheAlertsRightOnly", {S("TScheduleDetailsFrm")}, true,
+                            "SELECT * FROM \"Schedule_CreateJobs\"('2025-03-01', '2025-03-01')", ""},
+        ScheduleJobCallCase{"ABatchOfMoreThanTwoYears", {}, true,
+                            "SELECT * FROM \"Schedule_CreateJobs\"('2025-01-01', '2027-01-01')", "22023"},
+        ScheduleJobCallCase{"ABatchOfNoSchedules", {}, true,
+                            "SELECT * FROM \"Schedule_CreateJobs\"('2025-03-01', '2025-03-01', 0, 0)", "22023"},
+        ScheduleJobCallCase{"NotLoggedInBatch", {}, false,
+                            "SELECT * FROM \"Schedule_CreateJobs\"('2025-03-01', '2025-03-01')", "42501"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

@@ -380,4 +380,27 @@ TEST(UpgradeTest, AJobsWorkScopeUnderAnOldNameIsRefusedWithItsTextKept) {
             "t");
 }
 
+// A database whose jobs were inserted past the job counter (the
+// demonstration's planned-maintenance jobs carry numbers of their own) is
+// brought past them: its next job is not given a number already taken.
+TEST(UpgradeTest, TheJobCounterIsMovedPastJobsInsertedBeyondIt) {
+  const DropAtEnd database{TestServer::CreateDatabase(QStringLiteral("upgrade_job_counter"))};
+  TADOConnection db;
+  db.SetConnectionString(ServerFor(database.name));
+  db.Open();
+  db.Execute(QStringLiteral(
+      "INSERT INTO \"LU_JobView\" (\"JobViewID\", \"JobViewDescription\", \"OrderNo\") VALUES (1, 'All', 1) ON CONFLICT DO NOTHING;"
+      "INSERT INTO \"LU_JobStatus\" (\"JobStatusID\", \"OrderNo\", \"JobStatusDescription\", \"JobViewID\") "
+      "VALUES (1, 1, 'New', 1) ON CONFLICT DO NOTHING;"
+      "SELECT * FROM \"sa_GetNextID\"('Job');"
+      "INSERT INTO \"Job\" (\"JobID\", \"JobStatusID\") VALUES (1901, 1), (1906, 1);"
+      // As a database made before the step knew nothing of it.
+      "DELETE FROM \"sa_SchemaFile\" WHERE \"FileName\" = 'maintenance/sql/steps/001_job_counter_past_jobs.sql';"));
+  const ToolRun run = RunTool({"upgrade", ServerFor(database.name)});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains("ran the data step maintenance/sql/steps/001_job_counter_past_jobs.sql"))
+      << run.out.toStdString();
+  EXPECT_EQ(scalar(db, "SELECT \"IDValue\" FROM \"sa_GetNextID\"('Job')"), "1907");
+}
+
 } // namespace

@@ -21,6 +21,8 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
+#include <functional>
+#include <vector>
 
 using namespace FormBuilder;
 
@@ -156,6 +158,20 @@ const TAlertPromptTypeCall *AlertPromptTypeCall(int type, bool booking) {
 
 QString AlertPromptName(const char *stem, const char *suffix) { return QString::fromLatin1(stem) + QLatin1String(suffix); }
 
+// The dialog's copy of a list the server reads in pages: scrolling to its
+// end asks for the next page, which is copied in below the rows shown.
+class TAlertPromptTable : public TMemTable {
+public:
+  using TMemTable::TMemTable;
+  std::function<bool()> More;
+  std::function<void()> ReadMore;
+  bool CanFetchMore() const override { return More && More(); }
+  void FetchMore() override {
+    if (CanFetchMore() && ReadMore)
+      ReadMore();
+  }
+};
+
 } // namespace
 
 TAutoSchedulePromptDlg::TAutoSchedulePromptDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
@@ -170,7 +186,21 @@ TAutoSchedulePromptDlg::TAutoSchedulePromptDlg(QWidget *parent) : TProjectTempla
     const TAlertPromptList &decl = kAlertPromptLists[list];
     ListSPs[list] = NewStoredProc(this, AlertPromptName(decl.Name, "SP").toLatin1().constData(), decl.Procedure,
                                   MainDM->ADOConnection);
-    TMemTable *table = MemTbls[list] = new TMemTable(this);
+    auto *table = new TAlertPromptTable(this);
+    MemTbls[list] = table;
+    if (list == alSchedule) {
+      // A server may hold hundreds of thousands of schedule months: the
+      // first page shows at once, the rest as the grid scrolls.
+      ListSPs[list]->SetPageSize(SchedulePageSize);
+      TADOStoredProc *source = ListSPs[list];
+      table->More = [source] { return source->CanFetchMore(); };
+      table->ReadMore = [this, list] {
+        TADOStoredProc &pages = *ListSPs[list];
+        const int before = pages.RecordCount();
+        pages.FetchMore();
+        copyRows(list, before);
+      };
+    }
     table->setObjectName(AlertPromptName(decl.Name, "MemTbl"));
     for (const TAlertPromptField &field : decl.Fields)
       table->AddField(QString::fromUtf16(field.Name), field.Type, field.Size);
@@ -219,25 +249,16 @@ TAutoSchedulePromptDlg::TAutoSchedulePromptDlg(QWidget *parent) : TProjectTempla
 
 void TAutoSchedulePromptDlg::LoadLists() {
   for (int list = 0; list < ListCount; ++list) {
-    const TAlertPromptList &decl = kAlertPromptLists[list];
     TADOStoredProc &source = *ListSPs[list];
     TMemTable &table = *MemTbls[list];
     source.Close();
     source.Open();
+    m_counts[list] = -1;
+    if (source.PageSize() > 0)
+      m_counts[list] = Call(*MainDM->ADOConnection, S("Alert_Schedules_Count")).Value(S("AlertCount")).toInt();
     table.DisableControls();
     table.EmptyTable();
-    for (const TAlertPromptField &field : decl.Fields)
-      table.FieldByName(field.Name).ReadOnly = false;
-    for (source.First(); !source.Eof(); source.Next()) {
-      table.Append();
-      for (const TAlertPromptField &field : decl.Fields)
-        table.FieldByName(field.Name).SetValue(source.FieldByName(field.Listed ? field.Listed : field.Name).Value());
-      table.FieldByName(u"L_Create").SetValue(false);
-      table.Post();
-    }
-    // Only the tick is the user's to change.
-    for (const TAlertPromptField &field : decl.Fields)
-      table.FieldByName(field.Name).ReadOnly = true;
+    copyRows(list, 0);
     table.First();
     table.EnableControls();
     CheckAllCBs[list]->blockSignals(true);
@@ -248,9 +269,39 @@ void TAutoSchedulePromptDlg::LoadLists() {
   }
 }
 
+void TAutoSchedulePromptDlg::copyRows(int list, int from) {
+  const TAlertPromptList &decl = kAlertPromptLists[list];
+  TADOStoredProc &source = *ListSPs[list];
+  TMemTable &table = *MemTbls[list];
+  const int at = table.RecNo();
+  // The grid hears of the rows once, after they are all in: a grid told
+  // of each new row as it is appended would take it for the user's.
+  table.DisableControls();
+  const auto shown = qScopeGuard([&table] { table.EnableControls(); });
+  for (const TAlertPromptField &field : decl.Fields)
+    table.FieldByName(field.Name).ReadOnly = false;
+  std::vector<int> columns;
+  for (const TAlertPromptField &field : decl.Fields)
+    columns.push_back(source.FieldByName(field.Listed ? field.Listed : field.Name).Index());
+  for (int row = from; row < source.RecordCount(); ++row) {
+    table.Append();
+    for (size_t k = 0; k < decl.Fields.size(); ++k)
+      table.FieldByName(decl.Fields[k].Name).SetValue(source.ValueAt(row, columns[k]));
+    table.FieldByName(u"L_Create").SetValue(false);
+    table.Post();
+  }
+  // Only the tick is the user's to change.
+  for (const TAlertPromptField &field : decl.Fields)
+    table.FieldByName(field.Name).ReadOnly = true;
+  // Rows read on as the grid scrolls leave the current row where it was.
+  if (from > 0 && at > 0)
+    table.SetRecNo(at);
+}
+
 void TAutoSchedulePromptDlg::updateCaption(int list) {
-  AlertPageControl->setTabText(list, QString::fromLatin1(kAlertPromptLists[list].Caption) +
-                                         QString::number(MemTbls[list]->RecordCount()) + S(")"));
+  const int count = m_counts[list] >= 0 ? m_counts[list] : MemTbls[list]->RecordCount();
+  AlertPageControl->setTabText(list, QString::fromLatin1(kAlertPromptLists[list].Caption) + QString::number(count) +
+                                         S(")"));
 }
 
 void TAutoSchedulePromptDlg::fitColumns(int list) {

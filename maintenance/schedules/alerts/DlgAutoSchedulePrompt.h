@@ -20,6 +20,8 @@ class TAutoSchedulePromptDlg : public TProjectTemplateMenuBaseDlg {
   Q_OBJECT
 public:
   static constexpr int ListCount = 10;
+  // The schedule months are read this many at a time.
+  static constexpr int SchedulePageSize = 200;
   // The kinds, by tab.
   enum TAlertList {
     alSchedule, alInsurance, alLease, alContract, alAsset, alTraining, alBooking, alAuthorisation, alSurvey,
@@ -47,8 +49,12 @@ protected:
   void OkClicked() override;
 
 private:
+  // The server's count of a list read in pages; -1: the rows it has.
+  std::array<int, ListCount> m_counts{};
   void showActiveKinds();
   void checkAll(int list, bool checked);
+  // The list's rows from row from on copied into its table, unticked.
+  void copyRows(int list, int from);
   void updateCaption(int list);
   void fitColumns(int list);
 };
