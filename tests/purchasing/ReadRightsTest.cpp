@@ -152,7 +152,7 @@ TEST_F(ReadRightsTest, ALoginAsAnotherUserDropsTheFirstUsersPlans) {
   c->Execute(QStringLiteral("PREPARE labour AS SELECT count(*) FROM \"JobLabour\""));
   for (int run = 0; run < 8; ++run)
     ASSERT_EQ(Value(*c, QStringLiteral("EXECUTE labour")), QStringLiteral("1"));
-  ASSERT_EQ(CheckLogin(*c, QStringLiteral("reads_nobody"), kPassword).value(QStringLiteral("Success")),
+  ASSERT_EQ(CheckLogin(*c, QStringLiteral("reads_nobody"), Password).value(QStringLiteral("Success")),
             QStringLiteral("1"));
   EXPECT_EQ(Value(*c, QStringLiteral("EXECUTE labour")), QStringLiteral("0"));
 }
