@@ -250,8 +250,10 @@ int main(int argc, char **argv) {
     return 2;
   }
   PrintBenchServer();
-  EnsureLogin();
+  // The template comes first: making it makes the client group the login
+  // joins.
   BenchCopyTemplate(kDatabase);
+  EnsureLogin();
   int status = 0;
   try {
     TADOConnection owner;

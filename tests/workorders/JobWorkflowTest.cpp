@@ -448,6 +448,53 @@ TEST_F(JobsTest, ThePeriodicUpdateMovesOnlyMonitoredJobsWhoseConditionsLeadOn) {
             QStringLiteral("100,102"));
 }
 
+// Several statuses with conditions and notifications: a job that moves
+// twice in one run, one that stays, one led back to where it was, and one
+// in a status that is not monitored. Every move, history row and
+// notification the update makes is compared whole.
+TEST_F(JobsTest, ThePeriodicUpdateMakesEachMoveWithItsHistoryAndNotifications) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobStatusNotification" ("JobStatusNotificationID", "JobStatusID", "NotificationSubject",
+  "NotificationMessage", "NotificationSource") VALUES
+  (1, 2, 'Job {{JobID}} issued', 'Issued', 'JobRecipients_Caller'),
+  (2, 4, 'Job {{JobID}} completed', 'Done', 'JobRecipients_Caller');
+)SQL"));
+  AddCondition(1, 1, 1, QStringLiteral("JobSource_InvoiceNo"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 2, 1);
+  AddCondition(2, 2, 1, QStringLiteral("JobSource_CompletedDate"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 4, 2);
+  AddCondition(3, 3, 1, QStringLiteral("JobSource_CompletedDate"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 4, 3);
+  AddCondition(4, 3, 2, QStringLiteral("JobSource_PricedUp"), QStringLiteral("="), QStringLiteral("1"), 5, 3);
+  AddCondition(5, 4, 1, QStringLiteral("JobSource_CallerName"), QStringLiteral("="), QStringLiteral("Back"), 3, 4);
+  AddCondition(6, 5, 1, QStringLiteral("JobSource_CompletedDate"), QStringLiteral("IS NOT"), QStringLiteral("NULL"), 4, 5);
+  for (const auto &[id, status] : {std::pair{100, 1}, {101, 1}, {102, 3}, {103, 3}, {104, 5}, {105, 4}, {106, 2}})
+    AddJob(id, status);
+  Sql(QStringLiteral(R"SQL(
+UPDATE "Job" SET "CallerEmailAddress" = 'caller' || "JobID" || '@example.com';
+UPDATE "Job" SET "InvoiceNo" = 'INV-100', "CompletedDate" = '2026-01-01' WHERE "JobID" = 100;
+UPDATE "Job" SET "PricedUp" = true WHERE "JobID" = 102;
+UPDATE "Job" SET "CompletedDate" = '2026-01-01' WHERE "JobID" IN (103, 104, 105);
+UPDATE "Job" SET "CallerName" = 'Back' WHERE "JobID" = 105;
+)SQL"));
+  const QString historyBefore = Scalar(QStringLiteral("SELECT coalesce(max(\"JobStatusHistoryID\"), 0) FROM \"JobStatusHistory\""));
+
+  TADOConnection owner;
+  owner.SetConnectionString(ConnStr());
+  owner.Open();
+  const auto result = Rows(owner, QStringLiteral("CALL \"Job_UpdateStatuses\"()"));
+  EXPECT_EQ(result[0].value(QStringLiteral("Checked")), QStringLiteral("4"));
+  EXPECT_EQ(result[0].value(QStringLiteral("Moved")), QStringLiteral("4"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"JobID\" || ':' || \"JobStatusID\", ',' ORDER BY \"JobID\") FROM \"Job\"")),
+            QStringLiteral("100:4,101:1,102:5,103:4,104:5,105:4,106:2"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"JobID\" || ':' || \"FromJobStatusID\" || '>' || \"JobStatusID\" || "
+                                  "coalesce(' ' || \"Note\", ''), ',' ORDER BY \"JobID\", \"JobStatusHistoryID\") "
+                                  "FROM \"JobStatusHistory\" WHERE \"JobStatusHistoryID\" > $1"),
+                   {SqlParam::Text(historyBefore.toUtf8())}),
+            QStringLiteral("100:1>2,100:2>4,102:3>5,103:3>4,105:4>3,"
+                           "105:3>4 Status changes stopped: the conditions of \"Completed\" lead back to \"In Progress\"."));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"JobID\" || ':' || \"JobStatusID\" || ':' || \"NotificationSubject\", ',' "
+                                  "ORDER BY \"JobID\", \"JobNotificationID\") FROM \"JobNotification\"")),
+            QStringLiteral("100:2:Job 100 issued,100:4:Job 100 completed,103:4:Job 103 completed,105:4:Job 105 completed"));
+}
+
 TEST_F(JobsTest, OrderIsRenumberedAndConditionsAreCopiedToAnotherStatus) {
   Sql(QStringLiteral("UPDATE \"LU_JobStatus\" SET \"OrderNo\" = \"OrderNo\" * 10; "
                      "UPDATE \"LU_JobStatus\" SET \"OrderNo\" = 25 WHERE \"JobStatusID\" = 6"));
