@@ -190,6 +190,9 @@ $$;
 COMMENT ON FUNCTION "Schedule_ByAssetTypeID"(integer) IS
   'Schedules of planned maintenance that have an asset of the asset type.';
 
+-- Both writes need the rights of the asset type's frequencies, and the
+-- schedule checks they change keep their own guard (the schedule form's).
+--
 -- The check is done by the schedule's own provider and technician, as the
 -- checks a schedule takes in from its assets are. The schedule's row is
 -- held so that it cannot go before the asset type's edit ends, and a
@@ -212,6 +215,7 @@ DECLARE
   frequency_id integer;
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  PERFORM public."sa_TableRights_Require"('AssetTypeFrequency');
   SELECT s."ScheduleID", s."ServiceProviderCompanyID", s."ServiceProviderContactID" INTO sc
   FROM public."Schedule" s WHERE s."ScheduleID" = "AssetTypeFrequency_AddSchedule"."ScheduleID"
   FOR SHARE OF s;
@@ -264,6 +268,7 @@ DECLARE
   schedule_id bigint;
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  PERFORM public."sa_TableRights_Require"('AssetTypeFrequency');
   -- Not out of a schedule another user is editing: their save would clash.
   FOR schedule_id IN
     SELECT s."ScheduleID" FROM public."Schedule" s
@@ -275,8 +280,11 @@ BEGIN
   LOOP
     PERFORM public."sa_RecordLock_RequireFree"('public."Schedule"'::regclass, schedule_id);
   END LOOP;
-  DELETE FROM public."ScheduleAssetTypeFrequency" x
-  WHERE x."AssetTypeFrequencyID" = "AssetTypeFrequency_RemoveFromSchedule_ByAssetTypeFrequencyID"."AssetTypeFrequencyID";
+  -- A frequency no schedule has needs no right to the schedules' checks.
+  IF FOUND THEN
+    DELETE FROM public."ScheduleAssetTypeFrequency" x
+    WHERE x."AssetTypeFrequencyID" = "AssetTypeFrequency_RemoveFromSchedule_ByAssetTypeFrequencyID"."AssetTypeFrequencyID";
+  END IF;
 END
 $$;
 

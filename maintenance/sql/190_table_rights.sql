@@ -10,9 +10,6 @@ SELECT "sa_Declare_TableRights"('TaskSchedule', 'TMainFrm', 'OpenScheduleDetails
 SELECT "sa_Declare_TableRights"('Schedule', 'TScheduleDetailsFrm', 'NewScheduleAction', 'EditScheduleAction', 'SaveScheduleAction');
 SELECT "sa_Declare_TableRights"('ScheduleAsset', 'TScheduleDetailsFrm', 'NewScheduleAction', 'EditScheduleAction', 'SaveScheduleAction');
 SELECT "sa_Declare_TableRights"('ScheduleAssetTypeFrequency', 'TScheduleDetailsFrm', 'NewScheduleAction', 'EditScheduleAction', 'SaveScheduleAction');
--- The asset type form adds a new frequency of the type to the schedules
--- that use it and takes a removed one out of them.
-SELECT "sa_Declare_TableRights"('ScheduleAssetTypeFrequency', 'TAssetTypeDetailsFrm', 'NewAssetTypeAction', 'EditAssetTypeAction', 'SaveAssetTypeAction', 'AddAssetTypeFrequencyAction', 'RemoveAssetTypeFrequencyAction');
 SELECT "sa_Declare_TableRights"('ScheduleCertificate', 'TScheduleDetailsFrm', 'NewScheduleAction', 'EditScheduleAction', 'SaveScheduleAction');
 
 -- A survey schedule with its locations is changed in the survey schedule

@@ -157,22 +157,57 @@ const ScheduleWriteCase kScheduleWrites[] = {
     {"Remove", R"(SELECT "AssetTypeFrequency_RemoveFromSchedule_ByAssetTypeFrequencyID"(51))", "7:52"},
 };
 
-class ScheduleWriteTest : public ScheduleFrequencyTest, public ::testing::WithParamInterface<ScheduleWriteCase> {};
-
-TEST_P(ScheduleWriteTest, OnlyAUserWithTheRightChangesTheSchedules) {
-  const QString before = Checks();
-  {
-    auto denied = OrdinaryUser(true);
-    EXPECT_EQ(FailureState(*denied, QString::fromUtf8(GetParam().sql)), QStringLiteral("42501"));
+class ScheduleWriteTest : public ScheduleFrequencyTest, public ::testing::WithParamInterface<ScheduleWriteCase> {
+protected:
+  // An ordinary user whose level holds none of a form's rights.
+  std::unique_ptr<TADOConnection> UserWithout(const char *form) {
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") "
+                       "VALUES (2, 'Staff') ON CONFLICT DO NOTHING"));
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                       "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a WHERE a.\"FormName\" = $1"),
+        {Text(QString::fromLatin1(form))});
+    return LoggedInClerk();
   }
-  EXPECT_EQ(Checks(), before);
-  Sql(QStringLiteral("DELETE FROM \"sa_SecurityRight\" WHERE \"SecurityLevel\" = 2"));
-  auto allowed = NotLoggedIn();
-  EXPECT_EQ(CheckLogin(*allowed, QStringLiteral("policy_clerk"), QStringLiteral("Policy#2026"))
-                .value(QStringLiteral("Success")),
-            QStringLiteral("1"));
+  // The ordinary user logged in anew, with the level's rights as they are.
+  std::unique_ptr<TADOConnection> LoggedInClerk() {
+    if (!m_added) {
+      m_added = true;
+      return OrdinaryUser(false);
+    }
+    auto c = NotLoggedIn();
+    EXPECT_EQ(CheckLogin(*c, QStringLiteral("policy_clerk"), QStringLiteral("Policy#2026")).value(QStringLiteral("Success")),
+              QStringLiteral("1"));
+    return c;
+  }
+  bool m_added = false;
+};
+
+// Both the asset type's frequencies and the schedules' checks must be the
+// user's to change.
+TEST_P(ScheduleWriteTest, OnlyAUserWithBothFormsRightsChangesTheSchedules) {
+  const QString before = Checks();
+  for (const char *form : {"TAssetTypeDetailsFrm", "TScheduleDetailsFrm"}) {
+    auto denied = UserWithout(form);
+    EXPECT_EQ(FailureState(*denied, QString::fromUtf8(GetParam().sql)), QStringLiteral("42501")) << form;
+    EXPECT_EQ(Checks(), before) << form;
+    Sql(QStringLiteral("DELETE FROM \"sa_SecurityRight\" WHERE \"SecurityLevel\" = 2"));
+  }
+  auto allowed = LoggedInClerk();
   EXPECT_EQ(FailureState(*allowed, QString::fromUtf8(GetParam().sql)), QString());
   EXPECT_EQ(Checks(), QString::fromUtf8(GetParam().after));
+}
+
+// Taking out a frequency that no schedule has asks nothing of the
+// schedules' rights, so an asset type user without them removes it.
+TEST_F(ScheduleWriteTest, AFrequencyNoScheduleHasGoesWithoutTheSchedulesRights) {
+  auto user = UserWithout("TScheduleDetailsFrm");
+  EXPECT_EQ(FailureState(*user, QStringLiteral(
+                                    "SELECT \"AssetTypeFrequency_RemoveFromSchedule_ByAssetTypeFrequencyID\"(53)")),
+            QString());
+  EXPECT_EQ(FailureState(*user, QStringLiteral(
+                                    "SELECT \"AssetTypeFrequency_RemoveFromSchedule_ByAssetTypeFrequencyID\"(52)")),
+            QStringLiteral("42501"));
+  EXPECT_EQ(Checks(), QStringLiteral("7:51,7:52,8:51"));
 }
 
 // While another user edits schedule 8, neither call changes a schedule.

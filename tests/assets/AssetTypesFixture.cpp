@@ -73,8 +73,7 @@ std::unique_ptr<TADOConnection> AssetTypesTest::OrdinaryUser(bool denied) {
   if (denied)
     Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
                        "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
-                       "WHERE a.\"FormName\" IN ('TAssetTypeDetailsFrm', 'TAssetDetailsFrm', 'TMainFrm', "
-                       "'TScheduleDetailsFrm')"));
+                       "WHERE a.\"FormName\" IN ('TAssetTypeDetailsFrm', 'TAssetDetailsFrm', 'TMainFrm')"));
   AddUser({QStringLiteral("policy_clerk"), kPassword});
   auto c = NotLoggedIn();
   EXPECT_EQ(CheckLogin(*c, QStringLiteral("policy_clerk"), kPassword).value(QStringLiteral("Success")),

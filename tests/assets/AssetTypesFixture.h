@@ -23,8 +23,7 @@ protected:
   // Another user's session editing a schedule, inside its transaction.
   std::unique_ptr<TADOConnection> EditingSchedule(qint64 scheduleId);
   // A client connection of an ordinary user (level 2) logged in; with
-  // denied, the level holds none of the asset policy form's rights (nor
-  // those of the forms that may change the same rows).
+  // denied, the level holds none of the asset policy form's rights.
   std::unique_ptr<TADOConnection> OrdinaryUser(bool denied);
   // A client connection that has not logged in.
   std::unique_ptr<TADOConnection> NotLoggedIn() const;
