@@ -173,6 +173,10 @@ SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
+  -- Planned maintenance keeps the schedules; without it none uses a type.
+  IF NOT public."sa_HasTables"('Schedule', 'ScheduleAsset') THEN
+    RETURN;
+  END IF;
   RETURN QUERY
   SELECT s."ScheduleID", s."ScheduleDesc"::varchar, c."CompanyName"::varchar, s."RecordLockedBy"::varchar,
          si."SiteName"::varchar, s."ScheduleStartDate"::timestamp
@@ -216,6 +220,10 @@ DECLARE
 BEGIN
   PERFORM public."sa_RequireLogin"();
   PERFORM public."sa_TableRights_Require"('AssetTypeFrequency');
+  IF NOT public."sa_HasTables"('Schedule', 'ScheduleAsset', 'ScheduleAssetTypeFrequency') THEN
+    RAISE EXCEPTION 'The schedule % does not exist.', "AssetTypeFrequency_AddSchedule"."ScheduleID"
+      USING ERRCODE = 'no_data_found';
+  END IF;
   SELECT s."ScheduleID", s."ServiceProviderCompanyID", s."ServiceProviderContactID" INTO sc
   FROM public."Schedule" s WHERE s."ScheduleID" = "AssetTypeFrequency_AddSchedule"."ScheduleID"
   FOR SHARE OF s;
@@ -269,6 +277,9 @@ DECLARE
 BEGIN
   PERFORM public."sa_RequireLogin"();
   PERFORM public."sa_TableRights_Require"('AssetTypeFrequency');
+  IF NOT public."sa_HasTables"('Schedule', 'ScheduleAssetTypeFrequency') THEN
+    RETURN;
+  END IF;
   -- Not out of a schedule another user is editing: their save would clash.
   FOR schedule_id IN
     SELECT s."ScheduleID" FROM public."Schedule" s
