@@ -158,9 +158,9 @@ COMMENT ON FUNCTION "AssetTypeFrequency_ValidateCheck"(integer) IS
   'The frequencies of an asset type without a check item.';
 
 -- ===========================================================================
--- Schedules of planned maintenance that use a type. Planned maintenance
--- keeps its schedules in its own tables; until they exist no schedule uses
--- a type, nothing is added and nothing is taken out.
+-- Schedules of planned maintenance that use a type: those with an asset of
+-- the type. A frequency added to the type is offered to them; a frequency
+-- taken off the type leaves them too.
 -- ===========================================================================
 
 DROP FUNCTION IF EXISTS "Schedule_ByAssetTypeID"(integer);
@@ -169,16 +169,38 @@ CREATE OR REPLACE FUNCTION "Schedule_ByAssetTypeID"(
 RETURNS TABLE ("ScheduleID" bigint, "ScheduleDesc" varchar, "ServiceProviderCompanyName" varchar,
                "RecordLockedBy" varchar, "SiteName" varchar, "ScheduleStartDate" timestamp)
 LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM "sa_RequireLogin"();
-  RETURN;
+  PERFORM public."sa_RequireLogin"();
+  -- Planned maintenance keeps the schedules; without it none uses a type.
+  IF NOT public."sa_HasTables"('Schedule', 'ScheduleAsset') THEN
+    RETURN;
+  END IF;
+  RETURN QUERY
+  SELECT s."ScheduleID", s."ScheduleDesc"::varchar, c."CompanyName"::varchar, s."RecordLockedBy"::varchar,
+         si."SiteName"::varchar, s."ScheduleStartDate"::timestamp
+  FROM public."Schedule" s
+  LEFT JOIN public."Company" c ON c."CompanyID" = s."ServiceProviderCompanyID"
+  LEFT JOIN public."Site" si ON si."SiteID" = s."SiteID"
+  WHERE EXISTS (SELECT 1 FROM public."ScheduleAsset" sa
+                JOIN public."Asset" a ON a."AssetID" = sa."AssetID"
+                WHERE sa."ScheduleID" = s."ScheduleID"
+                  AND a."AssetTypeID" = "Schedule_ByAssetTypeID"."AssetTypeID")
+  ORDER BY s."ScheduleDesc", s."ScheduleID";
 END
 $$;
 
 COMMENT ON FUNCTION "Schedule_ByAssetTypeID"(integer) IS
-  'Schedules of planned maintenance that use an asset type (none until planned maintenance keeps schedules).';
+  'Schedules of planned maintenance that have an asset of the asset type.';
 
+-- Both writes need the rights of the asset type's frequencies, and the
+-- schedule checks they change keep their own guard (the schedule form's).
+--
+-- The check is done by the schedule's own provider and technician, as the
+-- checks a schedule takes in from its assets are. The schedule's row is
+-- held so that it cannot go before the asset type's edit ends, and a
+-- schedule another user is editing is left alone (its save would clash).
 DROP FUNCTION IF EXISTS "AssetTypeFrequency_AddSchedule"(integer, integer, integer, numeric, numeric, integer);
 CREATE OR REPLACE FUNCTION "AssetTypeFrequency_AddSchedule"(
   "ScheduleID" bigint,
@@ -189,22 +211,91 @@ CREATE OR REPLACE FUNCTION "AssetTypeFrequency_AddSchedule"(
   "TaxCodeID" integer)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
 AS $$
+DECLARE
+  sc record;
+  type_id integer;
+  frequency_id integer;
 BEGIN
-  PERFORM "sa_RequireLogin"();
+  PERFORM public."sa_RequireLogin"();
+  PERFORM public."sa_TableRights_Require"('AssetTypeFrequency');
+  IF NOT public."sa_HasTables"('Schedule', 'ScheduleAsset', 'ScheduleAssetTypeFrequency') THEN
+    RAISE EXCEPTION 'The schedule % does not exist.', "AssetTypeFrequency_AddSchedule"."ScheduleID"
+      USING ERRCODE = 'no_data_found';
+  END IF;
+  SELECT s."ScheduleID", s."ServiceProviderCompanyID", s."ServiceProviderContactID" INTO sc
+  FROM public."Schedule" s WHERE s."ScheduleID" = "AssetTypeFrequency_AddSchedule"."ScheduleID"
+  FOR SHARE OF s;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'The schedule % does not exist.', "AssetTypeFrequency_AddSchedule"."ScheduleID"
+      USING ERRCODE = 'no_data_found';
+  END IF;
+  PERFORM public."sa_RecordLock_RequireFree"('public."Schedule"'::regclass, sc."ScheduleID");
+  SELECT f."AssetTypeID", f."FrequencyID" INTO type_id, frequency_id
+  FROM public."AssetTypeFrequency" f
+  WHERE f."AssetTypeFrequencyID" = "AssetTypeFrequency_AddSchedule"."AssetTypeFrequencyID";
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'The asset type frequency % does not exist.', "AssetTypeFrequency_AddSchedule"."AssetTypeFrequencyID"
+      USING ERRCODE = 'no_data_found';
+  END IF;
+  IF frequency_id IS DISTINCT FROM "AssetTypeFrequency_AddSchedule"."FrequencyID" THEN
+    RAISE EXCEPTION 'The frequency given is not the asset type frequency''s.' USING ERRCODE = 'check_violation';
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM public."ScheduleAsset" sa
+                 JOIN public."Asset" a ON a."AssetID" = sa."AssetID"
+                 WHERE sa."ScheduleID" = sc."ScheduleID" AND a."AssetTypeID" = type_id) THEN
+    RAISE EXCEPTION 'The schedule has no asset of the frequency''s asset type.' USING ERRCODE = 'check_violation';
+  END IF;
+  IF EXISTS (SELECT 1 FROM public."ScheduleAssetTypeFrequency" x
+             WHERE x."ScheduleID" = sc."ScheduleID"
+               AND x."AssetTypeFrequencyID" = "AssetTypeFrequency_AddSchedule"."AssetTypeFrequencyID") THEN
+    RAISE EXCEPTION 'The schedule has the frequency already.' USING ERRCODE = 'unique_violation';
+  END IF;
+  INSERT INTO public."ScheduleAssetTypeFrequency"
+    ("ScheduleAssetTypeFrequencyID", "ScheduleID", "AssetTypeFrequencyID", "FrequencyID", "BudgetTimePerItem",
+     "BudgetCostPerItem", "TaxCodeID", "ServiceProviderCompanyID", "IssuedToContactID")
+  VALUES ((SELECT n."IDValue" FROM public."sa_GetNextID"('ScheduleAssetTypeFrequency') n),
+          sc."ScheduleID", "AssetTypeFrequency_AddSchedule"."AssetTypeFrequencyID", frequency_id,
+          round("AssetTypeFrequency_AddSchedule"."BudgetTimePerItem", 2),
+          round("AssetTypeFrequency_AddSchedule"."BudgetCostPerItem", 2),
+          "AssetTypeFrequency_AddSchedule"."TaxCodeID", sc."ServiceProviderCompanyID", sc."ServiceProviderContactID");
 END
 $$;
 
 COMMENT ON FUNCTION "AssetTypeFrequency_AddSchedule"(bigint, integer, integer, numeric, numeric, integer) IS
-  'Adds a frequency of an asset type to a schedule of planned maintenance.';
+  'Adds a frequency of an asset type to a schedule of planned maintenance that has an asset of the type.';
 
 CREATE OR REPLACE FUNCTION "AssetTypeFrequency_RemoveFromSchedule_ByAssetTypeFrequencyID"(
   "AssetTypeFrequencyID" integer)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
 AS $$
+DECLARE
+  schedule_id bigint;
 BEGIN
-  PERFORM "sa_RequireLogin"();
+  PERFORM public."sa_RequireLogin"();
+  PERFORM public."sa_TableRights_Require"('AssetTypeFrequency');
+  IF NOT public."sa_HasTables"('Schedule', 'ScheduleAssetTypeFrequency') THEN
+    RETURN;
+  END IF;
+  -- Not out of a schedule another user is editing: their save would clash.
+  FOR schedule_id IN
+    SELECT s."ScheduleID" FROM public."Schedule" s
+    WHERE EXISTS (SELECT 1 FROM public."ScheduleAssetTypeFrequency" x
+                  WHERE x."ScheduleID" = s."ScheduleID"
+                    AND x."AssetTypeFrequencyID" = "AssetTypeFrequency_RemoveFromSchedule_ByAssetTypeFrequencyID"."AssetTypeFrequencyID")
+    ORDER BY s."ScheduleID"
+    FOR SHARE OF s
+  LOOP
+    PERFORM public."sa_RecordLock_RequireFree"('public."Schedule"'::regclass, schedule_id);
+  END LOOP;
+  -- A frequency no schedule has needs no right to the schedules' checks.
+  IF FOUND THEN
+    DELETE FROM public."ScheduleAssetTypeFrequency" x
+    WHERE x."AssetTypeFrequencyID" = "AssetTypeFrequency_RemoveFromSchedule_ByAssetTypeFrequencyID"."AssetTypeFrequencyID";
+  END IF;
 END
 $$;
 

@@ -276,43 +276,20 @@ TEST_F(AssetTypeFrmTest, AFrequencyIsHeldOnce) {
 
 // --- the schedules that use the type --------------------------------------------------
 
-// Planned maintenance's schedules stand in for the test: two schedules use
-// the type, and each addition is written down.
+// Schedules 7 and 8 use the type (see UseInSchedules); what each holds of
+// the new Monthly frequency is what the dialog added.
 class ScheduleQuestionTest : public AssetTypeFrmTest {
 protected:
   void SetUp() override {
     AssetTypeFrmTest::SetUp();
-    for (const char *name : {"Schedule_ByAssetTypeID", "AssetTypeFrequency_AddSchedule"})
-      m_saved << Scalar(QStringLiteral("SELECT pg_get_functiondef(p.oid) FROM pg_proc p WHERE p.proname = $1"),
-                        {Text(QString::fromLatin1(name))});
-    Sql(QStringLiteral(R"SQL(
-CREATE TABLE "zz_ScheduleAdded" ("ScheduleID" bigint, "FrequencyID" integer, "Cost" numeric(18,2), "TaxCodeID" integer);
-CREATE OR REPLACE FUNCTION "Schedule_ByAssetTypeID"("AssetTypeID" integer)
-RETURNS TABLE ("ScheduleID" bigint, "ScheduleDesc" varchar, "ServiceProviderCompanyName" varchar,
-               "RecordLockedBy" varchar, "SiteName" varchar, "ScheduleStartDate" timestamp)
-LANGUAGE sql STABLE AS $$
-  SELECT * FROM (VALUES (7::bigint, 'North sites'::varchar, 'Sparks'::varchar, NULL::varchar, 'Civic'::varchar,
-                         '2026-01-01'::timestamp),
-                        (8, 'South sites', 'Sparks', NULL, 'Library', '2026-02-01')) v
-$$;
-CREATE OR REPLACE FUNCTION "AssetTypeFrequency_AddSchedule"("ScheduleID" bigint, "AssetTypeFrequencyID" integer,
-  "FrequencyID" integer, "BudgetTimePerItem" numeric(18,2), "BudgetCostPerItem" numeric(18,2), "TaxCodeID" integer)
-RETURNS void LANGUAGE sql SECURITY DEFINER SET search_path = public AS $$
-  INSERT INTO public."zz_ScheduleAdded" VALUES ($1, $3, $5, $6)
-$$;
-)SQL"));
-  }
-  void TearDown() override {
-    AssetTypeFrmTest::TearDown();
-    Sql(QStringLiteral("DROP TABLE \"zz_ScheduleAdded\""));
-    for (const QString &definition : std::as_const(m_saved))
-      Sql(definition);
+    UseInSchedules();
   }
   QString Added() const {
-    return Scalar(QStringLiteral("SELECT coalesce(string_agg(\"ScheduleID\" || ':' || \"FrequencyID\" || ':' || "
-                                 "\"Cost\", ',' ORDER BY 1), '') FROM \"zz_ScheduleAdded\""));
+    return Scalar(QStringLiteral(
+        "SELECT coalesce(string_agg(\"ScheduleID\" || ':' || \"FrequencyID\" || ':' || "
+        "\"BudgetCostPerItem\"::numeric(18,2), ',' ORDER BY \"ScheduleID\"), '') FROM \"ScheduleAssetTypeFrequency\" "
+        "WHERE \"FrequencyID\" = 1"));
   }
-  QStringList m_saved;
 };
 
 struct ScheduleCase {
@@ -370,6 +347,59 @@ INSTANTIATE_TEST_SUITE_P(Answers, ScheduleQuestionOutcomeTest,
                                            ScheduleCase{"YesBoth", mrYes, false, true, "7:1:12.50,8:1:12.50"},
                                            ScheduleCase{"YesUntickedOne", mrYes, true, true, "7:1:12.50"},
                                            ScheduleCase{"YesThenCancel", mrYes, false, false, ""}));
+
+// A frequency removed leaves the schedules with the form's Save; Cancel
+// brings the frequency, its checks and the schedules' rows back.
+class FrequencyRemovalTest : public ScheduleQuestionTest, public ::testing::WithParamInterface<bool> {
+protected:
+  QString Checks() const {
+    return Scalar(QStringLiteral("SELECT string_agg(\"ScheduleID\" || ':' || \"AssetTypeFrequencyID\", ',' "
+                                 "ORDER BY \"ScheduleID\", \"AssetTypeFrequencyID\") FROM \"ScheduleAssetTypeFrequency\""));
+  }
+  static void Remove(TAssetTypeDetailsFrm &form, int frequencyId, ScriptedMessages &messages) {
+    ASSERT_TRUE(form.AssetTypeFrequencySP->Locate(QStringLiteral("AssetTypeFrequencyID"), frequencyId));
+    messages.Expect(TMsgDlgType::mtConfirmation,
+                    QStringLiteral("Are you sure you would like to remove the current frequency?"), mrYes);
+    form.RemoveAssetTypeFrequencyAction->trigger();
+  }
+};
+
+TEST_P(FrequencyRemovalTest, SaveTakesItOutOfTheSchedulesAndCancelBringsItBack) {
+  const bool save = GetParam();
+  TAssetTypeDetailsFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  Remove(*form, 51, messages);
+  EXPECT_EQ(form->AssetTypeFrequencySP->RecordCount(), 1) << Said();
+  save ? Save(*form) : Cancel(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Checks(), save ? QStringLiteral("7:52") : QStringLiteral("7:51,7:52,8:51"));
+  EXPECT_EQ(Count("AssetTypeFrequencyCheck", QStringLiteral("\"AssetTypeFrequencyID\" = 51")),
+            save ? QStringLiteral("0") : QStringLiteral("2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FrequencyRemovalTest, ::testing::Values(true, false),
+                         [](const auto &info) { return std::string(info.param ? "Save" : "Cancel"); });
+
+// Another user edits a schedule that has the frequency: the removal from the
+// schedules is refused, so the frequency and its checks stay, and nothing is
+// said.
+TEST_F(FrequencyRemovalTest, AFrequencyOfAScheduleBeingEditedStays) {
+  auto editor = EditingSchedule(7);
+  TAssetTypeDetailsFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  Remove(*form, 52, messages);
+  EXPECT_EQ(messages.Texts().size(), 1) << Said();
+  EXPECT_EQ(form->AssetTypeFrequencySP->RecordCount(), 2);
+  form->AssetTypeFrequencyCheckSP->Requery();
+  EXPECT_EQ(form->AssetTypeFrequencyCheckSP->RecordCount(), 1) << "the check of Six Monthly stays";
+  editor->RollbackTrans();
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Checks(), QStringLiteral("7:51,7:52,8:51"));
+  EXPECT_EQ(Count("AssetTypeFrequencyCheck", QStringLiteral("\"AssetTypeFrequencyID\" = 52")), QStringLiteral("1"));
+}
 
 TEST_F(AssetTypeFrmTest, ANewFrequencyOnATypeNoScheduleUsesAsksNothing) {
   TAssetTypeDetailsFrm *form = OpenOn(61);

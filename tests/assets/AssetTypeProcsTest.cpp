@@ -54,7 +54,10 @@ TEST_F(AssetTypesTest, NothingOfTheAssetTypesBeforeLogin) {
                           R"(SELECT * FROM "LU_AssetType_DetailList_All"(NULL, NULL))",
                           R"(SELECT * FROM "Asset_PickList"(NULL, 'A', 10))",
                           R"(SELECT * FROM "AssetType_GetRiskRating"(1, 1))",
-                          R"(SELECT "AssetType_PopulateAssetAttribute"(61))"})
+                          R"(SELECT "AssetType_PopulateAssetAttribute"(61))",
+                          R"(SELECT * FROM "Schedule_ByAssetTypeID"(61))",
+                          R"(SELECT "AssetTypeFrequency_AddSchedule"(8, 52, 2, 1, 1, NULL))",
+                          R"(SELECT "AssetTypeFrequency_RemoveFromSchedule_ByAssetTypeFrequencyID"(51))"})
     EXPECT_NE(FailureState(*c, QString::fromUtf8(sql)), QString()) << sql;
   // Tables show such a session no row.
   for (const char *table : {"LU_AssetType", "AssetTypeFrequency", "AssetTypeJSA", "Asset", "LU_RiskRating"})
@@ -63,6 +66,164 @@ TEST_F(AssetTypesTest, NothingOfTheAssetTypesBeforeLogin) {
               QStringLiteral("0"))
         << table;
 }
+
+// --- the schedules that use a type -------------------------------------------------------
+
+class ScheduleFrequencyTest : public AssetTypesTest {
+protected:
+  void SetUp() override {
+    AssetTypesTest::SetUp();
+    UseInSchedules();
+    // A Monthly frequency of type 61 that no schedule has yet.
+    Sql(QStringLiteral("INSERT INTO \"AssetTypeFrequency\" (\"AssetTypeFrequencyID\", \"AssetTypeID\", \"FrequencyID\") "
+                       "VALUES (53, 61, 1)"));
+  }
+  // schedule:frequency of every schedule check, in order.
+  QString Checks() const {
+    return Scalar(QStringLiteral("SELECT string_agg(\"ScheduleID\" || ':' || \"AssetTypeFrequencyID\", ',' "
+                                 "ORDER BY \"ScheduleID\", \"AssetTypeFrequencyID\") FROM \"ScheduleAssetTypeFrequency\""));
+  }
+};
+
+TEST_F(ScheduleFrequencyTest, TheSchedulesOfATypeAreThoseWithAnAssetOfIt) {
+  auto c = OrdinaryUser(false);
+  const QString list = QStringLiteral(
+      "SELECT coalesce(string_agg(concat_ws('|', s.\"ScheduleID\", s.\"ScheduleDesc\", "
+      "s.\"ServiceProviderCompanyName\", s.\"RecordLockedBy\", s.\"SiteName\", s.\"ScheduleStartDate\"), ',' "
+      "ORDER BY n), '') AS s "
+      "FROM \"Schedule_ByAssetTypeID\"(%1) WITH ORDINALITY s(\"ScheduleID\", \"ScheduleDesc\", "
+      "\"ServiceProviderCompanyName\", \"RecordLockedBy\", \"SiteName\", \"ScheduleStartDate\", n)");
+  EXPECT_EQ(Row(*c, list.arg(61)).value(QStringLiteral("s")),
+            QStringLiteral("7|North sites|Sparks|Civic|2026-01-01 00:00:00,8|South sites|bob|Library|2026-02-01 00:00:00"));
+  EXPECT_EQ(Row(*c, list.arg(62)).value(QStringLiteral("s")), QStringLiteral("9|Lifts|Sparks|Civic|2026-03-01 00:00:00"));
+  Sql(QStringLiteral("INSERT INTO \"LU_AssetType\" (\"AssetTypeID\", \"AssetTypeDesc\") VALUES (63, 'Pump')"));
+  EXPECT_EQ(Row(*c, list.arg(63)).value(QStringLiteral("s")), QString());
+}
+
+struct AddScheduleCase {
+  const char *label;
+  const char *call;     // the arguments
+  const char *failure;  // SQLSTATE, empty when it is added
+  const char *added;    // the new check: schedule:frequency:time:cost:tax:provider:technician
+};
+
+const AddScheduleCase kAddSchedule[] = {
+    {"WithTheSchedulesProviderAndTechnician", "7, 53, 1, 1.5, 12.5, NULL", "", "7:1:1.50:12.5000::11:12"},
+    {"ScheduleWithoutProvider", "8, 53, 1, 0, 0.125, NULL", "", "8:1:0.00:0.1300:::"},
+    {"ScheduleWithoutAnAssetOfTheType", "9, 53, 1, 1, 1, NULL", "23514", ""},
+    {"ScheduleHasItAlready", "7, 52, 2, 1, 1, NULL", "23505", ""},
+    {"NotTheFrequencyOfTheRow", "7, 53, 3, 1, 1, NULL", "23514", ""},
+    {"NoSuchSchedule", "99, 53, 1, 1, 1, NULL", "P0002", ""},
+    {"NoSuchFrequency", "7, 999, 1, 1, 1, NULL", "P0002", ""},
+    {"NegativeTime", "7, 53, 1, -1, 1, NULL", "23514", ""},
+};
+
+class AddScheduleTest : public ScheduleFrequencyTest, public ::testing::WithParamInterface<AddScheduleCase> {};
+
+TEST_P(AddScheduleTest, AFrequencyJoinsOneScheduleThatUsesItsType) {
+  const AddScheduleCase &c = GetParam();
+  auto user = OrdinaryUser(false);
+  EXPECT_EQ(FailureState(*user, QStringLiteral("SELECT \"AssetTypeFrequency_AddSchedule\"(%1)").arg(QLatin1String(c.call))),
+            QString::fromUtf8(c.failure));
+  EXPECT_EQ(Scalar(QStringLiteral(
+                "SELECT coalesce(string_agg(concat_ws(':', \"ScheduleID\", \"FrequencyID\", \"BudgetTimePerItem\", "
+                "\"BudgetCostPerItem\", coalesce(\"TaxCodeID\"::text, ''), coalesce(\"ServiceProviderCompanyID\"::text, ''), "
+                "coalesce(\"IssuedToContactID\"::text, '')), ','), '') FROM \"ScheduleAssetTypeFrequency\" "
+                "WHERE \"AssetTypeFrequencyID\" = 53")),
+            QString::fromUtf8(c.added));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, AddScheduleTest, ::testing::ValuesIn(kAddSchedule),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(ScheduleFrequencyTest, RemovingAFrequencyTakesItOutOfEverySchedule) {
+  auto user = OrdinaryUser(false);
+  EXPECT_EQ(FailureState(*user, QStringLiteral(
+                                    "SELECT \"AssetTypeFrequency_RemoveFromSchedule_ByAssetTypeFrequencyID\"(51)")),
+            QString());
+  EXPECT_EQ(Checks(), QStringLiteral("7:52"));
+  EXPECT_EQ(Count("AssetTypeFrequency", QStringLiteral("\"AssetTypeFrequencyID\" = 51")), QStringLiteral("1"))
+      << "the frequency itself stays";
+}
+
+struct ScheduleWriteCase {
+  const char *label;
+  const char *sql;
+  const char *after;  // the schedules' checks once it went through
+};
+
+const ScheduleWriteCase kScheduleWrites[] = {
+    {"Add", R"(SELECT "AssetTypeFrequency_AddSchedule"(8, 53, 1, 1, 1, NULL))", "7:51,7:52,8:51,8:53"},
+    {"Remove", R"(SELECT "AssetTypeFrequency_RemoveFromSchedule_ByAssetTypeFrequencyID"(51))", "7:52"},
+};
+
+class ScheduleWriteTest : public ScheduleFrequencyTest, public ::testing::WithParamInterface<ScheduleWriteCase> {
+protected:
+  // An ordinary user whose level holds none of a form's rights.
+  std::unique_ptr<TADOConnection> UserWithout(const char *form) {
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") "
+                       "VALUES (2, 'Staff') ON CONFLICT DO NOTHING"));
+    Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                       "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a WHERE a.\"FormName\" = $1"),
+        {Text(QString::fromLatin1(form))});
+    return LoggedInClerk();
+  }
+  // The ordinary user logged in anew, with the level's rights as they are.
+  std::unique_ptr<TADOConnection> LoggedInClerk() {
+    if (!m_added) {
+      m_added = true;
+      return OrdinaryUser(false);
+    }
+    auto c = NotLoggedIn();
+    EXPECT_EQ(CheckLogin(*c, QStringLiteral("policy_clerk"), QStringLiteral("Policy#2026")).value(QStringLiteral("Success")),
+              QStringLiteral("1"));
+    return c;
+  }
+  bool m_added = false;
+};
+
+// Both the asset type's frequencies and the schedules' checks must be the
+// user's to change.
+TEST_P(ScheduleWriteTest, OnlyAUserWithBothFormsRightsChangesTheSchedules) {
+  const QString before = Checks();
+  for (const char *form : {"TAssetTypeDetailsFrm", "TScheduleDetailsFrm"}) {
+    auto denied = UserWithout(form);
+    EXPECT_EQ(FailureState(*denied, QString::fromUtf8(GetParam().sql)), QStringLiteral("42501")) << form;
+    EXPECT_EQ(Checks(), before) << form;
+    Sql(QStringLiteral("DELETE FROM \"sa_SecurityRight\" WHERE \"SecurityLevel\" = 2"));
+  }
+  auto allowed = LoggedInClerk();
+  EXPECT_EQ(FailureState(*allowed, QString::fromUtf8(GetParam().sql)), QString());
+  EXPECT_EQ(Checks(), QString::fromUtf8(GetParam().after));
+}
+
+// Taking out a frequency that no schedule has asks nothing of the
+// schedules' rights, so an asset type user without them removes it.
+TEST_F(ScheduleWriteTest, AFrequencyNoScheduleHasGoesWithoutTheSchedulesRights) {
+  auto user = UserWithout("TScheduleDetailsFrm");
+  EXPECT_EQ(FailureState(*user, QStringLiteral(
+                                    "SELECT \"AssetTypeFrequency_RemoveFromSchedule_ByAssetTypeFrequencyID\"(53)")),
+            QString());
+  EXPECT_EQ(FailureState(*user, QStringLiteral(
+                                    "SELECT \"AssetTypeFrequency_RemoveFromSchedule_ByAssetTypeFrequencyID\"(52)")),
+            QStringLiteral("42501"));
+  EXPECT_EQ(Checks(), QStringLiteral("7:51,7:52,8:51"));
+}
+
+// While another user edits schedule 8, neither call changes a schedule.
+TEST_P(ScheduleWriteTest, AScheduleAnotherUserEditsIsLeftAlone) {
+  const QString before = Checks();
+  auto editor = EditingSchedule(8);
+  auto user = OrdinaryUser(false);
+  EXPECT_EQ(FailureState(*user, QString::fromUtf8(GetParam().sql)), QStringLiteral("55P03"));
+  EXPECT_EQ(Checks(), before);
+  editor->RollbackTrans();
+  EXPECT_EQ(FailureState(*user, QString::fromUtf8(GetParam().sql)), QString());
+  EXPECT_EQ(Checks(), QString::fromUtf8(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ScheduleWriteTest, ::testing::ValuesIn(kScheduleWrites),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // --- depreciation conditions -------------------------------------------------------------
 

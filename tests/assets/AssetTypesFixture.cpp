@@ -36,6 +36,37 @@ INSERT INTO "Asset" ("AssetID", "AssetNo", "AssetName", "AssetTypeID", "AssetSys
 )SQL"));
 }
 
+void AssetTypesTest::UseInSchedules() {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (11, 'Sparks');
+INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName") VALUES (12, 11, 'Ada');
+INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES (21, 'Civic', 11), (22, 'Library', 11);
+INSERT INTO "Asset" ("AssetID", "AssetNo", "AssetName", "AssetTypeID") VALUES (43, 'A-43', 'Lift', 62);
+INSERT INTO "Schedule" ("ScheduleID", "ScheduleDesc", "SiteID", "ServiceProviderCompanyID", "ServiceProviderContactID",
+                        "ScheduleStartDate", "RecordLockedBy") VALUES
+  (7, 'North sites', 21, 11, 12, '2026-01-01', NULL), (8, 'South sites', 22, NULL, NULL, '2026-02-01', 'bob'),
+  (9, 'Lifts', 21, 11, NULL, '2026-03-01', NULL);
+INSERT INTO "ScheduleAsset" ("ScheduleAssetID", "ScheduleID", "AssetID") VALUES (1, 7, 41), (2, 8, 42), (3, 9, 43);
+INSERT INTO "ScheduleAssetTypeFrequency" ("ScheduleAssetTypeFrequencyID", "ScheduleID", "AssetTypeFrequencyID",
+                                          "FrequencyID", "BudgetCostPerItem") VALUES
+  (1, 7, 51, 3, 12.50), (2, 8, 51, 3, 12.50), (3, 7, 52, 2, 6.00);
+)SQL"));
+}
+
+std::unique_ptr<TADOConnection> AssetTypesTest::EditingSchedule(qint64 scheduleId) {
+  AddUser({QStringLiteral("schedule_editor"), QStringLiteral("Editor#2026"), 1});
+  auto editor = NotLoggedIn();
+  EXPECT_EQ(CheckLogin(*editor, QStringLiteral("schedule_editor"), QStringLiteral("Editor#2026"))
+                .value(QStringLiteral("Success")),
+            QStringLiteral("1"));
+  editor->BeginTrans();
+  EXPECT_EQ(Row(*editor, QStringLiteral("SELECT \"Acquired\"::text AS a FROM \"sa_RecordLock_Acquire\"('Schedule', %1)")
+                             .arg(scheduleId))
+                .value(QStringLiteral("a")),
+            QStringLiteral("true"));
+  return editor;
+}
+
 std::unique_ptr<TADOConnection> AssetTypesTest::OrdinaryUser(bool denied) {
   Sql(QStringLiteral("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") "
                      "VALUES (2, 'Staff') ON CONFLICT DO NOTHING"));

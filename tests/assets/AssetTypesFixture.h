@@ -15,6 +15,13 @@ class AssetTypesTest : public RecordFormTest {
 protected:
   void SetUp() override;
 
+  // Planned maintenance on top: schedules 7 "North sites" (asset 41, done by
+  // "Sparks" at "Civic") and 8 "South sites" (asset 42) use type 61 and
+  // have its Yearly frequency 51, schedule 7 its Six Monthly 52 too;
+  // schedule 9 "Lifts" has no asset of the type.
+  void UseInSchedules();
+  // Another user's session editing a schedule, inside its transaction.
+  std::unique_ptr<TADOConnection> EditingSchedule(qint64 scheduleId);
   // A client connection of an ordinary user (level 2) logged in; with
   // denied, the level holds none of the asset policy form's rights.
   std::unique_ptr<TADOConnection> OrdinaryUser(bool denied);
