@@ -165,10 +165,7 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM public."sa_RequireLogin"();
-  IF NOT public."sa_SessionHasRight"('TPettyCashFrm', 'AddPhotoAction') THEN
-    RAISE EXCEPTION 'You do not have the right to add receipt photos.' USING ERRCODE = '42501';
-  END IF;
+  PERFORM public."sa_RequireRight"('TPettyCashFrm', 'AddPhotoAction', 'You do not have the right to add receipt photos.');
   IF NOT EXISTS (SELECT 1 FROM public."Document" d
                  WHERE d."DocumentID" = "PettyCashClaim_SetPhotoDocument"."DocumentID") THEN
     RAISE EXCEPTION 'The document % does not exist.', "PettyCashClaim_SetPhotoDocument"."DocumentID"
