@@ -478,7 +478,14 @@ int TTemplateMaintenanceFrm::resultsPaneFloor(int total) const {
 
 int TTemplateMaintenanceFrm::detailsPaneTarget(int total) const {
   const int asked = m_detailsRestoreHeight > 0 ? m_detailsRestoreHeight : total / 3;
-  const int wanted = std::max(asked, detailsContentHeight());
+  int wanted = std::max(asked, detailsContentHeight());
+  // Results of a few rows leave the room they do not fill to the details,
+  // whose lists would otherwise show a row or two beside an empty grid.
+  const int rows = sa_SearchResults_DS && sa_SearchResults_DS->Active() ? sa_SearchResults_DS->RecordCount() : 0;
+  if (rows > 0) {
+    const int resultsNeed = std::max(resultsPaneFloor(total), resultsPaneHeight(rows, true));
+    wanted = std::max(wanted, total - resultsNeed);
+  }
   return std::max(0, std::min(wanted, total - resultsPaneFloor(total)));
 }
 
@@ -501,6 +508,11 @@ void TTemplateMaintenanceFrm::showResultsPane() {
   if (sizes.size() != 2 || !sa_SearchResults_DS->Active() || sa_SearchResults_DS->IsEmpty())
     return;
   const int total = sizes[0] + sizes[1];
+  // Panes the user has not sized follow the rows found.
+  if (const TDetailsPaneFit *fit = detailsPaneFit(this); fit && total > 0 && sizes[1] == fit->Given) {
+    giveDetailsPane(this, SplitterPanel, total, detailsPaneTarget(total));
+    return;
+  }
   if (total <= 0 || sizes[0] >= resultsPaneHeight(1, false))
     return;
   const int floor = resultsPaneFloor(total);

@@ -39,6 +39,11 @@ public:
         def.Name = S("JobNo");
       else if (def.Name == u"ServiceTypeDesc")
         def.Name = S("ServiceType");
+      // The server's list declares its amounts and quantities as plain
+      // numerics; they show with two decimals, as on the invoice's items.
+      if (def.DataType == TFieldType::ftFMTBcd &&
+          (def.Name == u"Qty" || def.Name == u"CostExTax" || def.Name == u"CostIncTax"))
+        def.DataType = TFieldType::ftCurrency;
       FieldDefs.push_back(def);
     }
     DisableControls();

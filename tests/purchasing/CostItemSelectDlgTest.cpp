@@ -112,6 +112,12 @@ TEST_F(CostItemSelectDlgTest, ListsTheSuppliersOpenLinesOfEveryKind) {
   EXPECT_EQ(picker->CostItemTbl->FieldByName(u"JobNo").AsLargeInt(), 14);
   EXPECT_EQ(picker->CostItemTbl->FieldByName(u"Description").AsString(), QStringLiteral("Filter"));
   EXPECT_FALSE(picker->CostItemTbl->FieldByName(u"Selected").AsBoolean());
+  // Amounts and quantities read as on the invoice's items, whatever scale
+  // each kind of line stores them in.
+  const TDataSetModel &model = *picker->CostItemModel;
+  const int shown = model.RowOf(picker->CostItemTbl->RecNo() - 1);
+  EXPECT_EQ(model.index(shown, model.ColumnOf(QStringLiteral("CostExTax"))).data().toString(), QStringLiteral("30.00"));
+  EXPECT_EQ(model.index(shown, model.ColumnOf(QStringLiteral("Qty"))).data().toString(), QStringLiteral("3.00"));
 }
 
 TEST_F(CostItemSelectDlgTest, TickingHidesOtherOwnersUntilTheLastTickGoes) {
