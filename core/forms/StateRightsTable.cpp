@@ -163,14 +163,22 @@ void TStateRightsTable::applyTarget(QObject *target, TKind kind, int formState) 
     return;
   }
   if (kind == TKind::Typing) {
-    const bool open = decide(target, formState, TKind::Typing);
     if (auto *list = qobject_cast<TDataSet *>(target)) {
+      // A field takes typing when a row naming it allows it.
+      QHash<QString, bool> open;
       for (const TStateRightRule &rule : m_rules)
-        if (rule.Target == target && rule.Typing)
+        if (rule.Target == target && rule.Typing) {
+          const bool allows = rowAllows(rule, formState);
           for (const QString &name : rule.Fields)
-            if (TField *field = list->FindField(name))
-              field->ReadOnly = !open;
-    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(target)) {
+            open[name] = open.value(name) || allows;
+        }
+      for (auto it = open.cbegin(); it != open.cend(); ++it)
+        if (TField *field = list->FindField(it.key()))
+          field->ReadOnly = !it.value();
+      return;
+    }
+    const bool open = decide(target, formState, TKind::Typing);
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(target)) {
       memo->setReadOnly(!open);
     } else if (auto *line = qobject_cast<QLineEdit *>(target)) {
       line->setReadOnly(!open);

@@ -46,7 +46,8 @@ struct TStateRightRule {
   // The row decides whether the target takes typing rather than whether it
   // is enabled: an editor (a memo) is read-only elsewhere, still scrolled
   // and copied; a list's Fields are read-only elsewhere (follow the list,
-  // so that they are decided again as it is read).
+  // so that they are decided again as it is read), each field open where
+  // any row naming it allows it.
   bool Typing = false;
   QStringList Fields{};
 };

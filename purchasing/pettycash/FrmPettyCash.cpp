@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "AuthoredComments.h"
 #include "ChildList.h"
+#include "ColumnDelegates.h"
 #include "DlgWebCam.h"
 #include "DMMain.h"
 #include "EditSession.h"
@@ -45,6 +46,22 @@ TMoney MoneyAt(const TDataSet &list, int row, int field) {
 
 } // namespace
 
+QWidget *TPettyCashShownDelegate::createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const {
+  return nullptr;
+}
+
+Qt::CheckState TPettyCashPhotoDelegate::Shown(const QModelIndex &index) {
+  const QVariant document = index.data(Qt::EditRole);
+  return !document.isNull() && document.toLongLong() > 0 ? Qt::Checked : Qt::Unchecked;
+}
+
+void TPettyCashPhotoDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const {
+  TPettyCashShownDelegate::initStyleOption(option, index);
+  option->features |= QStyleOptionViewItem::HasCheckIndicator;
+  option->checkState = Shown(index);
+  option->text.clear();
+}
+
 TPettyCashFrm::TPettyCashFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
   setObjectName(kPettyCashFormName);
   FormCaption = S("Petty Cash");
@@ -80,6 +97,11 @@ void TPettyCashFrm::declareData() {
   ListContactSP = DeclareLookup("ListContactSP", "Job_ListContact_All");
   LU_ServiceTypeSP = DeclareLookupIfInstalled("LU_ServiceTypeSP", "LU_ServiceType_All");
   LU_TaxCodeSP = DeclareLookupIfInstalled("LU_TaxCodeSP", "LU_TaxCode_All");
+  LU_PaymentTypeSP = DeclareLookup("LU_PaymentTypeSP", "LU_PaymentType_All");
+  SaleInvoiceNoSP =
+      DeclareList("SaleInvoiceNoSP", "PettyCashClaim_SaleInvoice_ByContactID",
+                  {{.Param = S("PettyCashClaimID"), .Source = ClaimDetailSP, .SourceField = S("PettyCashClaimID")},
+                   {.Param = S("CompanyContactID"), .Source = ClaimDetailSP, .SourceField = S("CompanyContactID")}});
 
   Costs = new TChildList(Session, CostDetailSP,
                          {.TableName = S("JobAdditionalCost"),
@@ -139,6 +161,9 @@ void TPettyCashFrm::buildPages() {
                          .Columns = {{S("JobID"), 70, S("Job ID")},
                                      {S("Description"), 240, S("Description")},
                                      {S("CostDate"), 100, S("Cost Date")},
+                                     {.FieldName = S("PaymentTypeID"), .Width = 110, .Caption = S("Payment Type"),
+                                      .LookupList = LU_PaymentTypeSP, .LookupKey = S("PaymentTypeID"),
+                                      .LookupText = S("PaymentTypeDesc")},
                                      {.FieldName = S("ServiceTypeID"), .Width = 140, .Caption = S("Service Type"),
                                       .LookupList = LU_ServiceTypeSP, .LookupKey = S("ServiceTypeID"),
                                       .LookupText = S("ServiceTypeDesc")},
@@ -148,11 +173,17 @@ void TPettyCashFrm::buildPages() {
                                      {S("GrossCost"), 110, S("Claim Total (Inc Tax)")},
                                      {S("MarkupPercent"), 80, S("Markup %")},
                                      {S("NetCharge"), 110, S("Job Charge (Ex Tax)")},
+                                     {.FieldName = S("JobAdditionalCostID"), .Width = 90, .Caption = S("S Inv. No"),
+                                      .LookupList = SaleInvoiceNoSP, .LookupKey = S("JobAdditionalCostID"),
+                                      .LookupText = S("InvoiceNo")},
+                                     {S("DocumentID"), 50, S("Photo")},
                                      {S("Claimable"), 70, S("Claimable")},
                                      {S("Paid"), 60, S("Include")}},
                          .EditableIn = InEditing,
                          .AppendRow = AddCostAction,
                          .FocusesNewRow = true});
+  PlaceColumnDelegate(CostGrid, new TPettyCashPhotoDelegate(CostGrid), {S("DocumentID")});
+  PlaceColumnDelegate(CostGrid, new TPettyCashShownDelegate(CostGrid), {S("JobAdditionalCostID")});
   // The footer adds up the included lines only.
   ClaimTotalLbl = parts.Label(S("ClaimTotalLbl"));
   ChargeTotalLbl = parts.Label(S("ChargeTotalLbl"));

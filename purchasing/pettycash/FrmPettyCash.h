@@ -3,6 +3,8 @@
 #include "Money.h"
 #include "TemplateFrmMaintenance.h"
 
+#include <QStyledItemDelegate>
+
 class QAction;
 class QCheckBox;
 class QImage;
@@ -35,6 +37,8 @@ public:
   TADOStoredProc *LU_ServiceTypeSP = nullptr;
   TADOStoredProc *LU_TaxCodeSP = nullptr;
   TADOStoredProc *LU_PaymentTypeSP = nullptr;
+  // The numbers of the sale invoices that billed the lines listed.
+  TADOStoredProc *SaleInvoiceNoSP = nullptr;
   TChildList *Costs = nullptr;
   TCommentLink *Comments = nullptr;
   TDocument *Document = nullptr;
@@ -81,6 +85,25 @@ private:
   TMoney m_charge;
   bool m_canApprove = false;
   bool m_totalling = false;
+};
+
+// A cell of the lines shown and never typed (a sale invoice's number shown
+// by the line's key).
+class TPettyCashShownDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// "Photo": ticked where the line has a receipt (a document key above 0).
+class TPettyCashPhotoDelegate : public TPettyCashShownDelegate {
+public:
+  using TPettyCashShownDelegate::TPettyCashShownDelegate;
+  // The tick the cell of the line's document shows.
+  static Qt::CheckState Shown(const QModelIndex &index);
+
+protected:
+  void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
 
 // Makes the petty cash form known by class name.

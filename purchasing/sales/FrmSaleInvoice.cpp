@@ -7,6 +7,7 @@
 #include "DMMain.h"
 #include "DlgMemo.h"
 #include "DocumentTypes.h"
+#include "EditSession.h"
 #include "FieldBindings.h"
 #include "FieldLinks.h"
 #include "FieldRules.h"
@@ -34,8 +35,11 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
+
+#include <utility>
 
 using namespace FormBuilder;
 
@@ -84,6 +88,16 @@ void TSaleInvoiceFrm::declareData() {
   InvoiceDetailSP = DeclareMainDataSet("InvoiceDetailSP", "SaleInvoice_Details_BySaleInvoiceID");
   InvoiceItemSP = DeclareRecordDataSet("InvoiceItemSP", "SaleInvoice_Item_BySaleInvoiceID");
   CreditNoteItemSP = DeclareRecordDataSet("CreditNoteItemSP", "SaleInvoice_GetCreditNoteItem_BySaleInvoiceID");
+  LineDetailSP = DeclareRecordDataSet("LineDetailSP", "SaleInvoice_LineDetails_BySaleInvoiceID");
+  // Lines added or removed in the edit are described too, and a line that
+  // came with a fixed charge takes no typing at once.
+  ChainEvent(InvoiceItemSP->AfterOpen, [this](TDataSet &) {
+    if (!LineDetailSP->Active())
+      return;
+    LineDetailSP->Requery();
+    if (StateRights)
+      StateRights->Apply(FormState);
+  });
   CustomerSP = DeclareLookup("CustomerSP", "Company_CompanyTenants_All");
   LU_SaleInvoiceTypeSP = DeclareLookup("LU_SaleInvoiceTypeSP", "LU_SaleInvoiceType_All");
   LU_SaleInvoiceStatusSP = DeclareLookup("LU_SaleInvoiceStatusSP", "LU_SaleInvoiceStatus_All");
@@ -123,8 +137,13 @@ void TSaleInvoiceFrm::declareLineRules() {
            [this](const QString &) {
              if (!StateIn(InEditing, FormState) || !InvoiceItemSP->FieldByName(u"InActive").AsBoolean())
                return;
-             for (const char *field : kAmountFields)
-               InvoiceItemSP->FieldByName(S(field)).SetAsCurrency(TMoney());
+             // Also the amounts of a fixed charge, which take no typing.
+             for (const char *field : kAmountFields) {
+               TField &amount = InvoiceItemSP->FieldByName(S(field));
+               const bool readOnly = std::exchange(amount.ReadOnly, false);
+               const auto keep = qScopeGuard([&amount, readOnly] { amount.ReadOnly = readOnly; });
+               amount.SetAsCurrency(TMoney());
+             }
            }},
   });
 }
@@ -143,6 +162,14 @@ TMoney TSaleInvoiceFrm::TaxRate() const {
   const QVariant rate = CustomerSP->Lookup(S("CompanyTenantID"),
                                            {InvoiceDetailSP->FieldByName(u"CompanyTenantID").Value()}, S("TaxRate"));
   return rate.isNull() ? TMoney() : TMoney::Parse(rate.toString()).value_or(TMoney());
+}
+
+bool TSaleInvoiceFrm::LineIsFixedCharge() const {
+  if (!InvoiceItemSP->Active() || InvoiceItemSP->IsEmpty() || !LineDetailSP->Active())
+    return false;
+  return LineDetailSP
+      ->Lookup(S("SaleInvoiceItemID"), {InvoiceItemSP->FieldByName(u"SaleInvoiceItemID").Value()}, S("IsFixedCharge"))
+      .toBool();
 }
 
 QVariant TSaleInvoiceFrm::key() const { return QVariant(PrimaryID); }
@@ -268,7 +295,19 @@ void TSaleInvoiceFrm::buildPages() {
                                             {S("TotalExcGST"), 100, S("Total (Ex GST)")},
                                             {S("GSTAmount"), 80, S("Tax Amount")},
                                             {S("TotalIncGST"), 100, S("Total (Inc GST)")},
-                                            {S("InActive"), 60, S("Inactive")}},
+                                            {S("InActive"), 60, S("Inactive")},
+                                            {.FieldName = S("SaleInvoiceItemID"),
+                                             .Width = 140,
+                                             .Caption = S("Site"),
+                                             .LookupList = LineDetailSP,
+                                             .LookupKey = S("SaleInvoiceItemID"),
+                                             .LookupText = S("SiteName")},
+                                            {.FieldName = S("SaleInvoiceItemID"),
+                                             .Width = 160,
+                                             .Caption = S("Issued To Company"),
+                                             .LookupList = LineDetailSP,
+                                             .LookupKey = S("SaleInvoiceItemID"),
+                                             .LookupText = S("IssuedToCompany")}},
                                 .EditableIn = InEditing,
                                 .Menu = {OpenJobAction}},
                                &link);
@@ -378,8 +417,11 @@ void TSaleInvoiceFrm::declareStateRights() {
     return PrimaryID >= 1 && status != sisReturned && status != sisDeleted;
   };
   const QVariantList isNew{sisNew};
-  const QStringList lineFields{S("Description"), S("StartDate"),   S("EndDate"),  S("LabourHours"),  S("TotalExcGST"),
-                               S("GSTAmount"),   S("TotalIncGST"), S("InActive"), S("ServiceTypeID")};
+  const QStringList lineFields{S("Description"), S("StartDate"), S("EndDate"),
+                               S("LabourHours"), S("InActive"),  S("ServiceTypeID")};
+  const QStringList amountFields{S("TotalExcGST"), S("GSTAmount"), S("TotalIncGST")};
+  // An invoice's line billing a fixed charge bills that charge as it is.
+  const auto amountsTyped = [this] { return InvoiceType() != sitInvoice || !LineIsFixedCharge(); };
   StateRights->Add({
       {.Target = ApproveInvoiceAction, .In = InBrowse, .StateValues = isNew, .Rights = {S("ApproveInvoiceAction")},
        .Also = saved},
@@ -425,6 +467,13 @@ void TSaleInvoiceFrm::declareStateRights() {
       {.Target = InvoiceItemSP, .In = InInsert, .Follows = InvoiceItemSP, .Typing = true, .Fields = lineFields},
       {.Target = InvoiceItemSP, .In = InEdit, .StateValues = isNew, .Follows = InvoiceItemSP, .Typing = true,
        .Fields = lineFields},
+      {.Target = InvoiceItemSP, .In = InInsert, .Follows = InvoiceItemSP, .Also = amountsTyped, .Typing = true,
+       .Fields = amountFields},
+      {.Target = InvoiceItemSP, .In = InEdit, .StateValues = isNew, .Follows = InvoiceItemSP, .Also = amountsTyped,
+       .Typing = true, .Fields = amountFields},
+      // The line's key is never typed: the line's site and issuing company
+      // are shown by it.
+      {.Target = InvoiceItemSP, .In = InNoState, .Typing = true, .Fields = {S("SaleInvoiceItemID")}},
       {.Target = NoteMemo, .In = InEditing, .Typing = true},
   });
 }

@@ -32,6 +32,8 @@ public:
   TADOStoredProc *InvoiceItemSP = nullptr;
   // The lines of the credit notes made from the invoice (read only).
   TADOStoredProc *CreditNoteItemSP = nullptr;
+  // Each line's site, issuing company and whether it bills a fixed charge.
+  TADOStoredProc *LineDetailSP = nullptr;
   TADOStoredProc *CustomerSP = nullptr;
   TADOStoredProc *LU_SaleInvoiceTypeSP = nullptr;
   TADOStoredProc *LU_SaleInvoiceStatusSP = nullptr;
@@ -90,6 +92,9 @@ public:
   int InvoiceStatus() const;
   // The customer's tax rate in percent (0 without a customer).
   TMoney TaxRate() const;
+  // Whether the current line bills a fixed charge, whose amounts are not
+  // typed on an invoice.
+  bool LineIsFixedCharge() const;
 
   // --- the invoice's commands
   void ApproveInvoiceActionExecute();

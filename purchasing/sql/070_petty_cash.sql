@@ -88,3 +88,12 @@ FROM (VALUES (1, 'Claim ID', 'PettyCashClaimID', 'number'),
              (2, 'Contact', 'ContactName', 'string'),
              (3, 'Claim Date', 'ClaimDate', 'date')) AS v(n, display, proc, kind)
 ON CONFLICT ("FormID", "ProcName") DO NOTHING;
+
+-- How a cost claimed was paid (cash, a company card), named on the claim's
+-- lines.
+CREATE TABLE "LU_PaymentType" (
+  "PaymentTypeID" integer PRIMARY KEY,
+  "PaymentTypeDesc" varchar(50) NOT NULL,
+  "InActive" boolean NOT NULL DEFAULT false
+);
+COMMENT ON TABLE "LU_PaymentType" IS 'The ways a cost claimed back was paid.';

@@ -186,3 +186,41 @@ COMMENT ON FUNCTION "PettyCashClaim_SetPhotoDocument"(bigint, bigint) IS
 
 SELECT "sa_Define_Search"('PettyCashClaim_Search', '"PettyCashClaimSearch"', 'Petty Cash', ARRAY['PettyCashClaimID'],
   'The petty cash form''s search: claims matching up to three filters, by key.');
+
+-- The ways a claimed cost may have been paid, inactive ones too (a line keeps
+-- its name).
+CREATE OR REPLACE FUNCTION "LU_PaymentType_All"()
+RETURNS SETOF "LU_PaymentType"
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT t.* FROM public."LU_PaymentType" t ORDER BY t."PaymentTypeDesc", t."PaymentTypeID"
+$$;
+
+COMMENT ON FUNCTION "LU_PaymentType_All"() IS 'The payment types of petty cash lines.';
+
+-- The number of the sale invoice that billed each of the lines a claim
+-- lists (the claimant's), where one did.
+CREATE OR REPLACE FUNCTION "PettyCashClaim_SaleInvoice_ByContactID"(
+  "PettyCashClaimID" bigint,
+  "CompanyContactID" integer)
+RETURNS TABLE ("JobAdditionalCostID" bigint, "InvoiceNo" varchar)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT DISTINCT ON (c."JobAdditionalCostID") c."JobAdditionalCostID", i."InvoiceNo"::varchar
+  FROM public."PettyCashClaim_Cost_ByContactID"("PettyCashClaim_SaleInvoice_ByContactID"."PettyCashClaimID",
+                                                 "PettyCashClaim_SaleInvoice_ByContactID"."CompanyContactID") c
+  JOIN public."SaleInvoiceItem" l ON l."JobAdditionalCostID" = c."JobAdditionalCostID"
+  JOIN public."SaleInvoice" i ON i."SaleInvoiceID" = l."SaleInvoiceID"
+  WHERE NOT l."InActive"
+  ORDER BY c."JobAdditionalCostID", i."InvoiceDate" DESC, i."SaleInvoiceID" DESC;
+END
+$$;
+
+COMMENT ON FUNCTION "PettyCashClaim_SaleInvoice_ByContactID"(bigint, integer) IS
+  'The sale invoice numbers of the lines a petty cash claim lists.';

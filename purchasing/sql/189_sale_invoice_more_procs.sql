@@ -191,3 +191,34 @@ $$;
 
 COMMENT ON FUNCTION "SaleInvoice_GetCreditNoteItem_BySaleInvoiceID"(bigint) IS
   'The lines of the credit notes made from a sale invoice.';
+
+-- ===========================================================================
+-- Where a line was worked and by whom
+-- ===========================================================================
+
+-- Each line's site and issuing company, its own or else its job's, and
+-- whether its amounts are a fixed charge: a line billing a job whose charge
+-- was fixed bills that charge, not amounts typed on the invoice.
+CREATE OR REPLACE FUNCTION "SaleInvoice_LineDetails_BySaleInvoiceID"(
+  "SaleInvoiceID" bigint)
+RETURNS TABLE ("SaleInvoiceItemID" bigint, "SiteName" varchar, "IsFixedCharge" boolean, "IssuedToCompany" varchar)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT l."SaleInvoiceItemID", s."SiteName"::varchar, coalesce(j."FixedCharge" IS NOT NULL, false),
+         c."CompanyName"::varchar
+  FROM public."SaleInvoiceItem" l
+  LEFT JOIN public."Job" j ON j."JobID" = l."JobID"
+  LEFT JOIN public."Site" s ON s."SiteID" = coalesce(l."SiteID", j."SiteID")
+  LEFT JOIN public."Company" c ON c."CompanyID" = coalesce(l."IssuedToCompanyID", j."IssuedToCompanyID")
+  WHERE l."SaleInvoiceID" = "SaleInvoice_LineDetails_BySaleInvoiceID"."SaleInvoiceID"
+  ORDER BY l."SaleInvoiceItemID";
+END
+$$;
+
+COMMENT ON FUNCTION "SaleInvoice_LineDetails_BySaleInvoiceID"(bigint) IS
+  'The site, issuing company and fixed-charge flag of each line of a sale invoice.';
+

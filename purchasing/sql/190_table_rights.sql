@@ -26,6 +26,7 @@ SELECT "sa_Declare_TableForAdministrators"('LU_SaleInvoiceType');
 SELECT "sa_Declare_TableForAdministrators"('LU_PurchaseOrderStatus');
 SELECT "sa_Declare_TableForAdministrators"('LU_PurchaseInvoiceStatus');
 SELECT "sa_Declare_TableForAdministrators"('LU_SaleInvoiceStatus');
+SELECT "sa_Declare_TableForAdministrators"('LU_PaymentType');
 
 -- A docket's lines receive stock: their trigger writes the stock lines.
 SELECT "sa_Declare_TableRights"('DeliveryDocket', 'TDeliveryDocketDetailsFrm', 'NewDeliveryDocketAction', 'EditDeliveryDocketAction', 'SaveDeliveryDocketAction');

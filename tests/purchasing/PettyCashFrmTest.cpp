@@ -24,6 +24,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QTableView>
+
+#include <algorithm>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -332,6 +335,61 @@ TEST_F(PettyCashFrmTest, AStoredNameIsOpenedUnderItsBaseNameOnly) {
   const QFileInfo file(opened.toLocalFile());
   EXPECT_EQ(file.fileName(), QStringLiteral("x"));
   EXPECT_EQ(QDir::cleanPath(file.absolutePath()), QDir::cleanPath(MainDM->GetTempFolder()));
+}
+
+// --- the lines' columns -------------------------------------------------------
+
+// Each line shows how it was paid, the number of the sale invoice that
+// billed it (not one whose line was made inactive) and whether it has a
+// photo; the payment type is typed, the invoice number and the photo are
+// only shown.
+TEST_F(PettyCashFrmTest, TheLinesShowTheirPaymentTypeSaleInvoiceAndPhoto) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_PaymentType" ("PaymentTypeID", "PaymentTypeDesc") VALUES (1, 'Cash'), (2, 'Company Card');
+UPDATE "JobAdditionalCost" SET "PaymentTypeID" = 2, "DocumentID" = 9 WHERE "JobAdditionalCostID" = 701;
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES (1, 'New')
+ON CONFLICT DO NOTHING;
+INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceTypeID", "SaleInvoiceStatusID", "InvoiceDate")
+VALUES (81, 'INV-81', 1, 1, '2026-11-20'), (82, 'INV-82', 1, 1, '2026-11-21');
+INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "JobAdditionalCostID", "TotalExcGST", "TotalIncGST", "InActive")
+VALUES (81, 701, 18, 18, false), (82, 702, 27, 27, true);
+)SQL"));
+  TPettyCashFrm *form = Claim();
+  ASSERT_NE(form, nullptr);
+  QTableView *grid = form->CostGrid;
+  const QAbstractItemModel *model = grid->model();
+  const auto column = [model](const char *caption) {
+    for (int c = 0; c < model->columnCount(); ++c)
+      if (model->headerData(c, Qt::Horizontal).toString() == QLatin1String(caption))
+        return c;
+    return -1;
+  };
+  const int payment = column("Payment Type"), invoice = column("S Inv. No"), photo = column("Photo");
+  ASSERT_GE(std::min({payment, invoice, photo}), 0);
+  const auto cells = [&](int row) {
+    auto *photos = dynamic_cast<TPettyCashPhotoDelegate *>(grid->itemDelegateForColumn(photo));
+    const bool ticked = photos && photos->Shown(model->index(row, photo)) == Qt::Checked;
+    return QStringList{model->index(row, 1).data().toString(), model->index(row, payment).data().toString(),
+                       model->index(row, invoice).data().toString(), ticked ? QStringLiteral("photo") : QString()}
+        .join(QLatin1Char('/'));
+  };
+  QStringList rows;
+  for (int row = 0; row < model->rowCount(); ++row)
+    rows << cells(row);
+  EXPECT_EQ(rows.join(QLatin1Char('|')), QStringLiteral("Taxi/Company Card/INV-81/photo|Parking///|Lunch///"));
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  // Typed: the payment type. Shown only: the invoice's number and the photo.
+  for (const int c : {payment, invoice, photo}) {
+    const QModelIndex cell = model->index(0, c);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    EXPECT_EQ(grid->indexWidget(cell) != nullptr, c == payment) << model->headerData(c, Qt::Horizontal).toString().toStdString();
+    if (QWidget *editor = grid->indexWidget(cell))
+      QMetaObject::invokeMethod(grid, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
+                                Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+  }
+  Cancel(*form);
 }
 
 } // namespace

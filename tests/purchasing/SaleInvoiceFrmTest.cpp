@@ -1251,4 +1251,89 @@ TEST_F(SaleInvoiceFrmTest, RegenerateIsOfferedOnlyWithItsRight) {
   EXPECT_FALSE(form->RegenerateSaleInvoiceAction->isEnabled());
 }
 
+// Each line shows where it was worked and which company did it, its own or
+// else its job's; a line of an invoice billing a job whose charge is fixed
+// bills that charge, so its amounts take no typing in the edit, and moving
+// to a typed line opens them again. A credit note's amounts are typed
+// whatever its lines bill.
+struct SaleInvoiceLineDetailCase {
+  const char *label;
+  int type;
+  const char *fixedCharge; // the job's; none: not fixed
+  bool amountsOpen;
+};
+
+class SaleInvoiceLineDetailTest : public SaleInvoiceFrmTest,
+                                  public ::testing::WithParamInterface<SaleInvoiceLineDetailCase> {
+protected:
+  static QString Cell(TSaleInvoiceFrm &form, qint64 line, const QString &caption) {
+    const QAbstractItemModel *model = form.InvoiceItemGrid->model();
+    const auto *rows = qobject_cast<const TDataSetModel *>(model);
+    const int keyField = form.InvoiceItemSP->FieldByName(u"SaleInvoiceItemID").Index();
+    for (int row = 0; row < model->rowCount(); ++row)
+      if (form.InvoiceItemSP->ValueAt(rows->DataSetRowOf(row), keyField).toLongLong() == line)
+        for (int column = 0; column < model->columnCount(); ++column)
+          if (model->headerData(column, Qt::Horizontal).toString() == caption)
+            return model->index(row, column).data().toString();
+    return QStringLiteral("(none)");
+  }
+};
+
+TEST_P(SaleInvoiceLineDetailTest, ShowsWhereALineWasWorkedAndTypesOnlyWhatIsNotFixed) {
+  const SaleInvoiceLineDetailCase &c = GetParam();
+  SeedJobCharges();
+  Sql(QStringLiteral(
+      "INSERT INTO \"Site\" (\"SiteID\", \"SiteName\", \"CompanyID\") VALUES (70, 'Wharf Store', 60), "
+      "(71, 'Head Office', 60);"
+      "UPDATE \"SaleInvoiceItem\" SET \"SiteID\" = 71, \"IssuedToCompanyID\" = 60 WHERE \"SaleInvoiceItemID\" = 1242;"
+      "INSERT INTO \"SaleInvoiceItem\" (\"SaleInvoiceItemID\", \"SaleInvoiceID\", \"CompanyTenantID\", "
+      "\"Description\", \"JobID\", \"JobLabourID\", \"TotalExcGST\", \"GSTAmount\", \"TotalIncGST\") "
+      "VALUES (1300, 124, 601, 'Labour', 31, 311, 80, 8, 88)"));
+  Sql(QStringLiteral("UPDATE \"Job\" SET \"SiteID\" = 70, \"IssuedToCompanyID\" = 66, \"FixedCharge\" = $1::numeric "
+                     "WHERE \"JobID\" = 31"),
+      {c.fixedCharge ? Text(QString::fromLatin1(c.fixedCharge)) : SqlParam::Null()});
+  Sql(QStringLiteral("UPDATE \"SaleInvoice\" SET \"SaleInvoiceTypeID\" = $1::integer WHERE \"SaleInvoiceID\" = 124"),
+      {Int(c.type)});
+  TSaleInvoiceFrm *form = Invoice(124);
+  ASSERT_NE(form, nullptr);
+  const QStringList shown{Cell(*form, 1300, QStringLiteral("Site")), Cell(*form, 1300, QStringLiteral("Issued To Company")),
+                          Cell(*form, 1242, QStringLiteral("Site")), Cell(*form, 1242, QStringLiteral("Issued To Company")),
+                          Cell(*form, 1241, QStringLiteral("Site"))};
+  EXPECT_EQ(shown.join(QLatin1Char('|')), QStringLiteral("Wharf Store|Other Co|Head Office|Harbour Holdings|"));
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  const auto amountsOpen = [form] {
+    QStringList open;
+    for (const char16_t *field : {u"TotalExcGST", u"GSTAmount", u"TotalIncGST", u"Description"})
+      open << (form->InvoiceItemSP->FieldByName(field).ReadOnly ? QStringLiteral("-") : QStringLiteral("open"));
+    return open.join(QLatin1Char(' '));
+  };
+  ASSERT_TRUE(form->InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1300));
+  EXPECT_EQ(amountsOpen(), c.amountsOpen ? QStringLiteral("open open open open") : QStringLiteral("- - - open"));
+  // Made inactive, it charges nothing, fixed or not.
+  form->InvoiceItemSP->Edit();
+  form->InvoiceItemSP->FieldByName(u"InActive").SetValue(true);
+  form->InvoiceItemSP->Post();
+  EXPECT_EQ(Amount(*form, "TotalExcGST") + QLatin1Char('|') + Amount(*form, "TotalIncGST"),
+            TMoney().ToString() + QLatin1Char('|') + TMoney().ToString());
+  ASSERT_TRUE(form->InvoiceItemSP->Locate(QStringLiteral("SaleInvoiceItemID"), 1241));
+  EXPECT_EQ(amountsOpen(), QStringLiteral("open open open open"));
+  // The key the two columns show by is never typed.
+  EXPECT_TRUE(form->InvoiceItemSP->FieldByName(u"SaleInvoiceItemID").ReadOnly);
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SaleInvoiceLineDetailTest,
+                         ::testing::Values(SaleInvoiceLineDetailCase{"FixedChargeOfAnInvoice", 1, "80", false},
+                                           SaleInvoiceLineDetailCase{"FixedChargeOfNothing", 1, "0", false},
+                                           SaleInvoiceLineDetailCase{"ChargeNotFixed", 1, nullptr, true},
+                                           SaleInvoiceLineDetailCase{"FixedChargeOfACreditNote", 2, "80", true}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(SaleInvoiceFrmTest, TheLinesDetailsAreReadOnlyAfterLogin) {
+  auto anonymous = ClientNotLoggedIn();
+  EXPECT_FALSE(
+      FailureState(*anonymous, QStringLiteral("SELECT * FROM \"SaleInvoice_LineDetails_BySaleInvoiceID\"(124)")).isEmpty());
+}
+
 } // namespace sale_invoice_frm_test

@@ -69,17 +69,30 @@ QStringList differences(const QStringList &upgraded, const QStringList &fresh, T
   return out;
 }
 
+// The tables that say who may change or read each table: a table new since
+// a kept release is declared with its rows, which are the new database's
+// (compared below), not kept ones.
+const QSet<QString> kPerTable = {QStringLiteral("sa_TableGuard"), QStringLiteral("sa_TableGuardRight"),
+                                 QStringLiteral("sa_TableReadRight")};
+
 // Each table's rows as sorted texts, the columns the kept database had in
-// the types the upgraded one gives them.
+// the types the upgraded one gives them; of the declarations per table,
+// those of the tables the kept database had.
 QMap<QString, QStringList> rowsOf(TADOConnection &db, const QMap<QString, QStringList> &columnTypes) {
+  QStringList tables;
+  for (auto it = columnTypes.constBegin(); it != columnTypes.constEnd(); ++it)
+    tables << QStringLiteral("'%1'").arg(QString(it.key()).replace(QLatin1Char('\''), QStringLiteral("''")));
   QMap<QString, QStringList> out;
   for (auto it = columnTypes.constBegin(); it != columnTypes.constEnd(); ++it) {
     QStringList values;
     for (const QString &column : it.value())
       values << column;
+    const QString kept = kPerTable.contains(it.key())
+                             ? QStringLiteral(" WHERE t.\"TableName\"::text IN (%1)").arg(tables.join(QLatin1Char(',')))
+                             : QString();
     const PgResult r = db.Exec(QStringLiteral("SELECT coalesce(array_agg(x ORDER BY x), '{}')::text FROM "
-                                              "(SELECT ROW(%1)::text AS x FROM %2 t) s")
-                                   .arg(values.join(QStringLiteral(", ")), QString::fromUtf8(QuoteIdent(it.key()))));
+                                              "(SELECT ROW(%1)::text AS x FROM %2 t%3) s")
+                                   .arg(values.join(QStringLiteral(", ")), QString::fromUtf8(QuoteIdent(it.key())), kept));
     out.insert(it.key(), {keptText(r, 0, 0)});
   }
   return out;

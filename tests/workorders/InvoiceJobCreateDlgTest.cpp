@@ -7,11 +7,16 @@
 
 #include "RecordFormFixture.h"
 
+#include "../core/ModalDriver.h"
+
 #include "ADODataSet.h"
+#include "DlgAccountSelect.h"
+#include "DlgServiceTypeSelect.h"
 #include "LookupComboBox.h"
 #include "PurchaseInvoiceCreateJobDlg.h"
 #include "ScriptedMessages.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -196,6 +201,88 @@ TEST_F(InvoiceJobCreateDlgTest, ListsAreReadAgainAtEveryDropDownWhenTheOptionSay
   auto d = Dialog();
   for (TLookupComboBox *combo : {d->JobTypeCmb, d->JobPriorityLuCmb, d->AccountLuCmb, d->ServiceTypeLuCmb, d->ControllerCmb})
     EXPECT_EQ(combo->RefreshMode(), int(TLookupComboBox::rmOnDropDown)) << combo->objectName().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The account and the service type are searched in their pickers: a record
+// picked there is the combo's, one added since the combo's list was read
+// too; a cancelled picker leaves the combo as it was. The service type
+// picked gives the account code shown where accounts are not chosen.
+struct InvoiceJobPickCase {
+  const char *label;
+  bool account;
+  bool accept;
+  int held, picked, shown;
+};
+
+class InvoiceJobPickTest : public InvoiceJobCreateDlgTest, public ::testing::WithParamInterface<InvoiceJobPickCase> {};
+
+TEST_P(InvoiceJobPickTest, ThePickersFillTheirCombos) {
+  const InvoiceJobPickCase &c = GetParam();
+  SetOption(QStringLiteral("EditAccount"), c.account ? QStringLiteral("True") : QStringLiteral("False"));
+  Sql(QStringLiteral("INSERT INTO \"Account\" (\"AccountID\", \"AccountCode\", \"AccountDescription\") VALUES "
+                     "(71, '6100', 'Filters'), (72, '6200', 'Spares');"
+                     "INSERT INTO \"LU_ServiceType\" (\"ServiceTypeID\", \"ServiceTypeDesc\") VALUES "
+                     "(81, 'Filters'), (82, 'Lamps')"));
+  auto d = Dialog();
+  TLookupComboBox *combo = c.account ? d->AccountLuCmb : d->ServiceTypeLuCmb;
+  QPushButton *button = c.account ? d->PickAccountBtn : d->PickServiceTypeBtn;
+  ASSERT_TRUE(button->isVisibleTo(d.get()));
+  // Added after the dialog read its lists.
+  Sql(c.account ? QStringLiteral("INSERT INTO \"Account\" (\"AccountID\", \"AccountCode\", \"AccountDescription\") "
+                                 "VALUES (73, '6300', 'Lamps')")
+                : QStringLiteral("INSERT INTO \"LU_ServiceType\" (\"ServiceTypeID\", \"ServiceTypeDesc\") VALUES "
+                                 "(83, 'Doors')"));
+  combo->SetKeyValue(c.held ? QVariant(c.held) : QVariant());
+  QVariant startedOn;
+  {
+    std::unique_ptr<QTimer> answer;
+    if (c.account)
+      answer = OnNextModal<TAccountSelectDlg>([&c, &startedOn](TAccountSelectDlg &p) {
+        startedOn = p.AccountListSP->FieldByName(u"AccountID").Value();
+        if (!c.accept)
+          return p.reject();
+        p.AccountListSP->Locate(QStringLiteral("AccountID"), c.picked);
+        p.accept();
+      });
+    else
+      answer = OnNextModal<TServiceTypeSelectDlg>([&c, &startedOn](TServiceTypeSelectDlg &p) {
+        startedOn = p.ServiceTypeSP->FieldByName(u"ServiceTypeID").Value();
+        if (!c.accept)
+          return p.reject();
+        p.ServiceTypeSP->Locate(QStringLiteral("ServiceTypeID"), c.picked);
+        p.TemplateOkBtn->click();
+      });
+    button->click();
+  }
+  if (c.held)
+    EXPECT_EQ(startedOn.toInt(), c.held);
+  EXPECT_EQ(combo->KeyValue().toInt(), c.shown);
+  EXPECT_FALSE(combo->FaceText().isEmpty() && c.shown) << "the picked record has no text in the combo";
+  if (!c.account && c.accept)
+    EXPECT_EQ(d->AccountCodeLbl->text(), MainDM->CalculateAccountCode(c.picked, 0, 7, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pickers, InvoiceJobPickTest,
+    ::testing::Values(InvoiceJobPickCase{"account_picked", true, true, 0, 72, 72},
+                      InvoiceJobPickCase{"account_added_since", true, true, 71, 73, 73},
+                      InvoiceJobPickCase{"account_cancelled", true, false, 71, 0, 71},
+                      InvoiceJobPickCase{"service_type_picked", false, true, 81, 82, 82},
+                      InvoiceJobPickCase{"service_type_added_since", false, true, 0, 83, 83},
+                      InvoiceJobPickCase{"service_type_cancelled", false, false, 81, 0, 81}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// Where accounts are not chosen, neither is the account picker offered.
+TEST_F(InvoiceJobCreateDlgTest, TheAccountPickerIsOfferedWhereAccountsAreChosen) {
+  SetOption(QStringLiteral("EditAccount"), QStringLiteral("False"));
+  auto d = Dialog();
+  EXPECT_FALSE(d->PickAccountBtn->isVisibleTo(d.get()));
+  EXPECT_FALSE(d->AccountLuCmb->isVisibleTo(d.get()));
+  EXPECT_TRUE(d->PickServiceTypeBtn->isVisibleTo(d.get()));
 }
 
 } // namespace

@@ -24,7 +24,12 @@ INSERT INTO "Site" ("SiteID", "SiteName", "CompanyID") VALUES (60, 'Civic Centre
 INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "SiteID", "IssuedToCompanyID",
                    "EstimatedPrice", "FixedPrice", "JobDesc") VALUES
   (12, 1, 'Dana', 9, 60, 7, 150, 120, 'Replace the filters');
-INSERT INTO "Asset" ("AssetID", "AssetName", "SiteID") VALUES (81, 'Chiller 1', 60), (82, 'Chiller 2', 60);
+INSERT INTO "SiteBuilding" ("SiteBuildingID", "SiteID", "BuildingName") VALUES (61, 60, 'Annex');
+INSERT INTO "SiteBuildingLevel" ("SiteBuildingLevelID", "SiteBuildingID", "LevelDesc") VALUES (62, 61, 'Roof');
+INSERT INTO "SiteBuildingLevelRoom" ("SiteBuildingLevelRoomID", "SiteBuildingLevelID", "RoomDesc") VALUES
+  (63, 62, 'Plant Room');
+INSERT INTO "Asset" ("AssetID", "AssetName", "SiteID", "SiteBuildingID", "SiteBuildingLevelID",
+                     "SiteBuildingLevelRoomID") VALUES (81, 'Chiller 1', 60, 61, 62, 63), (82, 'Chiller 2', 60, 61, 62, NULL);
 INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID") VALUES (1, 12, 81), (2, 12, 82);
 INSERT INTO "JobAttendance" ("JobID", "SignInDate", "SignOutDate") VALUES (12, '2026-11-02 08:00', '2026-11-02 10:30');
 INSERT INTO "Comment" ("CommentID", "TypeID", "PrimaryID", "CommentDate", "Comment")
@@ -58,6 +63,19 @@ TEST_F(InvoiceJobDetailsDlgTest, ShowsTheJobWithItsAssetsVisitsAndCommentsCounte
   EXPECT_EQ(tabs->tabText(tabs->indexOf(d.AttendanceTS)), QStringLiteral("Attendance (1)"));
   EXPECT_EQ(d.AttendanceGrid->model()->index(0, 6).data().toString(), QStringLiteral("2.50"));
   EXPECT_FALSE(d.TemplateCancelBtn->isVisibleTo(&d));
+  // Where each asset stands: its building, level and room.
+  QStringList places;
+  const QAbstractItemModel *assets = d.AssetGrid->model();
+  for (int row = 0; row < assets->rowCount(); ++row) {
+    QStringList cells;
+    for (const QString &caption : {QStringLiteral("Asset Name"), QStringLiteral("Building Name"),
+                                   QStringLiteral("Level"), QStringLiteral("Room")})
+      for (int column = 0; column < assets->columnCount(); ++column)
+        if (assets->headerData(column, Qt::Horizontal).toString() == caption)
+          cells << assets->index(row, column).data().toString();
+    places << cells.join(QLatin1Char('/'));
+  }
+  EXPECT_EQ(places.join(QLatin1Char('|')), QStringLiteral("Chiller 1/Annex/Roof/Plant Room|Chiller 2/Annex/Roof/"));
 }
 
 TEST_F(InvoiceJobDetailsDlgTest, ClearFixedPriceClearsItAtOnce) {

@@ -28,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,6 +155,65 @@ INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "JobID", "StartDate", "Descripti
   EXPECT_EQ(costs.SaleInvoiceItemGrid->model()->rowCount(), 2);
   EXPECT_EQ(costs.SaleInvoiceItemGrid->model()->index(1, 2).data().toString(), QStringLiteral("Other job"));
 }
+
+// A column of one sale-invoice grid resized: the other grid's three amounts
+// take the widths of its three, and its columns before them are as wide
+// together as the resized grid's (its narrowest widened or its widest
+// narrowed). The invoices follow the items only while their page shows.
+struct SaleInvoiceColumnCase {
+  const char *label;
+  bool resizeItems;
+  int column, width;
+  bool pageShown;
+  bool aligned;
+};
+
+class SaleInvoiceColumnTest : public JobCostsTabTest, public ::testing::WithParamInterface<SaleInvoiceColumnCase> {};
+
+TEST_P(SaleInvoiceColumnTest, TheAmountsOfBothGridsStandUnderEachOther) {
+  const SaleInvoiceColumnCase &c = GetParam();
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_SaleInvoiceStatus" ("SaleInvoiceStatusID", "SaleInvoiceStatusDesc") VALUES (2, 'Approved')
+ON CONFLICT DO NOTHING;
+INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceStatusID", "InvoiceDate", "TotalExcGST",
+                           "GSTAmount", "TotalIncGST") VALUES (701, 'SI-701', 2, '2026-12-10', 100, 10, 110);
+INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "JobID", "StartDate", "Description", "TotalExcGST", "GSTAmount",
+                               "TotalIncGST") VALUES (701, 501, '2026-12-01', 'Labour', 100, 10, 110);
+)SQL"));
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  TJobCostsTab &costs = *form->CostsTab;
+  form->JobPageControl->setCurrentWidget(form->CostTS);
+  costs.CostPageCtrl->setCurrentWidget(c.pageShown ? costs.SalesInvoiceTS : costs.CostDetailTS);
+  ASSERT_TRUE(costs.SaleInvoiceItemSP->Active());
+  QHeaderView *invoices = costs.SaleInvoiceGrid->horizontalHeader();
+  QHeaderView *items = costs.SaleInvoiceItemGrid->horizontalHeader();
+  const auto widths = [](QHeaderView *header) {
+    int lead = 0;
+    for (int column = 0; column < header->count() - 3; ++column)
+      lead += header->sectionSize(column);
+    QStringList shown{QString::number(lead)};
+    for (int column = header->count() - 3; column < header->count(); ++column)
+      shown << QString::number(header->sectionSize(column));
+    return shown.join(QLatin1Char(' '));
+  };
+  const QString itemsBefore = widths(items);
+  (c.resizeItems ? items : invoices)->resizeSection(c.column, c.width);
+  if (c.aligned)
+    EXPECT_EQ(widths(items), widths(invoices));
+  else
+    EXPECT_EQ(widths(items), itemsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resized, SaleInvoiceColumnTest,
+    ::testing::Values(SaleInvoiceColumnCase{"InvoiceStatusWidened", false, 2, 400, true, true},
+                      SaleInvoiceColumnCase{"InvoiceNumberNarrowed", false, 0, 30, true, true},
+                      SaleInvoiceColumnCase{"InvoiceAmountWidened", false, 6, 170, true, true},
+                      SaleInvoiceColumnCase{"ItemDescriptionWidened", true, 2, 500, true, true},
+                      SaleInvoiceColumnCase{"ItemAmountNarrowed", true, 5, 60, false, true},
+                      SaleInvoiceColumnCase{"InvoicesWhileTheirPageIsHidden", false, 2, 400, false, false}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 // An invoice's row is coloured by its status; the items it bills for other
 // jobs are grey.

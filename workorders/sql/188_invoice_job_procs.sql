@@ -280,8 +280,8 @@ DROP FUNCTION IF EXISTS "PurchaseInvoice_JobAsset_ByJobID"(bigint);
 CREATE FUNCTION "PurchaseInvoice_JobAsset_ByJobID"(
   "JobID" bigint)
 RETURNS TABLE ("AssetName" varchar, "AssetNo" varchar, "Barcode" varchar, "JobAssetDesc" varchar,
-               "BuildingName" varchar, "Location" varchar, "EnteredDate" timestamp, "Maintained" boolean,
-               "Result" varchar)
+               "BuildingName" varchar, "LevelDesc" varchar, "RoomDesc" varchar, "Location" varchar,
+               "EnteredDate" timestamp, "Maintained" boolean, "Result" varchar)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -289,11 +289,13 @@ BEGIN
   PERFORM public."sa_RequireLogin"();
   RETURN QUERY
   SELECT a."AssetName"::varchar, a."AssetNo"::varchar, a."Barcode"::varchar, ja."JobAssetDesc"::varchar,
-         b."BuildingName"::varchar, a."Location"::varchar, ja."EnteredDate", ja."Maintained",
-         ja."InspectionResult"::varchar
+         b."BuildingName"::varchar, l."LevelDesc"::varchar, r."RoomDesc"::varchar, a."Location"::varchar,
+         ja."EnteredDate", ja."Maintained", ja."InspectionResult"::varchar
   FROM public."JobAsset" ja
   JOIN public."Asset" a ON a."AssetID" = ja."AssetID"
   LEFT JOIN public."SiteBuilding" b ON b."SiteBuildingID" = a."SiteBuildingID"
+  LEFT JOIN public."SiteBuildingLevel" l ON l."SiteBuildingLevelID" = a."SiteBuildingLevelID"
+  LEFT JOIN public."SiteBuildingLevelRoom" r ON r."SiteBuildingLevelRoomID" = a."SiteBuildingLevelRoomID"
   WHERE ja."JobID" = "PurchaseInvoice_JobAsset_ByJobID"."JobID"
   ORDER BY a."AssetName", a."AssetID";
 END

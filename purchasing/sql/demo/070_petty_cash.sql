@@ -26,3 +26,9 @@ JOIN "CompanyContact" k ON k."CompanyContactID" = v.contact
 WHERE v.claim IS NULL OR EXISTS (SELECT 1 FROM "PettyCashClaim" p WHERE p."PettyCashClaimID" = v.claim)
 ON CONFLICT ("JobAdditionalCostID") DO NOTHING;
 
+
+INSERT INTO "LU_PaymentType" ("PaymentTypeID", "PaymentTypeDesc")
+VALUES (1, 'Cash'), (2, 'Company Card'), (3, 'Personal Card')
+ON CONFLICT ("PaymentTypeID") DO NOTHING;
+UPDATE "JobAdditionalCost" SET "PaymentTypeID" = 1
+WHERE "JobAdditionalCostID" = 90001 AND "PaymentTypeID" IS NULL;

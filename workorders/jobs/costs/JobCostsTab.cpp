@@ -26,15 +26,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace FormBuilder;
 
@@ -464,6 +468,54 @@ void TJobCostsTab::buildSaleInvoices() {
   split->addWidget(SaleInvoiceItemGrid);
   Column{split}.AttachTo(SalesInvoiceTS);
   ShowCountOnTab(SalesInvoiceTS, S("Sales Invoice"), SaleInvoiceSP);
+  // The amounts of an invoice and of its items stand under each other as
+  // either grid's columns or the form are resized.
+  connect(SaleInvoiceGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this] { SyncSaleInvoiceColumnWidths(false); });
+  connect(SaleInvoiceItemGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this] { SyncSaleInvoiceColumnWidths(true); });
+  SaleInvoiceGrid->installEventFilter(this);
+}
+
+bool TJobCostsTab::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == SaleInvoiceGrid && event->type() == QEvent::Resize)
+    SyncSaleInvoiceColumnWidths(false);
+  return QObject::eventFilter(watched, event);
+}
+
+void TJobCostsTab::SyncSaleInvoiceColumnWidths(bool fromItems) {
+  if (m_syncingSaleInvoiceColumns || !SaleInvoiceItemSP->Active())
+    return;
+  if (!fromItems && CostPageCtrl->currentWidget() != SalesInvoiceTS)
+    return;
+  const QScopedValueRollback syncing(m_syncingSaleInvoiceColumns, true);
+  QHeaderView *from = (fromItems ? SaleInvoiceItemGrid : SaleInvoiceGrid)->horizontalHeader();
+  QHeaderView *to = (fromItems ? SaleInvoiceGrid : SaleInvoiceItemGrid)->horizontalHeader();
+  const int fromLead = from->count() - 3, toLead = to->count() - 3;
+  if (toLead < 1)
+    return;
+  // The width of the columns before the three amounts.
+  int lead = 0;
+  for (int column = 0; column < fromLead; ++column)
+    lead += from->sectionSize(column);
+  int own = 0, widest = -1, narrowest = -1;
+  for (int column = 0; column < toLead; ++column) {
+    if (to->isSectionHidden(column))
+      continue;
+    const int width = to->sectionSize(column);
+    own += width;
+    if (widest < 0 || width > to->sectionSize(widest))
+      widest = column;
+    if (narrowest < 0 || width < to->sectionSize(narrowest))
+      narrowest = column;
+  }
+  if (widest >= 0) {
+    const int column = own < lead ? narrowest : widest;
+    to->resizeSection(column, std::max(to->sectionSize(column) + lead - own, to->minimumSectionSize()));
+  }
+  for (int i = 1; i <= 3; ++i)
+    if (from->count() - i >= 0)
+      to->resizeSection(to->count() - i, from->sectionSize(from->count() - i));
 }
 
 void TJobCostsTab::showCharges() {

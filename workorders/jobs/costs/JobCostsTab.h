@@ -78,6 +78,10 @@ public:
   void RefreshSummary();
   // Fills the "Actual Hrs" labels from the job's labour lines.
   void CalculateActualHours(TDataSet &labour);
+  // Stands the sale-invoice items' columns under the invoices' (fromItems:
+  // the invoices' under the items'): the three amounts under each other,
+  // the columns before them as wide together as the other grid's.
+  void SyncSaleInvoiceColumnWidths(bool fromItems = false);
 
   // (charge / cost - 1) x 100 to four decimals; 0 without a cost above 0.
   static TMoney MarkupPercent(TMoney cost, TMoney charge);
@@ -99,6 +103,10 @@ private:
   bool chargeVisible() const;
   qint64 jobKey() const;
 
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
   TJobDetailsFrm &m_form;
   QHash<QString, QLabel *> m_figures;
+  // While the widths of one sale-invoice grid follow the other's.
+  bool m_syncingSaleInvoiceColumns = false;
 };

@@ -85,6 +85,8 @@ TJobDetailsDlg::TJobDetailsDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(pa
                                       {S("Barcode"), 90, tr("Barcode")},
                                       {S("JobAssetDesc"), 120, tr("Frequency")},
                                       {S("BuildingName"), 140, tr("Building Name")},
+                                      {S("LevelDesc"), 100, tr("Level")},
+                                      {S("RoomDesc"), 100, tr("Room")},
                                       {S("Location"), 140, tr("Location")},
                                       {S("EnteredDate"), 110, tr("Entered Date")},
                                       {S("Maintained"), 70, tr("Inspected")},

@@ -5,12 +5,14 @@
 #include "DMMain.h"
 #include "DeclaredEnabling.h"
 #include "Exceptions.h"
+#include "FormActions.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "JobDetailsDlg.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "RecordPicker.h"
 #include "ResultOutput.h"
 #include "TemplateFrmMaintenance.h"
 #include "Utf8.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,11 +94,25 @@ TPurchaseInvoiceCreateJobDlg::TPurchaseInvoiceCreateJobDlg(QWidget *parent) : TP
   ReceivedDatePicker = picker("ReceivedDatePicker");
   CompletedDatePicker = picker("CompletedDatePicker");
 
+  const auto pickerButton = [this](const char *name) {
+    auto *button = new QPushButton(S("..."), this);
+    button->setObjectName(S(name));
+    button->setMaximumWidth(button->fontMetrics().horizontalAdvance(S("....")) + 12);
+    return button;
+  };
+  PickAccountBtn = pickerButton("PickAccountBtn");
+  PickServiceTypeBtn = pickerButton("PickServiceTypeBtn");
   auto *accountBox = new QWidget(this);
   auto *accountRow = new QHBoxLayout(accountBox);
   accountRow->setContentsMargins(0, 0, 0, 0);
-  accountRow->addWidget(AccountLuCmb);
-  accountRow->addWidget(AccountCodeLbl);
+  accountRow->addWidget(AccountLuCmb, 1);
+  accountRow->addWidget(PickAccountBtn);
+  accountRow->addWidget(AccountCodeLbl, 1);
+  auto *serviceTypeBox = new QWidget(this);
+  auto *serviceTypeRow = new QHBoxLayout(serviceTypeBox);
+  serviceTypeRow->setContentsMargins(0, 0, 0, 0);
+  serviceTypeRow->addWidget(ServiceTypeLuCmb, 1);
+  serviceTypeRow->addWidget(PickServiceTypeBtn);
 
   auto *column = new QVBoxLayout(Body());
   column->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +123,7 @@ TPurchaseInvoiceCreateJobDlg::TPurchaseInvoiceCreateJobDlg(QWidget *parent) : TP
   addField("JobPriorityPnl", "Job Priority", JobPriorityLuCmb, "JobPriority", "\t- Job Priority can not be blank\r\n");
   addField("ClientPnl", "Client", ClientLuCmb, "Client", "\t- Client can not be blank\r\n");
   addField("AccountPnl", "Account", accountBox, "Account", "\t- Account can not be blank\r\n");
-  addField("ServiceTypePnl", "Service Type", ServiceTypeLuCmb, "ServiceType", "\t- Service Type can not be blank\r\n");
+  addField("ServiceTypePnl", "Service Type", serviceTypeBox, "ServiceType", "\t- Service Type can not be blank\r\n");
   addField("DepartmentPnl", "Department", DepartmentCmb, "Department", "\t- Department can not be blank\r\n");
   addField("ContractPnl", "Contract", ContractLuCmb, "Contract", "\t- Contract can not be blank\r\n");
   addField("ControlledByPnl", "Controlled By", ControllerCmb, "ControlledBy", "\t- Controlled By can not be blank\r\n");
@@ -142,6 +159,7 @@ TPurchaseInvoiceCreateJobDlg::TPurchaseInvoiceCreateJobDlg(QWidget *parent) : TP
   const bool editAccount = ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
   TDeclaredEnabling *enabling =
       DeclareEnabling(this, {{.Target = AccountLuCmb, .Also = [editAccount] { return editAccount; }, .Shows = true},
+                             {.Target = PickAccountBtn, .Also = [editAccount] { return editAccount; }, .Shows = true},
                              {.Target = AccountCodeLbl,
                               .Also = [editAccount] { return !editAccount; },
                               .Shows = true}});
@@ -154,6 +172,14 @@ TPurchaseInvoiceCreateJobDlg::TPurchaseInvoiceCreateJobDlg(QWidget *parent) : TP
   connect(SiteLuCmb, &TLookupComboBox::keyValueChosen, this, [this] { siteChosen(); });
   connect(ClientLuCmb, &TLookupComboBox::keyValueChosen, this, [this] { clientChosen(); });
   connect(ServiceTypeLuCmb, &TLookupComboBox::keyValueChosen, this, [this] { showAccountCode(); });
+  connect(PickAccountBtn, &QPushButton::clicked, this,
+          [this] { RunGuarded(this, [this] { pick(AccountLuCmb, "TAccountSelectDlg", "AccountID"); }); });
+  connect(PickServiceTypeBtn, &QPushButton::clicked, this, [this] {
+    RunGuarded(this, [this] {
+      if (pick(ServiceTypeLuCmb, "TServiceTypeSelectDlg", "ServiceTypeID"))
+        showAccountCode();
+    });
+  });
 
   // The fields the options show; the dialog is as high as they are.
   const TProcCall visible =
@@ -183,7 +209,11 @@ void TPurchaseInvoiceCreateJobDlg::addField(const char *panel, const char *capti
   control->setParent(p);
   row->addWidget(control, 1);
   static_cast<QVBoxLayout *>(Body()->layout())->addWidget(p);
-  m_fields.push_back({p, control == AccountLuCmb->parentWidget() ? AccountLuCmb : control, flag, blank});
+  // A combo sits in a row with its picker: the combo is what is filled.
+  QWidget *filled = control == AccountLuCmb->parentWidget()       ? static_cast<QWidget *>(AccountLuCmb)
+                    : control == ServiceTypeLuCmb->parentWidget() ? static_cast<QWidget *>(ServiceTypeLuCmb)
+                                                                  : control;
+  m_fields.push_back({p, filled, flag, blank});
 }
 
 void TPurchaseInvoiceCreateJobDlg::siteChosen() {
@@ -209,6 +239,19 @@ void TPurchaseInvoiceCreateJobDlg::clientChosen() {
 void TPurchaseInvoiceCreateJobDlg::showAccountCode() {
   AccountCodeLbl->setText(MainDM->CalculateAccountCode(KeyOrNull(ServiceTypeLuCmb).toInt(),
                                                        KeyOrNull(SiteLuCmb).toInt(), int(IssuedToCompanyID), 0));
+}
+
+bool TPurchaseInvoiceCreateJobDlg::pick(TLookupComboBox *combo, const char *className, const char *keyField) {
+  const QVariant held = KeyOrNull(combo);
+  const std::optional<TPickedRecord> picked =
+      PickRecord(this, S(className), {}, held.isNull() ? QVariantMap() : QVariantMap{{S(keyField), held}});
+  if (!picked || picked->Key.isNull())
+    return false;
+  // The list may not hold a record added since it was read.
+  if (combo->ListSource() && combo->ListSource()->Lookup(S(keyField), {picked->Key}, S(keyField)).isNull())
+    combo->RequeryList();
+  combo->SetKeyValue(picked->Key);
+  return true;
 }
 
 bool TPurchaseInvoiceCreateJobDlg::blank(const TJobField &field) const {

@@ -8,6 +8,7 @@ class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class TADOStoredProc;
 class TLookupComboBox;
 
@@ -48,7 +49,10 @@ public:
   TLookupComboBox *ClientLuCmb = nullptr;
   TLookupComboBox *AccountLuCmb = nullptr;
   QLabel *AccountCodeLbl = nullptr;
+  // The chart of accounts and the service types searched in their pickers.
+  QPushButton *PickAccountBtn = nullptr;
   TLookupComboBox *ServiceTypeLuCmb = nullptr;
+  QPushButton *PickServiceTypeBtn = nullptr;
   TLookupComboBox *DepartmentCmb = nullptr;
   TLookupComboBox *ContractLuCmb = nullptr;
   TLookupComboBox *ControllerCmb = nullptr;
@@ -74,6 +78,8 @@ private:
   void siteChosen();
   void clientChosen();
   void showAccountCode();
+  // The picker className offered on combo's key; true when one was taken.
+  bool pick(TLookupComboBox *combo, const char *className, const char *keyField);
   bool blank(const TJobField &field) const;
   std::vector<TJobField> m_fields;
   qint64 m_jobId = 0;
