@@ -40,5 +40,14 @@ void RegisterReportingForms() {
   RegisterFormClass(QStringLiteral("TChartFrm"), [] { return new TChartFrm; });
   RegisterFormClass(QStringLiteral("TNewsFeedDlg"), [] { return new TNewsFeedDlg; });
   // The merge-field picker, for the forms whose texts take merge fields.
-  RegisterFormClass(QStringLiteral("TSelectFieldsDlg"), [] { return new TSelectFieldsDlg; });
+  RegisterDialogClass(
+      QStringLiteral("TSelectFieldsDlg"), [] { return new TSelectFieldsDlg; },
+      {.Inputs =
+           [](QDialog &dialog, const QVariantMap &inputs) {
+             if (inputs.contains(QStringLiteral("FieldListKind")))
+               static_cast<TSelectFieldsDlg &>(dialog).SetFieldListKind(inputs.value(QStringLiteral("FieldListKind")).toInt());
+           },
+       .Outputs = [](QDialog &dialog) {
+         return QVariantMap{{QStringLiteral("Placeholders"), static_cast<TSelectFieldsDlg &>(dialog).Placeholders()}};
+       }});
 }

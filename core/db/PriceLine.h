@@ -54,3 +54,66 @@ struct TPricedLine {
 
 // Throws EMoneyRange when an amount leaves the money range.
 TPricedLine Price(const TPriceLine &line);
+
+// Which amount of a line was typed or changed (Reprice).
+enum class TPriceChange {
+  Quantity,
+  SupplierCost,
+  SupplierMarkup,
+  Cost,
+  Markup,
+  Charge,
+  CostExTax,
+  CostIncTax,
+  ExTax,
+  IncTax,
+  CostTaxCode,
+  // A tax code of the charge, a tax typed, or a "Recalculate".
+  Other
+};
+
+// A line whose every amount may be typed: a supplier's price marked up to the
+// cost, the cost marked up to the charge, and both sides' totals with their
+// tax. An amount not kept is empty.
+struct TLineAmounts {
+  // The quantity is Count / Per units (hours and minutes: minutes / 60), so
+  // that a price times it is worked out exactly before it goes to the cent.
+  std::optional<TMoney> Count;
+  int64_t Per = 1;
+  // A count of nothing or none counts as, and becomes, one.
+  bool CountAtLeastOne = false;
+  // The supplier's price and its markup to the cost (SupplierKept: the line
+  // has them).
+  bool SupplierKept = false;
+  std::optional<TMoney> SupplierCost;
+  std::optional<TMoney> SupplierMarkup;
+  // Per unit.
+  std::optional<TMoney> Cost;
+  std::optional<TMoney> Markup;
+  std::optional<TMoney> Charge;
+  std::optional<TMoney> CostExTax;
+  std::optional<TMoney> CostTax;
+  std::optional<TMoney> CostIncTax;
+  std::optional<TMoney> ExTax;
+  std::optional<TMoney> Tax;
+  std::optional<TMoney> IncTax;
+  TMoney CostTaxRate;
+  TMoney TaxRate;
+  // A side the user may not change keeps its totals (a fixed charge gives
+  // way to the markup instead).
+  bool CostFixed = false;
+  bool ChargeFixed = false;
+  // A credit note's line is charged to nobody.
+  bool CreditNote = false;
+  TRounding Rounding = TRounding::Nearest;
+};
+
+// Works the line out again after changed: a typed total gives its price per
+// unit (nothing without a quantity); the supplier's price gives the cost and
+// the cost gives the supplier's price back; with a markup, the cost gives the
+// charge (or, the charge fixed, a typed markup gives the cost) and a typed
+// charge gives the markup, while a line without one keeps none; then each
+// total to the cent and each total with tax the total plus its tax exactly;
+// a typed total stays as typed. A divisor of nothing (a rate of -100 %)
+// leaves the value that would be divided as it was.
+void Reprice(TLineAmounts &line, TPriceChange changed);

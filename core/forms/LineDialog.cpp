@@ -44,6 +44,8 @@ void TLineDialog::DeclarePriceLine(TPriceLineDecl decl) {
   ::DeclarePriceLine(*m_rules, *m_line, m_price);
 }
 
-void TLineDialog::PriceNow() {
-  RunGuarded(this, [this] { PriceRow(*m_line, m_price, m_price.Cost); });
+void TLineDialog::PriceNow() { PriceNow(m_price.Cost); }
+
+void TLineDialog::PriceNow(const QString &changed) {
+  RunGuarded(this, [this, &changed] { m_rules->Quietly([this, &changed] { PriceRow(*m_line, m_price, changed); }); });
 }

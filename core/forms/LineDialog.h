@@ -47,8 +47,10 @@ public:
   // Prices the line by the price line's one rule whenever a field it reads
   // changes.
   void DeclarePriceLine(TPriceLineDecl decl);
-  // Works the price line out again now (a "Recalculate" button).
+  // Works the price line out again now (a "Recalculate" button names the
+  // cost, or what changed names); its writes set off no rule.
   void PriceNow();
+  void PriceNow(const QString &changed);
   // The enabling of the dialog's controls by the caller's state and the
   // user's rights (Enabling); applied as the line opens. A caller that is
   // not editing gives its state to Enabling first: the dialog then only

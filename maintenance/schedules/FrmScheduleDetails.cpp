@@ -171,12 +171,8 @@ void TScheduleDetailsFrm::declareActions() {
                                      [this] {
                                        if (!JobHistorySP->Active() || JobHistorySP->IsEmpty())
                                          return;
-                                       if (auto dialog = RegisteredDialog(S("TJobDetailsDlg"), this)) {
-                                         QMetaObject::invokeMethod(
-                                             dialog.get(), "LoadJob",
-                                             Q_ARG(qint64, JobHistorySP->FieldByName(u"JobID").AsLargeInt()));
-                                         dialog->exec();
-                                       }
+                                       ExecRegisteredDialog(this, S("TJobDetailsDlg"),
+                                                            {{S("JobID"), JobHistorySP->FieldByName(u"JobID").Value()}});
                                      },
                                  .Category = S("JobHistoryGrid")});
   OpenPurchaseInvoiceAction = DeclareAction({.Name = S("OpenPurchaseInvoiceAction"),

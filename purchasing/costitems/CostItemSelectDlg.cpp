@@ -69,17 +69,6 @@ constexpr TCostItemAttach kCostItemAttach[] = {
 // The owner key of a line without one.
 constexpr qint64 kNoOwner = -1;
 
-// A dialog of another subsystem, made by its registered class name.
-std::unique_ptr<QDialog> RegisteredDialog(const QString &className, QWidget *parent) {
-  std::unique_ptr<QDialog> dialog(qobject_cast<QDialog *>(CreateRegisteredForm(className)));
-  if (!dialog)
-    return dialog;
-  // Owned here: exec() must not delete it as a window closed by the user.
-  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-  dialog->setParent(parent, dialog->windowFlags());
-  return dialog;
-}
-
 } // namespace
 
 TCostItemSelectDlg::TCostItemSelectDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
@@ -258,24 +247,17 @@ void TCostItemSelectDlg::showJob() {
                TMsgDlgBtn::mbOK, this);
     return;
   }
-  if (auto dialog = RegisteredDialog(S("TJobDetailsDlg"), this)) {
-    QMetaObject::invokeMethod(dialog.get(), "LoadJob",
-                              Q_ARG(qint64, CostItemTbl->FieldByName(u"JobNo").AsLargeInt()));
-    dialog->exec();
-  }
+  ExecRegisteredDialog(this, S("TJobDetailsDlg"), {{S("JobID"), CostItemTbl->FieldByName(u"JobNo").Value()}});
 }
 
 void TCostItemSelectDlg::newJob() {
-  auto dialog = RegisteredDialog(S("TPurchaseInvoiceCreateJobDlg"), this);
-  if (!dialog)
-    return;
-  dialog->setProperty("IssuedToCompanyID", m_supplierId);
+  QVariantMap inputs{{S("IssuedToCompanyID"), m_supplierId}};
   // The job is for the focused line: the server gives it the job, or
   // refuses when another user gave it one meanwhile.
   if (!CostItemTbl->IsEmpty()) {
-    dialog->setProperty("ItemTypeID", CostItemTbl->FieldByName(u"ItemTypeID").AsInteger());
-    dialog->setProperty("PrimaryID", CostItemTbl->FieldByName(u"PrimaryID").AsLargeInt());
+    inputs.insert(S("ItemTypeID"), CostItemTbl->FieldByName(u"ItemTypeID").Value());
+    inputs.insert(S("PrimaryID"), CostItemTbl->FieldByName(u"PrimaryID").Value());
   }
-  if (dialog->exec() == QDialog::Accepted)
+  if (ExecRegisteredDialog(this, S("TPurchaseInvoiceCreateJobDlg"), inputs))
     readList();
 }

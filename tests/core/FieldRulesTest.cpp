@@ -26,8 +26,10 @@ TMoney M(const char *text) { return *TMoney::Parse(QString::fromLatin1(text)); }
 class FieldRulesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (const char *name : {"Qty", "Cost", "Markup", "Charge", "CostExTax", "ExTax", "Tax", "IncTax"})
+    for (const char *name : {"Qty", "Cost", "Markup", "Charge", "CostExTax", "ExTax", "Tax", "IncTax", "Time"})
       line.AddField(QString::fromLatin1(name), TFieldType::ftCurrency);
+    line.AddField(QStringLiteral("Hours"), TFieldType::ftInteger);
+    line.AddField(QStringLiteral("Minutes"), TFieldType::ftInteger);
     line.AddField(QStringLiteral("CostTaxCodeID"), TFieldType::ftInteger);
     line.AddField(QStringLiteral("TaxCodeID"), TFieldType::ftInteger);
     line.AddField(QStringLiteral("Note"), TFieldType::ftString);
@@ -193,6 +195,62 @@ TEST_P(PriceRuleTest, TheLineIsPricedByWhatTheUserEnters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entered, PriceRuleTest, ::testing::ValuesIn(kPriceRuleCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// The quantity a declared line takes: whole hours and minutes, the hours
+// with their fraction written back; or a count that is never nothing. The
+// line says after each pricing whether its cost total moved.
+struct DeclaredQuantityCase {
+  const char *label;
+  bool hoursAndMinutes;
+  const char16_t *typed;
+  const char *value;
+  // Afterwards: the quantity field (Time or Qty), the cost total, and
+  // whether the last pricing moved it.
+  const char *quantity, *costExTax;
+  bool costMoved;
+};
+
+const DeclaredQuantityCase kDeclaredQuantityCases[] = {
+    {"TwentyMinutesAreAThirdOfAnHour", true, u"Minutes", "20", "0.3333", "13.33", true},
+    {"TwoHoursAndNoMinutes", true, u"Hours", "2", "2", "80", true},
+    {"ACountOfNothingIsOne", false, u"Qty", "0", "1", "40", false},
+};
+
+class DeclaredQuantityTest : public FieldRulesTest, public ::testing::WithParamInterface<DeclaredQuantityCase> {};
+
+TEST_P(DeclaredQuantityTest, TheQuantityIsTakenAsDeclared) {
+  const DeclaredQuantityCase &c = GetParam();
+  std::optional<bool> moved;
+  TPriceLineDecl decl{.Cost = QStringLiteral("Cost"),
+                      .Markup = QStringLiteral("Markup"),
+                      .Charge = QStringLiteral("Charge"),
+                      .CostExTax = QStringLiteral("CostExTax"),
+                      .ExTax = QStringLiteral("ExTax"),
+                      .Rounding = [] { return TRounding::Nearest; }};
+  if (c.hoursAndMinutes) {
+    decl.Hours = QStringLiteral("Hours");
+    decl.Minutes = QStringLiteral("Minutes");
+    decl.Time = QStringLiteral("Time");
+    decl.EmptyIsNothing = true;
+  } else {
+    decl.Quantity = QStringLiteral("Qty");
+    decl.QuantityAtLeastOne = true;
+  }
+  decl.Priced = [&moved](bool costMoved) { moved = costMoved; };
+  DeclarePriceLine(rules, line, decl);
+  line.Edit();
+  set(u"Cost", "40");
+  if (c.hoursAndMinutes)
+    line.FieldByName(c.typed).SetValue(QString::fromLatin1(c.value).toInt());
+  else
+    set(c.typed, c.value);
+  EXPECT_EQ(money(c.hoursAndMinutes ? u"Time" : u"Qty"), M(c.quantity));
+  EXPECT_EQ(money(u"CostExTax"), M(c.costExTax));
+  EXPECT_EQ(moved, std::optional<bool>(c.costMoved));
+}
+
+INSTANTIATE_TEST_SUITE_P(Declared, DeclaredQuantityTest, ::testing::ValuesIn(kDeclaredQuantityCases),
                          [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

@@ -731,7 +731,15 @@ class ScheduleInsertFieldTest : public ScheduleFrmTest,
 protected:
   void SetUp() override {
     ScheduleFrmTest::SetUp();
-    RegisterFormClass(QStringLiteral("TSelectFieldsDlg"), [] { return new TFieldPickerStandIn; });
+    RegisterDialogClass(
+        QStringLiteral("TSelectFieldsDlg"), [] { return new TFieldPickerStandIn; },
+        {.Inputs =
+             [](QDialog &dialog, const QVariantMap &inputs) {
+               static_cast<TFieldPickerStandIn &>(dialog).Kind = inputs.value(QStringLiteral("FieldListKind")).toInt();
+             },
+         .Outputs = [](QDialog &dialog) {
+           return QVariantMap{{QStringLiteral("Placeholders"), static_cast<TFieldPickerStandIn &>(dialog).Picked}};
+         }});
   }
   void TearDown() override {
     UnregisterFormClass(QStringLiteral("TSelectFieldsDlg"));

@@ -812,13 +812,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.label); });
 
 // A cost line of an order is the order's: it is no allowance, raises no
-// order of its own and shows the job it is for.
-TEST_F(PurchaseOrderLinesTest, AServiceLineOfTheOrderShowsItsJobAndNoOrderOfItsOwn) {
+// order of its own and shows the job it is for, which the user may change
+// unless orders are raised from jobs only.
+struct OrderServiceJobCase {
+  const char *label;
+  const char *option; // POFromJobOnly
+  bool jobTyped;
+  const char *stored; // the new line's job
+};
+
+class OrderServiceJobTest : public PurchaseOrderLinesTest, public ::testing::WithParamInterface<OrderServiceJobCase> {};
+
+TEST_P(OrderServiceJobTest, AServiceLineOfTheOrderShowsItsJobAndNoOrderOfItsOwn) {
+  const OrderServiceJobCase &c = GetParam();
+  SetOption(QStringLiteral("POFromJobOnly"), QString::fromLatin1(c.option));
+  Sql(QStringLiteral(R"SQL(INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName") VALUES (13, 1, 'Other'))SQL"));
   TPurchaseOrderDetailsFrm *form = Order();
   ASSERT_NE(form, nullptr);
   Edit(*form);
   ASSERT_EQ(form->FormState, fsEdit) << Said();
   QString shown = QStringLiteral("unread");
+  bool typed = false;
   {
     const auto driver = OnNextModal<TJobAdditionalCostDlg>([&](TJobAdditionalCostDlg &d) {
       QStringList visible;
@@ -827,13 +841,32 @@ TEST_F(PurchaseOrderLinesTest, AServiceLineOfTheOrderShowsItsJobAndNoOrderOfItsO
         if (w->isVisibleTo(&d))
           visible << w->objectName();
       shown = visible.join(QLatin1Char(','));
-      d.TemplateCancelBtn->click();
+      d.JobAdditionalCostSP->FieldByName(u"CostTypeID").SetValue(1);
+      d.JobAdditionalCostSP->FieldByName(u"Description").SetValue(QStringLiteral("Valve"));
+      typed = d.JobIDEdit->isEnabled() && !d.JobIDEdit->isReadOnly();
+      if (typed) {
+        d.JobIDEdit->setFocus();
+        d.JobIDEdit->selectAll();
+        QTest::keyClicks(d.JobIDEdit, QStringLiteral("13"));
+        QTest::keyClick(d.JobIDEdit, Qt::Key_Tab);
+      }
+      d.TemplateOkBtn->click();
     });
     form->AddPurchaseOrderService->trigger();
   }
   EXPECT_EQ(shown, QStringLiteral("JobLbl,JobIDEdit"));
-  Cancel(*form);
+  EXPECT_EQ(typed, c.jobTyped);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"JobID\" FROM \"JobAdditionalCost\" WHERE \"PurchaseOrderID\" = 40 "
+                                  "ORDER BY \"JobAdditionalCostID\" DESC LIMIT 1")),
+            QString::fromLatin1(c.stored));
 }
+
+INSTANTIATE_TEST_SUITE_P(Options, OrderServiceJobTest,
+                         ::testing::Values(OrderServiceJobCase{"AnyJob", "false", true, "13"},
+                                           OrderServiceJobCase{"FromJobsOnly", "true", false, "12"}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // A labour line is shown in browse and changed in the order's edit only,
 // its change kept with the order's Save.

@@ -29,12 +29,6 @@ using namespace FormBuilder;
 
 namespace {
 
-// The fields whose change recomputes the line, as the cascade names them.
-const char *const kPriceFields[] = {"Qty",           "CostTaxCodeID", "GrossCost",   "NetCost",
-                                    "MarkupPercent", "ChargeTaxCodeID", "NetCharge", "ChargeGST",
-                                    "ChargeTotal",   "CostPerItem",   "ChargePerItem", "SupplierCostPerItem",
-                                    "SupplierMarkupPercent"};
-
 void SetMoney(TField &field, const std::optional<TMoney> &value) {
   if (MoneyOf(field) == value)
     return;
@@ -155,9 +149,10 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TLineDialog(pare
   const TBoundField uom = f.Text(S("UnitOfMeasure"), S("U.O.M"), S("UnitOfMeasureEdit"));
   JobLbl = new QLabel(tr("Job"), this);
   JobLbl->setObjectName(S("JobLbl"));
-  JobIDEdit = new QLineEdit(this);
-  JobIDEdit->setObjectName(S("JobIDEdit"));
-  JobIDEdit->setReadOnly(true);
+  // Shown for an order's or invoice's line; an order's line may be moved
+  // to another job.
+  const TBoundField jobField = f.Number(S("JobID"), S("Job"), S("JobIDEdit"));
+  JobIDEdit = jobField.As<QLineEdit>();
   const TBoundField status =
       combo("CostStatusID", "Status", LU_CostStatusSP, "CostStatusID", "CostStatusDesc", "StatusLuCmb")
           .NarrowedTo(S("InActive = 0 or InActive = null"));
@@ -263,6 +258,9 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TLineDialog(pare
   m_changeInvoiceNo = MainDM->HasActionRight(S("ChangeInvoiceNo"), S("TJobDetailsFrm"), MainDM->UserID);
   m_poFromJobOnly = ProgramOptionIsOn(MainDM->GetProgramSetting(S("POFromJobOnly")));
   InvoiceNoEdit->setReadOnly(!m_changeInvoiceNo);
+  jobField.Binding->SetReadOnly(
+      !m_ownerIsOrder ||
+      MainDM->GetProgramSetting(S("POFromJobOnly")).trimmed().compare(S("true"), Qt::CaseInsensitive) == 0);
 
   for (const auto &typed : {std::pair{CostPerItemEdit, u"CostPerItem"}, std::pair{NetCostEdit, u"NetCost"},
                             std::pair{CostGSTEdit, u"CostGST"}, std::pair{GrossCostEdit, u"GrossCost"}})
@@ -273,7 +271,7 @@ TJobAdditionalCostDlg::TJobAdditionalCostDlg(QWidget *parent) : TLineDialog(pare
     RunGuarded(this, [this] {
       LookupSupplierMarkup();
       LookupClientMarkup();
-      RecalculateLine(S("SupplierCostPerItem"));
+      PriceNow(S("SupplierCostPerItem"));
     });
   });
   resize(980, 560);
@@ -527,46 +525,6 @@ void TJobAdditionalCostDlg::arrangeAllowance() {
 
 // --- the cascade -----------------------------------------------------------------------
 
-void TJobAdditionalCostDlg::RecalculateLine(const QString &ChangedField) {
-  if (!JobAdditionalCostSP->Active() || JobAdditionalCostSP->IsEmpty())
-    return;
-  // Its writes set off nothing, whether a rule or "Recalculate" runs it.
-  Rules()->Quietly([&] {
-    TDataSet &ds = *JobAdditionalCostSP;
-    if (ds.State() == TDataSetState::dsBrowse)
-      ds.Edit();
-    const auto slots = {std::pair{u"Qty", &TAdditionalCostLine::Qty},
-                        std::pair{u"SupplierCostPerItem", &TAdditionalCostLine::SupplierCostPerItem},
-                        std::pair{u"SupplierMarkupPercent", &TAdditionalCostLine::SupplierMarkupPercent},
-                        std::pair{u"CostPerItem", &TAdditionalCostLine::CostPerItem},
-                        std::pair{u"NetCost", &TAdditionalCostLine::NetCost},
-                        std::pair{u"CostGST", &TAdditionalCostLine::CostGST},
-                        std::pair{u"GrossCost", &TAdditionalCostLine::GrossCost},
-                        std::pair{u"MarkupPercent", &TAdditionalCostLine::MarkupPercent},
-                        std::pair{u"ChargePerItem", &TAdditionalCostLine::ChargePerItem},
-                        std::pair{u"NetCharge", &TAdditionalCostLine::NetCharge},
-                        std::pair{u"ChargeGST", &TAdditionalCostLine::ChargeGST},
-                        std::pair{u"ChargeTotal", &TAdditionalCostLine::ChargeTotal}};
-    TAdditionalCostLine line;
-    for (const auto &[name, slot] : slots)
-      line.*slot = MoneyOf(ds.FieldByName(name));
-    line.CostTaxRate = TaxRateOf(ListTaxCodeSP, *JobAdditionalCostSP, u"CostTaxCodeID");
-    line.ChargeTaxRate = TaxRateOf(ListTaxCodeSP, *JobAdditionalCostSP, u"ChargeTaxCodeID");
-    line.CostReadOnly = !CanEditCost;
-    line.ChargeReadOnly = !CanEditCharge;
-    line.CreditNote = IsCreditNote || ds.FieldByName(u"CreditNote").AsBoolean();
-    const std::optional<TMoney> netCostBefore = line.NetCost;
-    RecalculateAdditionalCostLine(line, ChangedField, MainDM->GetProgramSetting(S("RoundingType")));
-    for (const auto &[name, slot] : slots)
-      SetMoney(ds.FieldByName(name), line.*slot);
-    // A new cost of a line without a markup takes the client's; the charge
-    // follows at the next change or on "Recalculate".
-    if (line.NetCost != netCostBefore)
-      LookupClientMarkup();
-  });
-  showTexts();
-}
-
 void TJobAdditionalCostDlg::LookupSupplierMarkup() {
   TDataSet &ds = *JobAdditionalCostSP;
   if (!ds.Active() || ds.IsEmpty())
@@ -603,17 +561,36 @@ void TJobAdditionalCostDlg::LookupClientMarkup() {
 
 // What follows a field's change, by the fields each rule reads.
 void TJobAdditionalCostDlg::declareRules() {
-  QStringList priceFields;
-  for (const char *price : kPriceFields)
-    priceFields << QString::fromLatin1(price);
-  Rules()->Add({{.Reads = {S("Qty"), S("SupplierCostPerItem")},
-                 .Run = [this](const QString &) { LookupSupplierMarkup(); }},
-                {.Reads = priceFields,
-                 .Writes = {S("Qty"), S("SupplierCostPerItem"), S("SupplierMarkupPercent"), S("CostPerItem"),
-                            S("NetCost"), S("CostGST"), S("GrossCost"), S("MarkupPercent"), S("ChargePerItem"),
-                            S("NetCharge"), S("ChargeGST"), S("ChargeTotal")},
-                 .Run = [this](const QString &changed) { RecalculateLine(changed); }},
-                {.Reads = {S("Allowance")},
+  Rules()->Add(
+      TFieldRule{.Reads = {S("Qty"), S("SupplierCostPerItem")}, .Run = [this](const QString &) { LookupSupplierMarkup(); }});
+  // A new cost of a line without a markup takes the client's; the charge
+  // follows at the next change or on "Recalculate".
+  DeclarePriceLine({.Quantity = S("Qty"),
+                    .Cost = S("CostPerItem"),
+                    .Markup = S("MarkupPercent"),
+                    .Charge = S("ChargePerItem"),
+                    .TaxCode = S("ChargeTaxCodeID"),
+                    .TaxCodes = ListTaxCodeSP,
+                    .CostExTax = S("NetCost"),
+                    .ExTax = S("NetCharge"),
+                    .Tax = S("ChargeGST"),
+                    .IncTax = S("ChargeTotal"),
+                    .CostTaxCode = S("CostTaxCodeID"),
+                    .CostTax = S("CostGST"),
+                    .CostIncTax = S("GrossCost"),
+                    .QuantityAtLeastOne = true,
+                    .SupplierCost = S("SupplierCostPerItem"),
+                    .SupplierMarkup = S("SupplierMarkupPercent"),
+                    .CostFixed = [this] { return !CanEditCost; },
+                    .ChargeFixed = [this] { return !CanEditCharge; },
+                    .CreditNote = [this] { return IsCreditNote || JobAdditionalCostSP->FieldByName(u"CreditNote").AsBoolean(); },
+                    .Priced =
+                        [this](bool costMoved) {
+                          if (costMoved)
+                            LookupClientMarkup();
+                          showTexts();
+                        }});
+  Rules()->Add({{.Reads = {S("Allowance")},
                  .Run =
                      [this](const QString &) {
                        const QString company = MainDM->GetProgramSetting(S("CompanyID")).trimmed();
@@ -653,7 +630,6 @@ void TJobAdditionalCostDlg::showTexts() {
     edit->setText(amount ? MainDM->FormatCurrency(IsCreditNote && *amount < TMoney() ? -*amount : *amount)
                          : QString());
   }
-  JobIDEdit->setText(shown ? JobAdditionalCostSP->FieldByName(u"JobID").AsString() : QString());
   QString code;
   if (shown && !JobAdditionalCostSP->FieldByName(u"ServiceTypeID").IsNull()) {
     try {

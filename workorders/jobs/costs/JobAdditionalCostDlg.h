@@ -1,6 +1,5 @@
 #pragma once
 
-#include "JobAdditionalCostLine.h"
 #include "LineDialog.h"
 
 class QCheckBox;
@@ -33,8 +32,6 @@ public:
                 bool IsCreditNote);
   // Shows or hides the charge group; hidden, the dialog is 675 wide.
   void ShowCharge(bool Value);
-  // Recomputes the line after ChangedField changed (see the cascade).
-  void RecalculateLine(const QString &ChangedField);
   // The markups of the supplier's and of the client's cost type for the
   // line's amount, written into the line.
   void LookupSupplierMarkup();

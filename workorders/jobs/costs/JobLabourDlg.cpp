@@ -32,35 +32,10 @@ using namespace FormBuilder;
 
 namespace {
 
-const char16_t *const kMoneyFields[] = {u"CostRate",  u"MarkupPercent", u"ChargeRate",  u"CostExTax",
-                                        u"CostTax",   u"CostIncTax",    u"ChargeExTax", u"ChargeTax",
-                                        u"ChargeIncTax"};
-
 void SetMoney(TField &field, TMoney value) {
   if (MoneyOf(field) == value)
     return;
   field.SetValue(QVariant::fromValue(value));
-}
-
-TMoney &Slot(TJobLabourLine &line, const char16_t *field) {
-  const QStringView name(field);
-  if (name == u"CostRate")
-    return line.CostRate;
-  if (name == u"MarkupPercent")
-    return line.MarkupPercent;
-  if (name == u"ChargeRate")
-    return line.ChargeRate;
-  if (name == u"CostExTax")
-    return line.CostExTax;
-  if (name == u"CostTax")
-    return line.CostTax;
-  if (name == u"CostIncTax")
-    return line.CostIncTax;
-  if (name == u"ChargeExTax")
-    return line.ChargeExTax;
-  if (name == u"ChargeTax")
-    return line.ChargeTax;
-  return line.ChargeIncTax;
 }
 
 // The control and the caption that names it.
@@ -454,17 +429,29 @@ void TJobLabourDlg::applyDefaultRateType() {
 // amounts are written by the price rule alone.
 void TJobLabourDlg::declareRules() {
   const auto run = [](auto work) { return [work](const QString &) { work(); }; };
-  Rules()->Add({{.Reads = {S("Hours"), S("Minutes")}, .Run = run([this] { timeChanged(); })},
-              {.Reads = {S("SupplierCompanyID")}, .Run = run([this] { supplierChanged(); })},
-              {.Reads = {S("CompanyContactID")}, .Run = run([this] { contactChanged(); })},
-              {.Reads = {S("LabourDate"), S("WorkTypeID")}, .Run = run([this] { rateLookup(); })},
-              {.Reads = {S("RateTypeID")}, .Run = run([this] { applyRateType(); })},
-              {.Reads = {S("CostRate"), S("MarkupPercent"), S("ChargeRate"), S("LabourHours"), S("CostTaxCodeID"),
-                         S("TaxCodeID"), S("CostExTax"), S("CostIncTax"), S("ChargeExTax"), S("ChargeIncTax")},
-               .Writes = {S("CostRate"), S("MarkupPercent"), S("ChargeRate"), S("CostExTax"), S("CostTax"),
-                          S("CostIncTax"), S("ChargeExTax"), S("ChargeTax"), S("ChargeIncTax")},
-               .Run = [this](const QString &changed) { RecalculateLine(changed); }},
-              {.Reads = {S("ServiceTypeID"), S("SupplierCompanyID")}, .Run = run([this] { showAccountCode(); })}});
+  Rules()->Add({{.Reads = {S("SupplierCompanyID")}, .Run = run([this] { supplierChanged(); })},
+                {.Reads = {S("CompanyContactID")}, .Run = run([this] { contactChanged(); })},
+                {.Reads = {S("LabourDate"), S("WorkTypeID")}, .Run = run([this] { rateLookup(); })},
+                {.Reads = {S("RateTypeID")}, .Run = run([this] { applyRateType(); })}});
+  DeclarePriceLine({.Cost = S("CostRate"),
+                    .Markup = S("MarkupPercent"),
+                    .Charge = S("ChargeRate"),
+                    .TaxCode = S("TaxCodeID"),
+                    .TaxCodes = ListTaxCodeSP,
+                    .CostExTax = S("CostExTax"),
+                    .ExTax = S("ChargeExTax"),
+                    .Tax = S("ChargeTax"),
+                    .IncTax = S("ChargeIncTax"),
+                    .CostTaxCode = S("CostTaxCodeID"),
+                    .CostTax = S("CostTax"),
+                    .CostIncTax = S("CostIncTax"),
+                    .Hours = S("Hours"),
+                    .Minutes = S("Minutes"),
+                    .Time = S("LabourHours"),
+                    .EmptyIsNothing = true,
+                    .CostFixed = [this] { return !m_canEditCost; },
+                    .ChargeFixed = [this] { return !m_canEditCharge; }});
+  Rules()->Add(TFieldRule{.Reads = {S("ServiceTypeID"), S("SupplierCompanyID")}, .Run = run([this] { showAccountCode(); })});
 }
 
 void TJobLabourDlg::openContacts() {
@@ -545,37 +532,6 @@ void TJobLabourDlg::applyRateType() {
     return;
   for (const char16_t *field : {u"CostRate", u"MarkupPercent", u"ChargeRate"})
     SetMoney(JobLabourSP->FieldByName(field), MoneyOf(RateTypeCostListSP->FieldByName(field)).value_or(TMoney()));
-}
-
-void TJobLabourDlg::timeChanged() {
-  const qint64 minutes = qint64(JobLabourSP->FieldByName(u"Hours").AsInteger()) * 60 +
-                         JobLabourSP->FieldByName(u"Minutes").AsInteger();
-  TField &hours = JobLabourSP->FieldByName(u"LabourHours");
-  const TMoney value = TMoney::FromInt(minutes) / 60;
-  if (MoneyOf(hours) == value)
-    Rules()->Changed(S("LabourHours"));
-  else
-    SetMoney(hours, value);
-}
-
-void TJobLabourDlg::RecalculateLine(const QString &ChangedField) {
-  if (!JobLabourSP->Active() || JobLabourSP->IsEmpty())
-    return;
-  TDataSet &ds = *JobLabourSP;
-  if (ds.State() == TDataSetState::dsBrowse)
-    ds.Edit();
-  TJobLabourLine line;
-  line.Hours = ds.FieldByName(u"Hours").AsInteger();
-  line.Minutes = ds.FieldByName(u"Minutes").AsInteger();
-  for (const char16_t *field : kMoneyFields)
-    Slot(line, field) = MoneyOf(ds.FieldByName(field)).value_or(TMoney());
-  line.CostTaxRate = TaxRateOf(ListTaxCodeSP, *JobLabourSP, u"CostTaxCodeID");
-  line.ChargeTaxRate = TaxRateOf(ListTaxCodeSP, *JobLabourSP, u"TaxCodeID");
-  line.CostReadOnly = !m_canEditCost;
-  line.ChargeReadOnly = !m_canEditCharge;
-  RecalculateJobLabourLine(line, ChangedField, RoundingFrom(MainDM->GetProgramSetting(S("RoundingType"))));
-  for (const char16_t *field : kMoneyFields)
-    SetMoney(ds.FieldByName(field), Slot(line, field));
 }
 
 void TJobLabourDlg::showAccountCode() {

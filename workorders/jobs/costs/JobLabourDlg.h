@@ -1,6 +1,5 @@
 #pragma once
 
-#include "JobLabourCascade.h"
 #include "LineDialog.h"
 
 class QGroupBox;
@@ -33,8 +32,6 @@ public:
   void OpenLabour(TADOConnection *Connection, qint64 JobID, qint64 SupplierCompanyID, qint64 JobLabourID, bool Flag);
   // Shows or hides the charge group; hidden, the dialog is 610 wide.
   void ShowCharge(bool Value);
-  // Recomputes the line after ChangedField changed (see the cascade).
-  void RecalculateLine(const QString &ChangedField);
 
   TADOStoredProc *JobLabourSP = nullptr;
   TADOStoredProc *GetJobDetailSP = nullptr;
@@ -88,7 +85,6 @@ private:
   void supplierChanged();
   void rateLookup();
   void applyRateType();
-  void timeChanged();
   void openContacts();
   void openWorkTypes();
   void showAccountCode();

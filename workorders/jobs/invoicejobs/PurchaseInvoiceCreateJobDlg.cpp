@@ -311,7 +311,13 @@ void TPurchaseInvoiceCreateJobDlg::OkClicked() {
 }
 
 void RegisterInvoiceJobDialogs() {
-  RegisterFormClass(S("TPurchaseInvoiceCreateJobDlg"), [] { return new TPurchaseInvoiceCreateJobDlg; });
+  RegisterDialogClass(S("TPurchaseInvoiceCreateJobDlg"), [] { return new TPurchaseInvoiceCreateJobDlg; },
+                      {.Inputs = [](QDialog &dialog, const QVariantMap &inputs) {
+                        auto &create = static_cast<TPurchaseInvoiceCreateJobDlg &>(dialog);
+                        create.IssuedToCompanyID = inputs.value(S("IssuedToCompanyID")).toLongLong();
+                        create.ItemTypeID = inputs.value(S("ItemTypeID")).toInt();
+                        create.PrimaryID = inputs.value(S("PrimaryID")).toLongLong();
+                      }});
   RegisterDialogClass(S("TJobDetailsDlg"), [] { return new TJobDetailsDlg; },
                       {.Inputs = [](QDialog &dialog, const QVariantMap &inputs) {
                         static_cast<TJobDetailsDlg &>(dialog).LoadJob(inputs.value(S("JobID")).toLongLong());
