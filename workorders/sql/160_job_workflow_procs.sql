@@ -275,9 +275,11 @@ CREATE OR REPLACE FUNCTION "JobCondition_CompareSql"(
   "SqlType" text,
   "ValueExpr" varchar)
 RETURNS text
-LANGUAGE sql IMMUTABLE
+LANGUAGE plpgsql IMMUTABLE
 AS $$
-  SELECT format(CASE "JobCondition_CompareSql"."ValueExpr"
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN format(CASE "JobCondition_CompareSql"."ValueExpr"
                   WHEN '<' THEN '%1$s < $3::%2$s'
                   WHEN '<=' THEN '%1$s <= $3::%2$s'
                   WHEN '>' THEN '%1$s > $3::%2$s'
@@ -288,7 +290,8 @@ AS $$
                   WHEN 'IS NOT' THEN '%1$s IS NOT NULL'
                   WHEN 'LIKE' THEN '%1$s::text LIKE $3'
                   WHEN 'NOT LIKE' THEN '%1$s::text NOT LIKE $3' END,
-                "JobCondition_CompareSql"."Tested", "JobCondition_CompareSql"."SqlType")
+                "JobCondition_CompareSql"."Tested", "JobCondition_CompareSql"."SqlType");
+END
 $$;
 
 COMMENT ON FUNCTION "JobCondition_CompareSql"(text, text, varchar) IS
