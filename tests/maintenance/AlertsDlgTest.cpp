@@ -15,6 +15,7 @@
 #include "TestDatabase.h"
 #include "Utf8.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QAbstractItemModel>
@@ -116,8 +117,9 @@ TEST_F(AlertsDlgTest, AScheduleAlertMakesTheJobOfItsMonth) {
 }
 
 // Schedule months are read a page at a time: the dialog shows the first
-// page with the count of them all, and reads on as the grid asks for more,
-// by month and schedule, keeping the ticks made.
+// page with the rows read so far, the count of them all once it arrives
+// (counting reads every one), and reads on as the grid asks for more, by
+// month and schedule, keeping the ticks made.
 TEST_F(AlertsDlgTest, ScheduleMonthsAreShownAPageAtATimeWithTheCountOfAll) {
   const int schedules = 2 * TAlertsDlg::SchedulePageSize + 50;
   Sql(S("INSERT INTO \"Schedule\" (\"ScheduleID\", \"ScheduleDesc\", \"SiteID\", \"ClientID\", \"ScheduleStartDate\") "
@@ -130,8 +132,12 @@ TEST_F(AlertsDlgTest, ScheduleMonthsAreShownAPageAtATimeWithTheCountOfAll) {
       {Int(schedules)});
   TAlertsDlg dialog;
   TMemTable &table = *dialog.MemTbls[TAlertsDlg::alSchedule];
-  EXPECT_EQ(dialog.AlertPageControl->tabText(TAlertsDlg::alSchedule), S("Schedules (%1)").arg(schedules));
+  EXPECT_EQ(dialog.AlertPageControl->tabText(TAlertsDlg::alSchedule),
+            S("Schedules (%1+)").arg(TAlertsDlg::SchedulePageSize));
   EXPECT_EQ(table.RecordCount(), TAlertsDlg::SchedulePageSize);
+  for (int pass = 0; pass < 100 && dialog.AlertPageControl->tabText(TAlertsDlg::alSchedule).contains(u'+'); ++pass)
+    QApplication::processEvents();
+  EXPECT_EQ(dialog.AlertPageControl->tabText(TAlertsDlg::alSchedule), S("Schedules (%1)").arg(schedules));
   const auto id = [&table](int row) { return table.ValueAt(row, table.FieldByName(u"ScheduleID").Index()).toInt(); };
   // August's schedules first, each month by schedule.
   EXPECT_EQ(id(0), 20001);

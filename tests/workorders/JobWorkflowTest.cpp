@@ -495,6 +495,78 @@ UPDATE "Job" SET "CallerName" = 'Back' WHERE "JobID" = 105;
             QStringLiteral("100:2:Job 100 issued,100:4:Job 100 completed,103:4:Job 103 completed,105:4:Job 105 completed"));
 }
 
+// The jobs of a status a condition leads elsewhere, as the periodic update
+// finds them: a condition on a column of the job is tested where the jobs
+// are stored. Six jobs in progress; each row is one condition (leading on
+// when it holds, or when it fails) and the jobs it must find.
+struct MoverCase {
+  const char *name;
+  const char *source;
+  const char *expr;
+  const char *value;
+  bool leadsOnWhenHeld;
+  const char *found;
+};
+
+const MoverCase kMoverCases[] = {
+    {"DateBefore", "JobSource_CompletedDate", "<", "2026-02-01", true, "100,101"},
+    {"DateIsNot", "JobSource_CompletedDate", "IS NOT", "NULL", true, "100,101,102"},
+    {"DateIsFailing", "JobSource_CompletedDate", "IS", "NULL", false, "100,101,102"},
+    {"NumberAtLeast", "JobSource_FixedPrice", ">=", "1000", true, "101,103"},
+    {"NumberEqualFailing", "JobSource_FixedPrice", "=", "50", false, "101,102,103,104,105"},
+    {"TextLike", "JobSource_InvoiceNo", "LIKE", "CR-%", true, "104"},
+    {"TextNotLike", "JobSource_InvoiceNo", "NOT LIKE", "CR-%", true, "103"},
+    {"TextIsNull", "JobSource_CallerName", "IS", "NULL", true, "105"},
+    {"FlagEqual", "JobSource_PricedUp", "=", "1", true, "102,105"},
+    {"FlagUnequalFailing", "JobSource_PricedUp", "<>", "1", false, "102,103,104,105"},
+};
+
+class JobStatusMoversTest : public JobsTest, public ::testing::WithParamInterface<MoverCase> {};
+
+TEST_P(JobStatusMoversTest, AreTheJobsTheConditionLeadsElsewhere) {
+  const MoverCase &c = GetParam();
+  for (int id = 100; id <= 105; ++id)
+    AddJob(id, 3);
+  AddJob(106, 2); // another status, meeting every condition's "holds"
+  Sql(QStringLiteral(R"SQL(
+UPDATE "Job" SET "CompletedDate" = '2026-01-01', "FixedPrice" = 50, "PricedUp" = false WHERE "JobID" = 100;
+UPDATE "Job" SET "CompletedDate" = '2026-01-31', "FixedPrice" = 1000, "PricedUp" = false WHERE "JobID" = 101;
+UPDATE "Job" SET "CompletedDate" = '2026-03-01', "PricedUp" = true WHERE "JobID" = 102;
+UPDATE "Job" SET "FixedPrice" = 2500.5, "InvoiceNo" = 'INV-7' WHERE "JobID" = 103;
+UPDATE "Job" SET "InvoiceNo" = 'CR-1' WHERE "JobID" = 104;
+UPDATE "Job" SET "CallerName" = NULL, "PricedUp" = true WHERE "JobID" = 105;
+UPDATE "Job" SET "CompletedDate" = '2026-01-01', "FixedPrice" = 5000, "InvoiceNo" = 'CR-2', "CallerName" = NULL,
+                 "PricedUp" = true WHERE "JobID" = 106;
+)SQL"));
+  AddCondition(1, 3, 1, QString::fromUtf8(c.source), QString::fromUtf8(c.expr), QString::fromUtf8(c.value),
+               c.leadsOnWhenHeld ? 4 : 3, c.leadsOnWhenHeld ? 3 : 4);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"JobCondition_JobColumn\"($1)"), {Text(QString::fromUtf8(c.source))}),
+            QString::fromUtf8(c.source).mid(10));
+  const auto found = Rows(Client(), QStringLiteral("SELECT string_agg(m::text, ',' ORDER BY m) AS found "
+                                                   "FROM (SELECT DISTINCT m FROM \"JobStatus_JobsToMove\"(3) m) x"));
+  EXPECT_EQ(found[0].value(QStringLiteral("found")), QString::fromUtf8(c.found));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobStatusMoversTest, ::testing::ValuesIn(kMoverCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Only a source that plainly reads a column of the job is tested on the
+// table: any other (no set form, or one that reads more than the column)
+// is called.
+TEST_F(JobsTest, OnlyAPlainColumnSourceIsTestedOnTheTable) {
+  Sql(QStringLiteral(R"SQL(
+CREATE FUNCTION public."JobSource_PricedCaller"("JobIDs" bigint[]) RETURNS TABLE ("JobID" bigint, "Value" varchar)
+LANGUAGE sql STABLE AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT t."JobID", t."CallerName" FROM public."Job" t JOIN unnest("JobIDs") AS x(id) ON t."JobID" = x.id WHERE t."PricedUp";
+$$;
+)SQL"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws(',', \"JobCondition_JobColumn\"('JobSource_CallerName'), "
+                                  "coalesce(\"JobCondition_JobColumn\"('JobSource_PricedCaller'), '-'), "
+                                  "coalesce(\"JobCondition_JobColumn\"('JobRecipients_Caller'), '-'))")),
+            QStringLiteral("CallerName,-,-"));
+}
+
 TEST_F(JobsTest, OrderIsRenumberedAndConditionsAreCopiedToAnotherStatus) {
   Sql(QStringLiteral("UPDATE \"LU_JobStatus\" SET \"OrderNo\" = \"OrderNo\" * 10; "
                      "UPDATE \"LU_JobStatus\" SET \"OrderNo\" = 25 WHERE \"JobStatusID\" = 6"));

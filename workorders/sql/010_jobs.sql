@@ -219,13 +219,11 @@ CREATE TABLE "Job" (
   "SupplierInvoicePaymentDue" timestamp
 );
 
--- What the task-pane trees filter on. They read status by status (the few
--- in-progress statuses hold a small share of all jobs), so the status leads
--- and the counts come from the index alone.
+-- The jobs of a status by number (the task pane's lists, and the periodic
+-- status update finding the jobs of a monitored status). The task-pane
+-- trees' other keys have their own indexes led by the status, with the job
+-- number after them.
 CREATE INDEX "Job_JobStatusID" ON "Job" ("JobStatusID", "JobID");
-CREATE INDEX "Job_JobStatusID_ControlledBy" ON "Job" ("JobStatusID", "ControlledBy");
-CREATE INDEX "Job_JobStatusID_Client" ON "Job" ("JobStatusID", "ClientCompanyID", "SiteID", "BuildingSiteID");
-CREATE INDEX "Job_JobStatusID_IssuedTo" ON "Job" ("JobStatusID", "IssuedToCompanyID", "IssuedToContactID");
 
 -- A supplier's jobs, newest first (the jobs labour can be moved to).
 CREATE INDEX "Job_IssuedToCompanyID" ON "Job" ("IssuedToCompanyID", "JobID") WHERE "IssuedToCompanyID" IS NOT NULL;

@@ -267,6 +267,76 @@ $$;
 COMMENT ON FUNCTION "JobCondition_TestSql"(varchar, varchar) IS
   'The statement testing a registered condition source for one job.';
 
+-- The comparison of a condition written out: Tested an expression of the
+-- source's SQL type, the value the parameter $3. The operator picks one of
+-- ten fixed texts.
+CREATE OR REPLACE FUNCTION "JobCondition_CompareSql"(
+  "Tested" text,
+  "SqlType" text,
+  "ValueExpr" varchar)
+RETURNS text
+LANGUAGE plpgsql IMMUTABLE
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN format(CASE "JobCondition_CompareSql"."ValueExpr"
+                  WHEN '<' THEN '%1$s < $3::%2$s'
+                  WHEN '<=' THEN '%1$s <= $3::%2$s'
+                  WHEN '>' THEN '%1$s > $3::%2$s'
+                  WHEN '>=' THEN '%1$s >= $3::%2$s'
+                  WHEN '<>' THEN '%1$s <> $3::%2$s'
+                  WHEN '=' THEN '%1$s = $3::%2$s'
+                  WHEN 'IS' THEN '%1$s IS NULL'
+                  WHEN 'IS NOT' THEN '%1$s IS NOT NULL'
+                  WHEN 'LIKE' THEN '%1$s::text LIKE $3'
+                  WHEN 'NOT LIKE' THEN '%1$s::text NOT LIKE $3' END,
+                "JobCondition_CompareSql"."Tested", "JobCondition_CompareSql"."SqlType");
+END
+$$;
+
+COMMENT ON FUNCTION "JobCondition_CompareSql"(text, text, varchar) IS
+  'A condition''s comparison as SQL text over an expression, the value as $3.';
+
+-- The column of "Job" a condition source reads, when its set form is the
+-- plain read of one column that "sa_Define_ValueByKey" writes (checked
+-- against the text it writes); null for any other source. Such a condition
+-- can be tested on the jobs of a status where they are stored, read
+-- through the status index, instead of through the source job by job.
+CREATE OR REPLACE FUNCTION "JobCondition_JobColumn"(
+  "ConditionSource" varchar)
+RETURNS text
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  src text;
+  quoted text;
+  col text;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  SELECT p.prosrc INTO src FROM pg_catalog.pg_proc p
+  WHERE p.oid = pg_catalog.to_regprocedure(format('public.%I(bigint[])', "JobCondition_JobColumn"."ConditionSource"));
+  quoted := (regexp_match(src, '^\s*SELECT public\."sa_RequireLogin"\(\);\s*SELECT t\."JobID", t\.("(?:[^"]|"")+"|[a-z_][a-z0-9_$]*) FROM public\."Job" t JOIN'))[1];
+  IF quoted IS NULL THEN
+    RETURN NULL;
+  END IF;
+  col := CASE WHEN left(quoted, 1) = '"' THEN replace(substr(quoted, 2, length(quoted) - 2), '""', '"') ELSE quoted END;
+  IF src IS DISTINCT FROM format(E'\n  SELECT public."sa_RequireLogin"();\n' ||
+                                 E'  SELECT t.%I, t.%I FROM %s t JOIN unnest(%I.%I) AS x(id) ON t.%I = x.id;\n',
+                                 'JobID', col, 'public."Job"', "JobCondition_JobColumn"."ConditionSource", 'JobIDs',
+                                 'JobID')
+     OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a
+                    WHERE a.attrelid = 'public."Job"'::regclass AND a.attname = col AND a.attnum > 0
+                      AND NOT a.attisdropped) THEN
+    RETURN NULL;
+  END IF;
+  RETURN col;
+END
+$$;
+
+COMMENT ON FUNCTION "JobCondition_JobColumn"(varchar) IS
+  'The column of a job a condition source plainly reads, or null.';
+
 -- The statement testing a condition on many jobs at once: $1 the jobs'
 -- keys, $3 the value; rows of each job's place in $1 ("o") and whether the
 -- condition holds. The source's set form (its name over bigint[]) reads
@@ -294,17 +364,7 @@ BEGIN
   tested := CASE WHEN set_form THEN format('(s."Value")::%s', sql_type)
                  ELSE format('(public.%I(p.id))::%s', "JobCondition_SetTestSql"."ConditionSource", sql_type) END;
   RETURN format('SELECT p.o, coalesce(%s, false) AS holds FROM unnest($1::bigint[]) WITH ORDINALITY p(id, o)%s OFFSET 0',
-                format(CASE "JobCondition_SetTestSql"."ValueExpr"
-                         WHEN '<' THEN '%1$s < $3::%2$s'
-                         WHEN '<=' THEN '%1$s <= $3::%2$s'
-                         WHEN '>' THEN '%1$s > $3::%2$s'
-                         WHEN '>=' THEN '%1$s >= $3::%2$s'
-                         WHEN '<>' THEN '%1$s <> $3::%2$s'
-                         WHEN '=' THEN '%1$s = $3::%2$s'
-                         WHEN 'IS' THEN '%1$s IS NULL'
-                         WHEN 'IS NOT' THEN '%1$s IS NOT NULL'
-                         WHEN 'LIKE' THEN '%1$s::text LIKE $3'
-                         WHEN 'NOT LIKE' THEN '%1$s::text NOT LIKE $3' END, tested, sql_type),
+                public."JobCondition_CompareSql"(tested, sql_type, "JobCondition_SetTestSql"."ValueExpr"),
                 CASE WHEN set_form
                      THEN format(' LEFT JOIN public.%I($1::bigint[]) s ON s."JobID" = p.id',
                                  "JobCondition_SetTestSql"."ConditionSource")
@@ -1149,6 +1209,7 @@ DECLARE
   everyone boolean := false;
   jobs bigint[];
   found bigint[];
+  col text;
 BEGIN
   PERFORM public."sa_RequireLogin"();
   FOR c IN
@@ -1163,15 +1224,27 @@ BEGIN
       everyone := true;
     ELSIF c."PassedStatusID" <> "JobStatus_JobsToMove"."JobStatusID"
           OR c."FailedStatusID" <> "JobStatus_JobsToMove"."JobStatusID" THEN
-      IF jobs IS NULL THEN
+      col := public."JobCondition_JobColumn"(c."ConditionSource");
+      IF jobs IS NULL AND col IS NULL THEN
         jobs := ARRAY(SELECT j."JobID" FROM public."Job" j
                       WHERE j."JobStatusID" = "JobStatus_JobsToMove"."JobStatusID" ORDER BY j."JobID");
       END IF;
       BEGIN
-        EXECUTE format('SELECT coalesce(array_agg(($1::bigint[])[x.o]), ''{}'') FROM (%s) x WHERE %s x.holds',
-                       public."JobCondition_SetTestSql"(c."ConditionSource", c."ValueType", c."ValueExpr"),
-                       CASE WHEN c."PassedStatusID" <> "JobStatus_JobsToMove"."JobStatusID" THEN '' ELSE 'NOT' END)
-          INTO found USING jobs, c."ValueExpr", c."Value";
+        IF col IS NOT NULL THEN
+          -- A column of the job: the status's jobs read where they are
+          -- stored, the comparison written into the statement.
+          EXECUTE format('SELECT coalesce(array_agg(j."JobID"), ''{}'') FROM public."Job" j
+                          WHERE j."JobStatusID" = $4 AND %s coalesce(%s, false)',
+                         CASE WHEN c."PassedStatusID" <> "JobStatus_JobsToMove"."JobStatusID" THEN '' ELSE 'NOT' END,
+                         public."JobCondition_CompareSql"(format('(j.%I)::%s', col, public."JobWorkflow_SqlType"(c."ValueType")),
+                                                          public."JobWorkflow_SqlType"(c."ValueType"), c."ValueExpr"))
+            INTO found USING NULL::bigint[], c."ValueExpr", c."Value", "JobStatus_JobsToMove"."JobStatusID";
+        ELSE
+          EXECUTE format('SELECT coalesce(array_agg(($1::bigint[])[x.o]), ''{}'') FROM (%s) x WHERE %s x.holds',
+                         public."JobCondition_SetTestSql"(c."ConditionSource", c."ValueType", c."ValueExpr"),
+                         CASE WHEN c."PassedStatusID" <> "JobStatus_JobsToMove"."JobStatusID" THEN '' ELSE 'NOT' END)
+            INTO found USING jobs, c."ValueExpr", c."Value";
+        END IF;
       EXCEPTION WHEN OTHERS THEN
         everyone := true;
         found := '{}';

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTableView>
 #include <functional>
@@ -199,6 +200,7 @@ TAutoSchedulePromptDlg::TAutoSchedulePromptDlg(QWidget *parent) : TProjectTempla
         const int before = pages.RecordCount();
         pages.FetchMore();
         copyRows(list, before);
+        updateCaption(list);
       };
     }
     table->setObjectName(AlertPromptName(decl.Name, "MemTbl"));
@@ -248,17 +250,18 @@ TAutoSchedulePromptDlg::TAutoSchedulePromptDlg(QWidget *parent) : TProjectTempla
 }
 
 void TAutoSchedulePromptDlg::LoadLists() {
+  ++m_countRound;
   for (int list = 0; list < ListCount; ++list) {
     TADOStoredProc &source = *ListSPs[list];
     TMemTable &table = *MemTbls[list];
     source.Close();
     source.Open();
     m_counts[list] = -1;
-    if (source.PageSize() > 0)
-      m_counts[list] = Call(*MainDM->ADOConnection, S("Alert_Schedules_Count")).Value(S("AlertCount")).toInt();
     table.DisableControls();
     table.EmptyTable();
     copyRows(list, 0);
+    if (source.PageSize() > 0 && source.CanFetchMore())
+      countLater(list);
     table.First();
     table.EnableControls();
     CheckAllCBs[list]->blockSignals(true);
@@ -267,6 +270,17 @@ void TAutoSchedulePromptDlg::LoadLists() {
     updateCaption(list);
     fitColumns(list);
   }
+}
+
+void TAutoSchedulePromptDlg::countLater(int list) {
+  QTimer::singleShot(0, this, [this, list, round = m_countRound] {
+    if (round != m_countRound)
+      return;
+    RunGuarded(this, [&] {
+      m_counts[list] = Call(*MainDM->ADOConnection, S("Alert_Schedules_Count")).Value(S("AlertCount")).toInt();
+    });
+    updateCaption(list);
+  });
 }
 
 void TAutoSchedulePromptDlg::copyRows(int list, int from) {
@@ -299,9 +313,12 @@ void TAutoSchedulePromptDlg::copyRows(int list, int from) {
 }
 
 void TAutoSchedulePromptDlg::updateCaption(int list) {
+  // Until the server's count arrives, the rows read so far, "+" while more
+  // are to be read.
+  const bool known = m_counts[list] >= 0 || !ListSPs[list]->CanFetchMore();
   const int count = m_counts[list] >= 0 ? m_counts[list] : MemTbls[list]->RecordCount();
   AlertPageControl->setTabText(list, QString::fromLatin1(kAlertPromptLists[list].Caption) + QString::number(count) +
-                                         S(")"));
+                                         (known ? S(")") : S("+)")));
 }
 
 void TAutoSchedulePromptDlg::fitColumns(int list) {

@@ -49,8 +49,15 @@ protected:
   void OkClicked() override;
 
 private:
-  // The server's count of a list read in pages; -1: the rows it has.
+  // The server's count of a list read in pages; -1: not known yet (the
+  // rows read so far are shown).
   std::array<int, ListCount> m_counts{};
+  // Bumped by each reading of the lists: a count asked for by an earlier
+  // one is dropped when it arrives.
+  int m_countRound = 0;
+  // Asks the server for the count of a paged list once the first page is
+  // shown: counting reads every row, the page only its own.
+  void countLater(int list);
   void showActiveKinds();
   void checkAll(int list, bool checked);
   // The list's rows from row from on copied into its table, unticked.
