@@ -11,6 +11,7 @@
 #include "GridStrip.h"
 #include "LookupTables.h"
 #include "MessageService.h"
+#include "RuntimeLookup.h"
 #include "Utf8.h"
 
 #include <QAbstractItemView>
@@ -85,14 +86,24 @@ void TDynamicLookupMaintenanceDlg::buildActions() {
     m_pages.value(S("FormAction")).DataSet->Requery();
   });
 
-  // Without a lookup built there is nothing to add to or edit.
-  Add_DynamicLookup_Action = action("Add_DynamicLookup_Action", "Add",
-                                    [this] { Say(this, S("Can not add new record."), TMsgDlgType::mtInformation); });
-  Edit_DynamicLookup_Action = action("Edit_DynamicLookup_Action", "Edit",
-                                     [this] { Say(this, S("Can not edit record."), TMsgDlgType::mtInformation); });
-  Save_DynamicLookup_Action = action("Save_DynamicLookup_Action", "Save", [] {});
-  Cancel_DynamicLookup_Action = action("Cancel_DynamicLookup_Action", "Cancel", [] {});
-  Delete_DynamicLookup_Action = action("Delete_DynamicLookup_Action", "Delete", [] {});
+  const auto state = [this] { return [this](int s) { SetEditState(s); }; };
+  Add_DynamicLookup_Action = action("Add_DynamicLookup_Action", "Add", [this, state] { Lookup->Add(state()); });
+  Edit_DynamicLookup_Action = action("Edit_DynamicLookup_Action", "Edit", [this, state] { Lookup->Edit(state()); });
+  Save_DynamicLookup_Action = action("Save_DynamicLookup_Action", "Save", [this, state] { Lookup->Save(state()); });
+  Cancel_DynamicLookup_Action =
+      action("Cancel_DynamicLookup_Action", "Cancel", [this, state] { Lookup->Cancel(state()); });
+  Delete_DynamicLookup_Action = action("Delete_DynamicLookup_Action", "Delete", [this] { Lookup->Delete(); });
+  GO_Action = action("GO_Action", "GO", [this] {
+    if (LookupLUCmb->currentText().isEmpty()) {
+      Say(this, S("Please select a lookup"), TMsgDlgType::mtInformation);
+      return;
+    }
+    if (EditState != 0) {
+      Say(this, S("You are still in Edit/Insert mode. Can not change lookup."), TMsgDlgType::mtInformation);
+      return;
+    }
+    BuildChosenLookup();
+  });
 }
 
 void TDynamicLookupMaintenanceDlg::buildPages() {
@@ -105,6 +116,8 @@ void TDynamicLookupMaintenanceDlg::buildPages() {
     b->setObjectName(S(name));
     b->setToolTip(S(hint));
     b->setAutoDefault(false);
+    // The grid a user works in keeps the focus: Add and Delete act on it.
+    b->setFocusPolicy(Qt::NoFocus);
     connect(b, &QPushButton::clicked, this, [this, index] {
       if (QAction *a = m_bound[size_t(index)])
         a->trigger();
@@ -276,14 +289,20 @@ QWidget *TDynamicLookupMaintenanceDlg::buildOtherLookupPage() {
   LookupLUCmb->setObjectName(S("LookupLUCmb"));
   LookupLUCmb->setMinimumWidth(250);
   row->addWidget(LookupLUCmb);
-  GoBtn = new QPushButton(S("GO"));
-  GoBtn->setObjectName(S("GoBtn"));
+  GoBtn = Parts().Button(GO_Action, S("GoBtn"));
+  GoBtn->setText(S("GO"));
   GoBtn->setAutoDefault(false);
-  GoBtn->setEnabled(false);
   row->addWidget(GoBtn);
   row->addStretch();
   layout->addWidget(panel);
-  layout->addStretch(1);
+  auto *host = new QWidget;
+  host->setObjectName(S("LookupHost"));
+  auto *hostLayout = new QVBoxLayout(host);
+  hostLayout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(host, 1);
+  Lookup = new TRuntimeLookup(this, host, Session);
+  ListLookupSP = NewStoredProc(this, "ListLookupSP", "Lookup_ListLookup", MainDM->ADOConnection);
+  RefreshLookupList();
   return page;
 }
 
@@ -330,6 +349,8 @@ void TDynamicLookupMaintenanceDlg::showPage() {
   if (page == m_otherLookupPage) {
     bind({Add_DynamicLookup_Action, Edit_DynamicLookup_Action, Save_DynamicLookup_Action,
           Cancel_DynamicLookup_Action, Delete_DynamicLookup_Action});
+    if (LookupLUCmb->count() > 0)
+      RunGuarded(this, [this] { BuildChosenLookup(); });
   } else {
     for (const TPage &p : std::as_const(m_pages))
       if (p.Grid->parentWidget() == page) {
@@ -364,6 +385,35 @@ void TDynamicLookupMaintenanceDlg::SetEditState(int state) {
   SaveBtn->setEnabled(!browse);
   CancelBtn->setEnabled(!browse);
   NavigationGrid->setEnabled(browse);
+  if (Lookup)
+    Lookup->SetEditState(state);
+}
+
+void TDynamicLookupMaintenanceDlg::RefreshLookupList() {
+  LookupLUCmb->clear();
+  try {
+    ListLookupSP->Close();
+    ListLookupSP->Open();
+    for (ListLookupSP->First(); !ListLookupSP->Eof(); ListLookupSP->Next())
+      LookupLUCmb->addItem(ListLookupSP->FieldByName(u"DisplayName").AsString(),
+                           ListLookupSP->FieldByName(u"LookupID").AsInteger());
+  } catch (const std::exception &) {
+    // Without definitions the page offers nothing to build.
+  }
+  LookupLUCmb->setMaxVisibleItems(12);
+}
+
+void TDynamicLookupMaintenanceDlg::BuildChosenLookup() {
+  Lookup->BuildLookup(LookupLUCmb->currentData().toInt());
+  SetEditState(0);
+  const QString name = LookupLUCmb->currentText();
+  const std::array<std::pair<QAction *, const char *>, 5> hints{{{Add_DynamicLookup_Action, "Add "},
+                                                                {Edit_DynamicLookup_Action, "Edit "},
+                                                                {Save_DynamicLookup_Action, "Save "},
+                                                                {Cancel_DynamicLookup_Action, "Cancel "},
+                                                                {Delete_DynamicLookup_Action, "Delete "}}};
+  for (const auto &[a, verb] : hints)
+    a->setToolTip(S(verb) + name + S(" record"));
 }
 
 void TDynamicLookupMaintenanceDlg::setCellEditing(bool on) {
@@ -534,6 +584,7 @@ void TDynamicLookupMaintenanceDlg::reject() {
     Say(this, S("You are still in Edit/Insert mode. Cancelling exit."), TMsgDlgType::mtInformation);
     return;
   }
+  Lookup->FreeLookup();
   TProjectTemplateMenuBaseDlg::reject();
 }
 

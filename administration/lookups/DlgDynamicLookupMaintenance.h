@@ -14,6 +14,7 @@ class TADOStoredProc;
 class TDataSet;
 class TGridLink;
 class TMemTable;
+class TRuntimeLookup;
 class TsaADOConnection;
 struct TLookupTable;
 
@@ -58,6 +59,11 @@ public:
   // "Other Lookup".
   QComboBox *LookupLUCmb = nullptr;
   QPushButton *GoBtn = nullptr;
+  QAction *GO_Action = nullptr;
+  // The lookup definitions offered in LookupLUCmb.
+  TADOStoredProc *ListLookupSP = nullptr;
+  // The lookup built on "Other Lookup".
+  TRuntimeLookup *Lookup = nullptr;
   QAction *Add_DynamicLookup_Action = nullptr;
   QAction *Edit_DynamicLookup_Action = nullptr;
   QAction *Save_DynamicLookup_Action = nullptr;
@@ -82,6 +88,11 @@ public:
   QTableView *TableGrid(const QString &name) const;
   // The actions the five buttons run now.
   const std::array<QAction *, 5> &BoundActions() const { return m_bound; }
+
+  // Reads the lookup definitions into LookupLUCmb again, ignoring failures.
+  void RefreshLookupList();
+  // Builds the lookup chosen in LookupLUCmb.
+  void BuildChosenLookup();
 
   void reject() override;
 
