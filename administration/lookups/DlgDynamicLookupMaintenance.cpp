@@ -9,6 +9,7 @@
 #include "FormRegistry.h"
 #include "GridLink.h"
 #include "GridStrip.h"
+#include "LookupChildPages.h"
 #include "LookupTables.h"
 #include "MessageService.h"
 #include "RuntimeLookup.h"
@@ -143,6 +144,19 @@ void TDynamicLookupMaintenanceDlg::buildPages() {
     QWidget *page = buildTablePage(table);
     FormPageCtrl->addWidget(page);
     m_pageWidgets.insert(table.Caption, page);
+  }
+  const TPageHost host{.Owner = this,
+                       .Session = Session,
+                       .Connection = LookupConnection,
+                       .State = [this] { return int(EditState); },
+                       .SetState = [this](int state) { SetEditState(state); }};
+  ToolbarActionPage = new TToolbarActionPage(host);
+  SiteAttributePage = new TAttributePage(host, S("Site"));
+  BuildingAttributePage = new TAttributePage(host, S("Building"));
+  for (QWidget *page : {static_cast<QWidget *>(ToolbarActionPage), static_cast<QWidget *>(SiteAttributePage),
+                        static_cast<QWidget *>(BuildingAttributePage)}) {
+    FormPageCtrl->addWidget(page);
+    m_pageWidgets.insert(page->property("Caption").toString(), page);
   }
   m_otherLookupPage = buildOtherLookupPage();
   FormPageCtrl->addWidget(m_otherLookupPage);
@@ -351,6 +365,9 @@ void TDynamicLookupMaintenanceDlg::showPage() {
           Cancel_DynamicLookup_Action, Delete_DynamicLookup_Action});
     if (LookupLUCmb->count() > 0)
       RunGuarded(this, [this] { BuildChosenLookup(); });
+  } else if (auto *childPage = qobject_cast<TMasterChildPage *>(page)) {
+    bind(childPage->Buttons());
+    RunGuarded(this, [childPage] { childPage->OpenPage(); });
   } else {
     for (const TPage &p : std::as_const(m_pages))
       if (p.Grid->parentWidget() == page) {

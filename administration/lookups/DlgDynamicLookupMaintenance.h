@@ -14,7 +14,10 @@ class TADOStoredProc;
 class TDataSet;
 class TGridLink;
 class TMemTable;
+class TAttributePage;
+class TMasterChildPage;
 class TRuntimeLookup;
+class TToolbarActionPage;
 class TsaADOConnection;
 struct TLookupTable;
 
@@ -69,6 +72,11 @@ public:
   QAction *Save_DynamicLookup_Action = nullptr;
   QAction *Cancel_DynamicLookup_Action = nullptr;
   QAction *Delete_DynamicLookup_Action = nullptr;
+
+  // The pages with child lists.
+  TToolbarActionPage *ToolbarActionPage = nullptr;
+  TAttributePage *SiteAttributePage = nullptr;
+  TAttributePage *BuildingAttributePage = nullptr;
 
   // 0 browse, 1 insert, 2 edit.
   quint8 EditState = 0;
