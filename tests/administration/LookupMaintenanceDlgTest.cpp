@@ -1,0 +1,293 @@
+// Lookup maintenance on a real server: the navigation, New / Edit / Save /
+// Cancel / Delete of the code tables in one transaction, the checks before
+// a row is written, the order buttons, closing while editing, and the
+// server refusing what the window's user may not do.
+
+#include "LoginFixture.h"
+
+#include "ADODataSet.h"
+#include "DlgDynamicLookupMaintenance.h"
+#include "Exceptions.h"
+#include "ListCache.h"
+#include "LookupTables.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+class LookupMaintenanceDlgTest : public LoginFixture {
+protected:
+  void SetUp() override {
+    LoginFixture::SetUp();
+    Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobPriority" ("JobPriorityID", "JobPriorityDesc", "OrderNo") VALUES
+  (1, 'Urgent', 1), (2, 'High', 2), (3, 'Normal', 3);
+)SQL"));
+  }
+
+  static QString Field(TDataSet &rows, const char *field) {
+    return rows.FieldByName(QString::fromLatin1(field)).AsString();
+  }
+  QString Priorities() const {
+    return Scalar(QStringLiteral("SELECT string_agg(\"JobPriorityDesc\" || '=' || coalesce(\"OrderNo\"::text, '-'), ',' "
+                                 "ORDER BY \"OrderNo\", \"JobPriorityID\") FROM \"LU_JobPriority\""));
+  }
+  static void Press(QPushButton *button) {
+    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    button->click();
+  }
+};
+
+TEST_F(LookupMaintenanceDlgTest, OpensOnAssetConditionWithTheTablesByCaptionAndOtherLookupLast) {
+  TDynamicLookupMaintenanceDlg dlg;
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Lookup Maintenance"));
+  EXPECT_EQ(dlg.CurrentPageCaption(), QStringLiteral("Asset Condition"));
+  const QStringList captions = dlg.PageCaptions();
+  ASSERT_FALSE(captions.isEmpty());
+  EXPECT_EQ(captions.first(), QStringLiteral("Asset Condition"));
+  EXPECT_EQ(captions.last(), QStringLiteral("Other Lookup"));
+  QStringList fixed = captions.mid(0, captions.size() - 1);
+  QStringList sorted = fixed;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(fixed, sorted);
+  EXPECT_TRUE(fixed.contains(QStringLiteral("Job Priority")));
+  EXPECT_TRUE(dlg.NewBtn->isEnabled());
+  EXPECT_FALSE(dlg.SaveBtn->isEnabled());
+  EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
+// A new job priority: its defaults, the refused empty description, the
+// window held open while editing, and the saved row in the job form's
+// list once the change is told.
+TEST_F(LookupMaintenanceDlgTest, ANewJobPriorityIsCheckedSavedAndOfferedToTheJobForm) {
+  // The job form's list of priorities, shared as the job form shares it.
+  TADOStoredProc *jobFormList =
+      NewStoredProc(nullptr, "LU_JobPrioritySP", "LU_JobPriority_All", MainDM->ADOConnection);
+  std::unique_ptr<TADOStoredProc> owned(jobFormList);
+  jobFormList->SetShared(true);
+  jobFormList->Open();
+  ASSERT_EQ(jobFormList->RecordCount(), 3);
+
+  TDynamicLookupMaintenanceDlg dlg;
+  ASSERT_TRUE(dlg.GotoPage(QStringLiteral("Job Priority")));
+  TDataSet &rows = *dlg.TableDataSet(QStringLiteral("JobPriority"));
+  ASSERT_EQ(dlg.CurrentDataSet, &rows);
+  Press(dlg.NewBtn);
+  ASSERT_EQ(rows.State(), TDataSetState::dsInsert);
+  EXPECT_EQ(dlg.EditState, 1);
+  EXPECT_EQ(rows.FieldByName(u"OrderNo").AsInteger(), 4);
+  EXPECT_GT(rows.FieldByName(u"JobPriorityID").AsInteger(), 3);
+  EXPECT_TRUE(rows.FieldByName(u"Brano").AsBoolean());
+  EXPECT_FALSE(rows.FieldByName(u"InActive").AsBoolean());
+  EXPECT_EQ(rows.FieldByName(u"ResponseTimeMins").AsInteger(), 0);
+  EXPECT_FALSE(dlg.NavigationGrid->isEnabled());
+  EXPECT_FALSE(dlg.GotoPage(QStringLiteral("Role")));
+
+  messages.Expect(TMsgDlgType::mtWarning, QStringLiteral("Priority can not be blank."));
+  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Unable to save changes"));
+  Press(dlg.SaveBtn);
+  EXPECT_EQ(messages.Texts(), (QStringList{QStringLiteral("Priority can not be blank."),
+                                           QStringLiteral("Unable to save changes")}));
+  messages.Clear();
+  EXPECT_EQ(rows.State(), TDataSetState::dsInsert);
+  EXPECT_EQ(dlg.EditState, 1);
+
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("You are still in Edit/Insert mode. Cancelling exit."));
+  EXPECT_FALSE(dlg.close());
+  messages.Clear();
+
+  rows.FieldByName(u"JobPriorityDesc").SetValue(QStringLiteral("Low"));
+  Press(dlg.SaveBtn);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(dlg.EditState, 0);
+  EXPECT_TRUE(dlg.NavigationGrid->isEnabled());
+  EXPECT_EQ(Priorities(), QStringLiteral("Urgent=1,High=2,Normal=3,Low=4"));
+
+  // The job form reads its list again and finds the new priority once the
+  // change has been told (the cap only keeps a notice that never comes
+  // from holding the test).
+  bool offered = false;
+  QTest::qWaitFor(
+      [&] {
+        jobFormList->Close();
+        jobFormList->Open();
+        return offered = jobFormList->Locate(QStringLiteral("JobPriorityDesc"), QStringLiteral("Low"));
+      },
+      60000);
+  EXPECT_TRUE(offered);
+}
+
+TEST_F(LookupMaintenanceDlgTest, CancelLeavesNoRowAndEditChangesOnlyOnSave) {
+  TDynamicLookupMaintenanceDlg dlg;
+  ASSERT_TRUE(dlg.GotoPage(QStringLiteral("Job Priority")));
+  TDataSet &rows = *dlg.TableDataSet(QStringLiteral("JobPriority"));
+  Press(dlg.NewBtn);
+  rows.FieldByName(u"JobPriorityDesc").SetValue(QStringLiteral("Gone"));
+  Press(dlg.CancelBtn);
+  EXPECT_EQ(dlg.EditState, 0);
+  EXPECT_EQ(rows.RecordCount(), 3);
+
+  Press(dlg.EditBtn);
+  EXPECT_EQ(dlg.EditState, 2);
+  ASSERT_TRUE(rows.Locate(QStringLiteral("JobPriorityID"), 2));
+  rows.Edit();
+  rows.FieldByName(u"JobPriorityDesc").SetValue(QStringLiteral("Soon"));
+  rows.Post();
+  // Posted inside the edit's transaction: nobody else sees it yet.
+  EXPECT_EQ(Priorities(), QStringLiteral("Urgent=1,High=2,Normal=3"));
+  Press(dlg.SaveBtn);
+  EXPECT_EQ(Priorities(), QStringLiteral("Urgent=1,Soon=2,Normal=3"));
+  EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
+struct MoveCase {
+  const char *label;
+  int priority;
+  bool down;
+  const char *after;
+};
+
+class LookupMoveTest : public LookupMaintenanceDlgTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(LookupMoveTest, MovesSwapOrdersWithTheNeighbourAndNothingAtTheEnds) {
+  TDynamicLookupMaintenanceDlg dlg;
+  ASSERT_TRUE(dlg.GotoPage(QStringLiteral("Job Priority")));
+  TDataSet &rows = *dlg.TableDataSet(QStringLiteral("JobPriority"));
+  ASSERT_TRUE(rows.Locate(QStringLiteral("JobPriorityID"), GetParam().priority));
+  (GetParam().down ? dlg.MoveDownJobPriorityAction : dlg.MoveUpJobPriorityAction)->trigger();
+  EXPECT_EQ(Priorities(), QString::fromLatin1(GetParam().after));
+  EXPECT_EQ(rows.FieldByName(u"JobPriorityID").AsInteger(), GetParam().priority);
+  EXPECT_EQ(dlg.EditState, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Priorities, LookupMoveTest,
+                         ::testing::Values(MoveCase{"UpFromTheFirst", 1, false, "Urgent=1,High=2,Normal=3"},
+                                           MoveCase{"DownFromTheLast", 3, true, "Urgent=1,High=2,Normal=3"},
+                                           MoveCase{"UpFromTheMiddle", 2, false, "High=1,Urgent=2,Normal=3"},
+                                           MoveCase{"DownFromTheFirst", 1, true, "High=1,Urgent=2,Normal=3"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(LookupMaintenanceDlgTest, DeleteAsksAndARowInUseIsKept) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID") VALUES (1, 1, 'New', 1);
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "JobPriorityID") VALUES (1, 1, 'Caller', 1);
+)SQL"));
+  TDynamicLookupMaintenanceDlg dlg;
+  ASSERT_TRUE(dlg.GotoPage(QStringLiteral("Job Priority")));
+  TDataSet &rows = *dlg.TableDataSet(QStringLiteral("JobPriority"));
+
+  ASSERT_TRUE(rows.Locate(QStringLiteral("JobPriorityID"), 1));
+  messages.Expect(QStringLiteral("Delete selected record?"), mrYes);
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Can not delete selected record. Record is in use."));
+  Press(dlg.DeleteBtn);
+  messages.Clear();
+  EXPECT_EQ(Priorities(), QStringLiteral("Urgent=1,High=2,Normal=3"));
+
+  ASSERT_TRUE(rows.Locate(QStringLiteral("JobPriorityID"), 3));
+  messages.Expect(QStringLiteral("Delete selected record?"), mrNo);
+  Press(dlg.DeleteBtn);
+  EXPECT_EQ(Priorities(), QStringLiteral("Urgent=1,High=2,Normal=3"));
+  messages.Expect(QStringLiteral("Delete selected record?"), mrYes);
+  Press(dlg.DeleteBtn);
+  messages.Clear();
+  EXPECT_EQ(Priorities(), QStringLiteral("Urgent=1,High=2"));
+  EXPECT_EQ(rows.RecordCount(), 2);
+}
+
+// Every table's empty description is refused with its own text, and the
+// row stays in the open edit.
+TEST_F(LookupMaintenanceDlgTest, EachTableRefusesItsEmptyField) {
+  TDynamicLookupMaintenanceDlg dlg;
+  for (const TLookupTable &table : LookupTables()) {
+    if (table.Required.isEmpty())
+      continue;
+    SCOPED_TRACE(table.Caption.toStdString());
+    ASSERT_TRUE(dlg.GotoPage(table.Caption));
+    TDataSet &rows = *dlg.TableDataSet(table.Name);
+    Press(dlg.NewBtn);
+    messages.Expect(TMsgDlgType::mtWarning, table.RequiredText);
+    messages.Expect(TMsgDlgType::mtError, QStringLiteral("Unable to save changes"));
+    Press(dlg.SaveBtn);
+    messages.Clear();
+    EXPECT_EQ(rows.State(), TDataSetState::dsInsert);
+    Press(dlg.CancelBtn);
+    EXPECT_EQ(dlg.EditState, 0);
+  }
+}
+
+struct FormActionCase {
+  const char *label;
+  const char *form;
+  const char *caption;
+  bool inputPrompt;
+  bool loop;
+  const char *lines;
+};
+
+class FormActionCheckTest : public ::testing::TestWithParam<FormActionCase> {};
+
+TEST_P(FormActionCheckTest, ComplaintsComeInOneWarningInTheirOrder) {
+  TMemTable row;
+  for (const char *field : {"FormName", "Caption", "PromptLabel", "PrimaryField"})
+    row.AddField(QString::fromLatin1(field), TFieldType::ftString, 100);
+  row.AddField(QStringLiteral("InputPrompt"), TFieldType::ftBoolean);
+  row.AddField(QStringLiteral("Loop"), TFieldType::ftBoolean);
+  row.Open();
+  row.Append();
+  row.FieldByName(u"FormName").SetValue(QString::fromLatin1(GetParam().form));
+  row.FieldByName(u"Caption").SetValue(QString::fromLatin1(GetParam().caption));
+  row.FieldByName(u"InputPrompt").SetValue(GetParam().inputPrompt);
+  row.FieldByName(u"Loop").SetValue(GetParam().loop);
+  EXPECT_EQ(FormActionComplaints(row), QString::fromLatin1(GetParam().lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FormActionCheckTest,
+    ::testing::Values(FormActionCase{"Complete", "TJobDetailsFrm", "Close", false, false, ""},
+                      FormActionCase{"PromptAndLoopWithoutTheirFields", "TJobDetailsFrm", "Close", true, true,
+                                     "Prompt label can not be blank when Input Prompt is checked\r\n"
+                                     "Primary Field can not be blank for loop action\r\n"},
+                      FormActionCase{"AllFour", "", "", true, true,
+                                     "Form can not be blank\r\nCaption can not be blank\r\n"
+                                     "Prompt label can not be blank when Input Prompt is checked\r\n"
+                                     "Primary Field can not be blank for loop action\r\n"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(LookupMaintenanceDlgTest, SavingFormActionsNumbersEachFormsActions) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "sa_FormAction" ("FormActionID", "FormName", "Caption", "SortOrder") VALUES
+  (1, 'TJobDetailsFrm', 'Close', 5), (2, 'TJobDetailsFrm', 'Approve', 9), (3, 'TSiteDetailsFrm', 'Open', 7);
+)SQL"));
+  TDynamicLookupMaintenanceDlg dlg;
+  ASSERT_TRUE(dlg.GotoPage(QStringLiteral("Form Action")));
+  Press(dlg.EditBtn);
+  Press(dlg.SaveBtn);
+  const QString orders = QStringLiteral("SELECT string_agg(\"Caption\" || '=' || \"SortOrder\", ',' ORDER BY "
+                                        "\"FormActionID\") FROM \"sa_FormAction\"");
+  EXPECT_EQ(Scalar(orders), QStringLiteral("Close=1,Approve=2,Open=1"));
+  dlg.ReorderFormActionByCaptionAction->trigger();
+  EXPECT_EQ(Scalar(orders), QStringLiteral("Close=2,Approve=1,Open=1"));
+  EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
+// The server, not the window, decides: a user without the right changes
+// nothing, and a session that has not logged in reads nothing.
+TEST_F(LookupMaintenanceDlgTest, TheServerRefusesUsersWithoutTheRight) {
+  Sql(QStringLiteral("INSERT INTO \"sa_FormAction\" (\"FormActionID\", \"FormName\", \"Caption\", \"SortOrder\") "
+                     "VALUES (1, 'TJobDetailsFrm', 'Close', 5)"));
+  auto clerk = OrdinaryClient(QStringLiteral("lookup_clerk"), QStringLiteral("Clerk#2026"), {QStringLiteral("TMainFrm")});
+  EXPECT_FALSE(FailureState(*clerk, QStringLiteral("SELECT \"SysAdmin_FormAction_UpdateOrder\"()")).isEmpty());
+  EXPECT_FALSE(FailureState(*clerk, QStringLiteral("SELECT \"sa_Row_Delete\"('LU_JobPriority', "
+                                                   "ARRAY['JobPriorityID'], ARRAY['3'])"))
+                   .isEmpty());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"SortOrder\" FROM \"sa_FormAction\"")), QStringLiteral("5"));
+  EXPECT_EQ(Priorities(), QStringLiteral("Urgent=1,High=2,Normal=3"));
+  auto stranger = ClientNotLoggedIn();
+  EXPECT_FALSE(FailureState(*stranger, QStringLiteral("SELECT * FROM \"SysAdmin_ListJobPriority\"()")).isEmpty());
+}
+
+} // namespace
