@@ -5,6 +5,7 @@
 #include "DMMain.h"
 #include "DMSetting.h"
 #include "DataSet.h"
+#include "DlgFinancialYear.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
 #include "FormActions.h"
@@ -17,6 +18,7 @@
 #include "SQLini.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QTableView>
 #include <QFormLayout>
@@ -564,15 +566,20 @@ void TApplicationDetailsDlg::buildPages() {
                                    &years);
   years->Model()->SetEditable(true);
   page->addRow(FinancialYearGrid);
+  PopulateFinancialYearBtn = new QPushButton(S("Populate Financial Year"), page->parentWidget());
+  PopulateFinancialYearBtn->setObjectName(S("PopulateFinancialYearBtn"));
   AddFinYearBtn = new QPushButton(S("Add"), page->parentWidget());
   AddFinYearBtn->setObjectName(S("AddFinYearBtn"));
   CloseFinancialYearBtn = new QPushButton(S("Close Financial Year"), page->parentWidget());
   CloseFinancialYearBtn->setObjectName(S("Button1"));
   auto *yearButtons = new QHBoxLayout;
+  yearButtons->addWidget(PopulateFinancialYearBtn);
   yearButtons->addWidget(AddFinYearBtn);
   yearButtons->addWidget(CloseFinancialYearBtn);
   yearButtons->addStretch();
   page->addRow(yearButtons);
+  connect(PopulateFinancialYearBtn, &QPushButton::clicked, this,
+          [this] { RunGuarded(this, [this] { PopulateFinancialYearBtnClick(); }); });
   connect(AddFinYearBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { AddFinYearBtnClick(); }); });
   connect(CloseFinancialYearBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { Button1Click(); }); });
 
@@ -863,6 +870,26 @@ void TApplicationDetailsDlg::RunAlertBtnClick() {
 }
 
 // --- financial years and public holidays ------------------------------------------
+
+// New years continue the pattern of those there: their month is fixed to
+// the current year's.
+void TApplicationDetailsDlg::PopulateFinancialYearBtnClick() {
+  TFinancialYearDlg generator(this);
+  if (!ListFinancialYearSP->IsEmpty()) {
+    const int month = ListFinancialYearSP->FieldByName(u"StartDate").AsDate().month();
+    generator.MonthCmb->setCurrentIndex(generator.MonthCmb->findData(month));
+    generator.MonthCmb->setEnabled(false);
+  }
+  if (generator.exec() != QDialog::Accepted)
+    return;
+  if (!Session->PostAll())
+    return;
+  Session->Call(S("FinancialYear_Popluate"), {{S("StartMonth"), generator.GetStartMonth()},
+                                              {S("PrevYears"), generator.GetYearsBack()},
+                                              {S("NewYears"), generator.GetYearsForward()}});
+  ListFinancialYearSP->Close();
+  ListFinancialYearSP->Open();
+}
 
 void TApplicationDetailsDlg::AddFinYearBtnClick() {
   ListFinancialYearSP->Append();

@@ -53,6 +53,7 @@ public:
   void AccountingPackageCmbChange();
 
   // Financial years: a new one, and closing one that has ended.
+  void PopulateFinancialYearBtnClick();
   void AddFinYearBtnClick();
   void Button1Click();
   void AddPublicHolidayBtnClick();
@@ -63,6 +64,7 @@ public:
   TADOStoredProc *PublicHolidaySP = nullptr;
   QTableView *FinancialYearGrid = nullptr;
   QTableView *PublicHolidayGrid = nullptr;
+  QPushButton *PopulateFinancialYearBtn = nullptr;
   QPushButton *AddFinYearBtn = nullptr;
   QPushButton *CloseFinancialYearBtn = nullptr;
   QPushButton *AddPublicHolidayBtn = nullptr;

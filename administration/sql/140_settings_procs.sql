@@ -155,7 +155,8 @@ BEGIN
   WHERE f."FinancialYearID" = "FinancialYear_Close_ByFinancialYearID"."FinancialYearID"
   FOR UPDATE;
   IF NOT FOUND THEN
-    RAISE EXCEPTION 'The financial year does not exist.' USING ERRCODE = 'P0002';
+    -- Gone meanwhile: nothing to close.
+    RETURN;
   ELSIF y."Closed" THEN
     RAISE EXCEPTION 'This Financial Year is already closed' USING ERRCODE = '22023';
   ELSIF y."EndDate" >= current_date THEN

@@ -4,12 +4,14 @@
 // end character, the password rule, the server's job-status job and the
 // secret SMTP password; and who may open it at all.
 
+#include "../core/ModalDriver.h"
 #include "RecordFormFixture.h"
 #include "ScriptedMessages.h"
 
 #include "ADODataSet.h"
 #include "DataSet.h"
 #include "DlgApplicationDetails.h"
+#include "DlgFinancialYear.h"
 #include "FrmMain.h"
 #include "LookupComboBox.h"
 #include "ProcCall.h"
@@ -17,7 +19,9 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -441,6 +445,48 @@ INSTANTIATE_TEST_SUITE_P(
         CloseYearCase{"EndedCancel", -1, false, "Are you sure you wish to close this Financial Year?", false,
                       "false"}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// Generated years continue the pattern of those there: with years, the
+// generator's month is fixed to the current year's.
+struct PopulateCase {
+  const char *label;
+  bool years;
+};
+
+class ApplicationDetailsPopulateTest : public ApplicationDetailsTest,
+                                       public ::testing::WithParamInterface<PopulateCase> {};
+
+TEST_P(ApplicationDetailsPopulateTest, NewYearsFollowTheExistingOnes) {
+  const PopulateCase &c = GetParam();
+  Sql(S("DELETE FROM \"LU_FinancialYear\""));
+  if (c.years)
+    Sql(S("INSERT INTO \"LU_FinancialYear\" (\"FinancialYearID\", \"Caption\", \"StartDate\", \"EndDate\") "
+          "VALUES (73, 'Old', make_date(extract(year FROM current_date)::integer - 3, 4, 1), "
+          "make_date(extract(year FROM current_date)::integer - 2, 3, 31))"));
+  {
+    TApplicationDetailsDlg dialog;
+    bool monthFree = false;
+    int month = 0;
+    const auto driver = OnNextModal<TFinancialYearDlg>([&](TFinancialYearDlg &generator) {
+      monthFree = generator.MonthCmb->isEnabled();
+      month = generator.GetStartMonth();
+      generator.YearsBackSpin->setValue(0);
+      generator.YearsForwardSpin->setValue(1);
+      generator.accept();
+    });
+    dialog.PopulateFinancialYearBtn->click();
+    EXPECT_EQ(monthFree, !c.years);
+    EXPECT_EQ(month, c.years ? 4 : 7);
+    EXPECT_EQ(dialog.ListFinancialYearSP->RecordCount(), c.years ? 3 : 2);
+    dialog.TemplateOkBtn->click();
+  }
+  EXPECT_EQ(Scalar(S("SELECT string_agg(DISTINCT extract(month FROM \"StartDate\")::text, ',') FROM \"LU_FinancialYear\"")),
+            c.years ? S("4") : S("7"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ApplicationDetailsPopulateTest,
+                         ::testing::Values(PopulateCase{"Empty", false}, PopulateCase{"WithYears", true}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // The server refuses the same, whoever asks.
 TEST_F(ApplicationDetailsTest, TheServerClosesOnlyEndedYears) {

@@ -7,7 +7,7 @@
 
 -- A day and month, every year.
 CREATE TABLE "PublicHoliday" (
-  "PublicHolidayID" integer PRIMARY KEY,
+  "PublicHolidayID" bigint PRIMARY KEY,
   "PublicHolidayDesc" varchar(100) NOT NULL,
   "Day" smallint NOT NULL CHECK ("Day" BETWEEN 1 AND 31),
   "Month" smallint NOT NULL CHECK ("Month" BETWEEN 1 AND 12),
