@@ -22,6 +22,7 @@
 #include "Schedules.h"
 #include "WorkOrderSetup.h"
 #include "DlgDynamicLookupMaintenance.h"
+#include "DlgApplicationDetails.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
@@ -46,4 +47,5 @@ void RegisterProgramForms() {
   RegisterScheduleForms();
   RegisterReportingForms();
   RegisterLookupForms();
+  RegisterApplicationSettingsForms();
 }

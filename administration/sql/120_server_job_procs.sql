@@ -251,7 +251,7 @@ COMMENT ON FUNCTION "ServerJob_NextWake"() IS 'The earliest time a server job fa
 -- ===========================================================================
 
 -- Creates or updates the job-status update, run every Interval minutes
--- (0: not at all) from Interval minutes on. The job is named after the
+-- (1 to 1000; the sign is ignored) from Interval minutes on. The job is named after the
 -- database ("Tavimor Update Job Status " and its name), one per database.
 -- Administrators only (and the owner).
 CREATE OR REPLACE FUNCTION "sa_UpdateJobStatus_CreateJob"(
@@ -269,8 +269,8 @@ BEGIN
      AND NOT coalesce(public."sa_SessionIsAdministrator"(), false) THEN
     RAISE EXCEPTION 'Only an administrator may change the server''s jobs.' USING ERRCODE = '42501';
   END IF;
-  IF minutes > 1000 THEN
-    RAISE EXCEPTION 'The job status interval is at most 1000 minutes.' USING ERRCODE = '22023';
+  IF minutes NOT BETWEEN 1 AND 1000 THEN
+    RAISE EXCEPTION 'The job status interval is from 1 to 1000 minutes.' USING ERRCODE = '22023';
   END IF;
   INSERT INTO public."ServerJob" AS j ("JobName", "Kind", "IntervalMinutes", "Enabled", "NextRun")
   VALUES (concat_ws(' ', 'Tavimor', 'Update', 'Job', 'Status', current_database()), 'JobStatus', greatest(minutes, 1), minutes > 0,
@@ -283,7 +283,7 @@ END
 $$;
 
 COMMENT ON FUNCTION "sa_UpdateJobStatus_CreateJob"(integer) IS
-  'Creates or updates the server job that updates job statuses every Interval minutes (0: never).';
+  'Creates or updates the server job that updates job statuses every Interval minutes (1 to 1000).';
 
 -- The interval of the job-status update in minutes, as the settings show
 -- it ("freq_subday_interval"); no row when there is no such job.

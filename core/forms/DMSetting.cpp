@@ -108,7 +108,8 @@ void TSettingDM::DataModuleCreate() {
       {"QRCodeCaptureScheduleComment", false},
       {"EnableSaleContract", true},
       {"BranoValidateBuilding", true},
-      {"BranoAllowGuestAccess", true},
+      // Guests are let in only once an administrator says so.
+      {"BranoAllowGuestAccess", false},
       {"ShowRowNumberInResultGrid", true},
       {"QRCodeFilterJobBaseOnDate", false},
       {"ALCreateInspectionJob", true},

@@ -34,7 +34,9 @@ CREATE TABLE "Plendrik" (
   "ADType" smallint,
   "RoundingType" smallint,
   "AccountingPackage" integer,
-  "PasswordRule" integer DEFAULT 0,
+  -- bits: 1 a minimum length, 2 upper and lower case, 4 a number
+  "PasswordRule" integer DEFAULT 0 CHECK ("PasswordRule" BETWEEN 0 AND 7),
+  "PasswordLen" integer CHECK ("PasswordLen" BETWEEN 0 AND 100),
   "HintVisibleTime" integer,
   "ImageWidth" integer DEFAULT 0,
   "ImageHeight" integer DEFAULT 0,
@@ -57,12 +59,17 @@ CREATE TABLE "Plendrik" (
   "InvoiceNumberPrefix" varchar(10),
   "InvoiceNumberLength" integer,
   "InvoiceCalIncGST" boolean DEFAULT false,
+  "MinSaleInvoiceAmount" numeric(18,2) CHECK ("MinSaleInvoiceAmount" BETWEEN 0 AND 99999999),
   "LatePaymentBaseIntrest" numeric(18,4),
   "JobVisibleField" integer,
   "JobMandatoryField" integer,
   "JobDescDialogWidth" integer,
   "JobDescDialogHeight" integer,
   "AlertState" integer,
+  "ScheduleJobTypeID" integer,
+  "ScheduleJobPriorityID" integer,
+  -- The character a barcode scanner ends each scan with.
+  "ScanEndChar" varchar(5),
   "VQNClientID" varchar(50),
   -- switches of individual forms
   "EditAccount" boolean DEFAULT false,
@@ -73,6 +80,10 @@ CREATE TABLE "Plendrik" (
   "ShowRootCause" boolean DEFAULT false,
   "MultiEntity" boolean DEFAULT false,
   "LimitRecharge" boolean DEFAULT false,
+  "ServiceWorkTypeFilter" boolean DEFAULT false,
+  "LimitSiteByClientDebtor" boolean DEFAULT false,
+  "LimitRegion" boolean DEFAULT false,
+  "FilterSupplierByClient" boolean DEFAULT false,
   -- the accounting package's codes
   "EditEntityID" boolean DEFAULT false,
   "EditDebtorID" boolean DEFAULT false,
@@ -81,6 +92,11 @@ CREATE TABLE "Plendrik" (
   "DebtorMask" varchar(50),
   "CreditorMask" varchar(50),
   "AccountDepartmentSegmentID" integer,
+  -- The accounting package's database on this server (Great Plains) and
+  -- the web service of the others; its password is a secret setting.
+  "Location" varchar(255),
+  "GPWebServiceURL" varchar(200),
+  "WebServiceUsername" varchar(50),
   -- captions that forms show instead of their built-in ones
   "TenantLabel" varchar(50) DEFAULT 'Tenant',
   "StateLabel" varchar(50) DEFAULT 'State',

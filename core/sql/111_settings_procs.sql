@@ -11,6 +11,9 @@ LANGUAGE sql IMMUTABLE
 AS $$
   VALUES ('Application'::varchar(50), 'AzureADClientSecret'::varchar(50)),
          ('Application', 'QJAPIToken'),
+         ('Application', 'MapKey'),
+         ('Application', 'WebServicePassword'),
+         ('Application', 'ADPassword'),
          -- The password the server agent signs in to the mail server with.
          ('Email', 'SMTPPassword')
 $$;

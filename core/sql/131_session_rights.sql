@@ -11,12 +11,14 @@
 CREATE OR REPLACE FUNCTION "sa_AdministrativeAction"()
 RETURNS TABLE ("FormName" varchar(200), "ActionName" varchar(50))
 LANGUAGE plpgsql IMMUTABLE
-ROWS 2
+ROWS 3
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
   RETURN QUERY VALUES ('TMainFrm'::varchar(200), 'OpenUserDetailsAction'::varchar(50)),
-                      ('TMainFrm', 'OpenSecurityAdminAction');
+                      ('TMainFrm', 'OpenSecurityAdminAction'),
+                      -- the program's options and the server's jobs
+                      ('TMainFrm', 'OpenApplicationDetailsAction');
 END
 $$;
 

@@ -32,6 +32,8 @@ CREATE TABLE "LU_FinancialYear" (
   "StartDate" date NOT NULL UNIQUE,
   "EndDate" date NOT NULL,
   "InActive" boolean NOT NULL DEFAULT false,
+  -- Set once the year has ended, by the financial-year close alone.
+  "Closed" boolean NOT NULL DEFAULT false,
   CHECK ("EndDate" > "StartDate"),
   -- Financial years never overlap: a day belongs to one year only, whatever
   -- month the years start in. Range types have their own GiST operator

@@ -96,7 +96,8 @@ TEST_F(RightsTest, FormRightsListTheRowsOfTheUsersLevel) {
   for (sp.First(); !sp.Eof(); sp.Next())
     rows << sp.FieldByName(u"ActionName").AsString() + QLatin1Char('=') + sp.FieldByName(u"Allow").AsString();
   // The administrative rights are denied without a row.
-  EXPECT_EQ(rows, (QStringList{QStringLiteral("OpenJobDetailsAction=2"), QStringLiteral("OpenSecurityAdminAction=2"),
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("OpenApplicationDetailsAction=2"), QStringLiteral("OpenJobDetailsAction=2"),
+                               QStringLiteral("OpenSecurityAdminAction=2"),
                                QStringLiteral("OpenSiteDetailsAction=1"), QStringLiteral("OpenUserDetailsAction=2")}));
 }
 

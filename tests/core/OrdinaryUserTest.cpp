@@ -55,6 +55,11 @@ const AdminCall kAdministratorOnly[] = {
     {"sa_TableRights_Require", "SELECT \"sa_TableRights_Require\"('sa_SearchField') FROM (SELECT $1::integer) p"},
     {"sa_UpdateJobStatus_CreateJob", "SELECT \"sa_UpdateJobStatus_CreateJob\"(5) FROM (SELECT $1::integer) p"},
     {"sa_CreateAlert_CreateJob", "SELECT \"sa_CreateAlert_CreateJob\"() FROM (SELECT $1::integer) p"},
+    {"sa_AppSetting_SecretIsSet",
+     "SELECT * FROM \"sa_AppSetting_SecretIsSet\"('Email', 'SMTPPassword') WHERE $1::integer > 0"},
+    {"sa_AppSetting_DatabaseList", "SELECT * FROM \"sa_AppSetting_DatabaseList\"() WHERE $1::integer > 0"},
+    {"FinancialYear_Close_ByFinancialYearID",
+     "SELECT \"FinancialYear_Close_ByFinancialYearID\"(-1) FROM (SELECT $1::integer) p"},
     {"sa_ProgramSettings",
      "SELECT * FROM \"sa_ProgramSettings\"('Application', 'MAPURL', 'https://maps.example', 1, false) "
      "WHERE $1::integer > 0"},

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "TemplateFrmMenuBase.h"
+
+#include <QStringList>
+#include <vector>
+
+class QCheckBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTableView;
+class QTreeWidget;
+class TADOStoredProc;
+class TFieldBindings;
+class TLookupComboBox;
+class TMemTable;
+class TsaADOConnection;
+
+// The program-wide configuration: the options row, the server's jobs and
+// the program-wide settings, edited on a connection of the dialog's own in
+// one transaction from the first change to OK (commit) or Cancel
+// (rollback). A section tree on the left chooses the page.
+class TApplicationDetailsDlg : public TProjectTemplateMenuBaseDlg {
+  Q_OBJECT
+public:
+  explicit TApplicationDetailsDlg(QWidget *parent = nullptr);
+  ~TApplicationDetailsDlg() override;
+
+  int exec() override;
+
+  // The page of the chosen tree node.
+  void SectionTreeChange();
+  // The scanner memo's last character into "ScanEndChar" (an empty memo
+  // keeps the stored one).
+  void CaptureScanCharacter();
+  // The check lists packed by the server into their options.
+  void SaveJobVisibleField();
+  void SaveJobMandatoryField();
+  void SaveAlertState();
+  // "Jobs & Alerts": the two server jobs, changed in the dialog's
+  // transaction, and the alert list generated now.
+  void CreateJobBtnClick();
+  void CreateAlertJobBtnClick();
+  void RunAlertBtnClick();
+
+  // The page of the chosen package; Great Plains' database checked.
+  void AccountingPackageCmbChange();
+
+  // Financial years: a new one, and closing one that has ended.
+  void PopulateFinancialYearBtnClick();
+  void AddFinYearBtnClick();
+  void Button1Click();
+  void AddPublicHolidayBtnClick();
+  void RemovePublicHolidayClick();
+
+  TsaADOConnection *PlendrikConnection = nullptr;
+  TADOStoredProc *ListFinancialYearSP = nullptr;
+  TADOStoredProc *PublicHolidaySP = nullptr;
+  QTableView *FinancialYearGrid = nullptr;
+  QTableView *PublicHolidayGrid = nullptr;
+  QPushButton *PopulateFinancialYearBtn = nullptr;
+  QPushButton *AddFinYearBtn = nullptr;
+  QPushButton *CloseFinancialYearBtn = nullptr;
+  QPushButton *AddPublicHolidayBtn = nullptr;
+  QPushButton *RemovePublicHolidayBtn = nullptr;
+  TADOStoredProc *EmailSettingSP = nullptr;
+  TFieldBindings *EmailSettingFields = nullptr;
+  TADOStoredProc *DatabaseListQry = nullptr;
+  TLookupComboBox *AccountingPackageCmb = nullptr;
+  QStackedWidget *AccountingPackagePageCtrl = nullptr;
+  QPlainTextEdit *EmailSignature = nullptr;
+  TADOStoredProc *PlendrikSP = nullptr;
+  TFieldBindings *PlendrikFields = nullptr;
+  QTreeWidget *SectionTree = nullptr;
+  QStackedWidget *PageControl = nullptr;
+
+  QListWidget *JobVisibleFieldList = nullptr;
+  QListWidget *JobMandatoryFieldList = nullptr;
+  QListWidget *AlertStateList = nullptr;
+  QPlainTextEdit *BarcodeCaptureEdit = nullptr;
+  QCheckBox *PasswordLengthCB = nullptr;
+  QCheckBox *PasswordCaseCB = nullptr;
+  QCheckBox *PasswordNumberCB = nullptr;
+  QSpinBox *JobStatusIntervalEdit = nullptr;
+  QPushButton *CreateJobBtn = nullptr;
+  QPushButton *CreateAlertJobBtn = nullptr;
+  QPushButton *RunAlertBtn = nullptr;
+  QLabel *TabletWebBaseURLLbl = nullptr;
+  // Write-only: empty keeps the stored password.
+  QLineEdit *SMTPPasswordEdit = nullptr;
+
+protected:
+  void OkClicked() override;
+  void CancelClicked() override;
+
+private:
+  // A program-wide setting edited on a page, written on OK in the dialog's
+  // transaction.
+  struct TRegistryEntry {
+    enum Kind { Bool, Int, String, Lookup, Secret } kind;
+    QString section;
+    QString name;
+    QWidget *control;
+  };
+  // One page of the tree: its node caption, name and form.
+  QFormLayout *addPage(const QString &node, const char *name);
+  QCheckBox *check(QFormLayout *page, const QString &caption, const char *column);
+  QLineEdit *number(QFormLayout *page, const QString &caption, const char *column);
+  QLineEdit *text(QFormLayout *page, const QString &caption, const char *column);
+  TLookupComboBox *lookup(QFormLayout *page, const QString &caption, const char *column, TADOStoredProc *list,
+                          const char *key, const char *shown);
+  // A column of a few fixed values, shown by caption.
+  TLookupComboBox *choice(QFormLayout *page, const QString &caption, const char *column,
+                          const std::vector<std::pair<int, QString>> &items);
+  QCheckBox *registryBool(QFormLayout *page, const QString &caption, const char *name);
+  QSpinBox *registryInt(QFormLayout *page, const QString &caption, const char *name, int min, int max);
+  QLineEdit *registryString(QFormLayout *page, const QString &caption, const char *name);
+  // A key of a lookup list, stored as its integer (0 when none is chosen).
+  TLookupComboBox *registryLookup(QFormLayout *page, const QString &caption, const char *name, TADOStoredProc *list,
+                                  const char *key, const char *shown);
+  // A secret: masked, never read back, written only when typed.
+  QLineEdit *registrySecret(QFormLayout *page, const QString &caption, const char *section, const char *name);
+  static void heading(QFormLayout *page, const QString &text);
+  TADOStoredProc *list(const char *name, const char *procedure);
+  QListWidget *checkList(const char *name, const QStringList &items);
+
+  void buildPages();
+  void openData();
+  void loadRegistry();
+  void unpackFlags();
+  void showPackagePage();
+  void writeRegistry();
+  static std::vector<bool> checks(const QListWidget *list);
+
+  std::vector<TRegistryEntry> m_registry;
+  std::vector<TADOStoredProc *> m_lists;
+  std::vector<TMemTable *> m_choices;
+  bool m_opened = false;
+};
+
+void RegisterApplicationSettingsForms();

@@ -1,0 +1,8 @@
+-- ---------------------------------------------------------------------------
+-- Who may change the application settings' tables: the administrators.
+-- ---------------------------------------------------------------------------
+
+SELECT "sa_Declare_TableForAdministrators"('sa_EmailSetting');
+
+-- A financial year is closed by its function alone.
+SELECT "sa_Declare_ServerOwnedColumns"('LU_FinancialYear', 'value', 'false', 'Closed');
