@@ -1,0 +1,148 @@
+#pragma once
+
+#include "AccountCodeRow.h"
+#include "TemplateFrmMaintenance.h"
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QTableView;
+class QTabWidget;
+class TADOStoredProc;
+class TAuthoredComments;
+class TChildList;
+class TDocument;
+class TColumnTotals;
+class TGridStrip;
+class TLookupComboBox;
+class TProjectItemDlg;
+
+// One of the two item lists of the project form: the project's own items
+// or a variation's, each under its budget rows by service type.
+struct TProjectItemSide {
+  bool Variation = false;
+  TADOStoredProc *Budgets = nullptr;
+  TChildList *BudgetList = nullptr;
+  TADOStoredProc *Items = nullptr;
+  QTableView *BudgetGrid = nullptr;
+  QTableView *ItemGrid = nullptr;
+  TGridStrip *ItemFooter = nullptr;
+  TColumnTotals *ItemTotals = nullptr;
+  QAction *NewItemAction = nullptr;
+  QAction *ViewItemAction = nullptr;
+  QAction *DeleteItemAction = nullptr;
+  QWidget *ItemsPage = nullptr;
+};
+
+// The project form: a piece of work for a client at a site, its client and
+// site, its account, approval and comments. The project and everything
+// written under it are edited in one transaction of the form's own
+// connection.
+class TProjectDetailFrm : public TProjectTemplateMaintenanceFrm {
+  Q_OBJECT
+public:
+  explicit TProjectDetailFrm(QWidget *parent = nullptr);
+  ~TProjectDetailFrm() override;
+
+  static constexpr int ProjectDocumentKind = 27;
+
+  TsaADOConnection *ProjectConnection = nullptr;
+  TADOStoredProc *ProjectDetailSP = nullptr;
+  TADOStoredProc *ProjectCommentSP = nullptr;
+  TADOStoredProc *GetHeadProjectInfoSP = nullptr;
+  TADOStoredProc *ListClientContactSP = nullptr;
+  TADOStoredProc *SiteBuildingSP = nullptr;
+  TADOStoredProc *ListCompanyDepartmentSP = nullptr;
+  TADOStoredProc *ListTenantSP = nullptr;
+  TADOStoredProc *ListAccountSP = nullptr;
+  TADOStoredProc *ListApprovalSP = nullptr;
+  TADOStoredProc *ListProjectStatusSP = nullptr;
+  TADOStoredProc *ListClientSP = nullptr;
+  TADOStoredProc *ListLeaderContactSP = nullptr;
+  TADOStoredProc *ListSiteSP = nullptr;
+  TADOStoredProc *ListServiceTypeSP = nullptr;
+  TADOStoredProc *ListAllContactSP = nullptr;
+  TADOStoredProc *ListApprovalTypeSP = nullptr;
+
+  TAuthoredComments *Comments = nullptr;
+  TChildList *CommentList = nullptr;
+  TDocument *Document = nullptr;
+
+  QWidget *ProjectPanel = nullptr;
+  QWidget *ProjectDetaillTS = nullptr;
+  QWidget *CostDetailsTS = nullptr;
+  QWidget *ChargeDetailsTS = nullptr;
+  QWidget *ApprovalTS = nullptr;
+  QWidget *ApprovalPnl = nullptr;
+  QWidget *DocumentTS = nullptr;
+  QWidget *CommentTS = nullptr;
+  TLookupComboBox *ProjectStatusCmb = nullptr;
+  TLookupComboBox *ClientCompanyCmb = nullptr;
+  TLookupComboBox *SiteIDcmb = nullptr;
+  TLookupComboBox *AccountLuCmb = nullptr;
+  TLookupComboBox *ApprovedByLuCmb = nullptr;
+  QLabel *AccountCodeLbl = nullptr;
+  QLabel *HeadProjectInfoLbl = nullptr;
+  TAccountCodeRow AccountRow;
+
+  // The project's items and the current variation's.
+  TProjectItemSide ProjectItems;
+  TProjectItemSide VariationItems;
+  TADOStoredProc *ProjectVariationSP = nullptr;
+  TChildList *VariationList = nullptr;
+  TADOStoredProc *ProjectItemBudgetSP = nullptr;
+  TADOStoredProc *ProjectItemSP = nullptr;
+  TADOStoredProc *ProjectVariationBudgetSP = nullptr;
+  TADOStoredProc *ProjectVariationItemSP = nullptr;
+  TADOStoredProc *ListBudgetServiceTypeSP = nullptr;
+  QWidget *ProjectItemsTS = nullptr;
+  QWidget *ProjectVariationsTS = nullptr;
+  QTabWidget *VariationPageControl = nullptr;
+  QWidget *VariationDetailsTS = nullptr;
+  QWidget *VariationItemsTS = nullptr;
+  QTableView *ProjectVariationGrid = nullptr;
+  QAction *NewProjectItemBudgetAction = nullptr;
+  QAction *DeleteProjectItemBudgetAction = nullptr;
+  QAction *NewProjectVariationBudgetAction = nullptr;
+  QAction *DeleteProjectVariationBudgetAction = nullptr;
+  QAction *NewProjectItemAction = nullptr;
+  QAction *ViewProjectItemAction = nullptr;
+  QAction *DeleteProjectItemAction = nullptr;
+  QAction *NewProjectVariationItemAction = nullptr;
+  QAction *ViewProjectVariationItemAction = nullptr;
+  QAction *DeleteProjectVariationItemAction = nullptr;
+  QAction *NewProjectVariationAction = nullptr;
+  QAction *DeleteProjectVariationAction = nullptr;
+
+  // The item commands of either list.
+  void NewItem(TProjectItemSide &side);
+  void ViewItem(TProjectItemSide &side);
+  void DeleteItem(TProjectItemSide &side);
+  // The dialog on the project's connection, for the project's department
+  // and tenant; the test scripts it through the modal driver.
+  std::unique_ptr<TProjectItemDlg> MakeItemDialog();
+
+  QAction *NewCommentAction = nullptr;
+  QAction *DeleteCommentAction = nullptr;
+  QAction *OpenDocumentDetailAction = nullptr;
+
+protected:
+  void OpenRecord(qint64 key) override;
+
+private:
+  void declareData();
+  void declareItems();
+  void declareItemSide(TProjectItemSide &side);
+  void buildItemPages();
+  QWidget *buildItemSide(TProjectItemSide &side);
+  void readItems(TProjectItemSide &side);
+  void showItemRowRules(TProjectItemSide &side);
+  void buildPages();
+  void narrowDropDowns();
+  void showAccountCode();
+  void showHeadProject();
+  // The approvers' list narrowed to those whose limit covers the amount,
+  // while the approver's combo is down.
+  bool m_approversNarrowed = false;
+};
