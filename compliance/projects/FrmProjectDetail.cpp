@@ -12,6 +12,7 @@
 #include "LookupComboBox.h"
 #include "ProcCall.h"
 #include "RecordPicker.h"
+#include "SavePipeline.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -45,11 +46,22 @@ TProjectDetailFrm::TProjectDetailFrm(QWidget *parent) : TProjectTemplateMaintena
   CaptionField = S("ProjectName");
   ConnectionName = S("Project");
   RemembersLastID = true;
+  // A refused commit (an approval above the approver's limit) leaves what
+  // was typed in the edit, to be put right and saved again.
+  KeepsEditAfterFailedCommit = true;
   DeclareActionNoun(S("Project"));
   ProjectConnection = FormConnection;
 
   declareData();
   declareItems();
+  // Budget rows left without budgets or items go before the project is
+  // kept.
+  DeclareSaveStep({.Name = S("Drop unused budget rows"),
+                   .Phase = TSavePhase::BeforePost,
+                   .Run = [this] {
+                     Session->Call(S("ProjectBudget_ClearUnused"), {{S("ProjectID"), PrimaryID}});
+                     return true;
+                   }});
   Comments = new TAuthoredComments(this, ProjectCommentSP,
                                    {.TableName = S("ProjectComment"),
                                     .KeyField = S("ProjectCommentID"),
@@ -261,6 +273,19 @@ void TProjectDetailFrm::narrowDropDowns() {
         Session->Reread(ListApprovalSP);
     });
   };
+}
+
+void TProjectDetailFrm::SetFormState(int State) {
+  const bool inserting = State == fsInsert && FormState != fsInsert;
+  TProjectTemplateMaintenanceFrm::SetFormState(State);
+  if (inserting && FormState == fsInsert && PrimaryID > 0) {
+    // A new project starts with a budget row of each service type meant
+    // for projects, in its own edit.
+    Session->Call(S("Project_PopulateServiceType_ByProjectID"), {{S("ProjectID"), PrimaryID}});
+    ProjectItemBudgetSP->Requery();
+  }
+  showItemRowRules(ProjectItems);
+  showItemRowRules(VariationItems);
 }
 
 void TProjectDetailFrm::OpenRecord(qint64 key) {

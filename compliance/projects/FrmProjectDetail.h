@@ -127,6 +127,8 @@ public:
   QAction *DeleteCommentAction = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
 
+  void SetFormState(int State) override;
+
 protected:
   void OpenRecord(qint64 key) override;
 

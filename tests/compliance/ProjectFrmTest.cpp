@@ -20,7 +20,11 @@ namespace {
 
 class ProjectFrmTest : public ProjectFormTest {};
 
-TEST_F(ProjectFrmTest, NewThenCancelLeavesNoProjectAndAnEmptyForm) {
+// A new project gets a budget row of each service type meant for projects
+// in its edit; Cancel takes both away and shows the search's current
+// project again.
+TEST_F(ProjectFrmTest, NewThenCancelLeavesNoProjectNorBudgetRow) {
+  Sql(QStringLiteral("UPDATE \"LU_ServiceType\" SET \"IncludeInProject\" = true WHERE \"ServiceTypeID\" = 2"));
   TProjectDetailFrm *form = Project();
   ASSERT_NE(form, nullptr);
   const QString before = Scalar(QStringLiteral("SELECT count(*) FROM \"Project\""));
@@ -29,10 +33,14 @@ TEST_F(ProjectFrmTest, NewThenCancelLeavesNoProjectAndAnEmptyForm) {
   const qint64 key = form->PrimaryID;
   EXPECT_GT(key, 0);
   EXPECT_EQ(Field(*form, u"ProjectID"), QString::number(key));
+  ASSERT_EQ(form->ProjectItemBudgetSP->RecordCount(), 1);
+  EXPECT_EQ(form->ProjectItemBudgetSP->FieldByName(u"ServiceTypeID").AsInteger(), 2);
   Set(*form, u"ProjectName", QStringLiteral("Not kept"));
   Cancel(*form);
   EXPECT_EQ(form->FormState, fsBrowse);
-  EXPECT_EQ(form->PrimaryID, -1);
+  EXPECT_EQ(form->PrimaryID, 601);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"ProjectBudget\" WHERE \"ProjectID\" = $1"), {Int(key)}),
+            QStringLiteral("0"));
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Project\"")), before);
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Project\" WHERE \"ProjectID\" = $1"), {Int(key)}),
             QStringLiteral("0"));
