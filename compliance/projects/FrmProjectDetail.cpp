@@ -6,6 +6,7 @@
 #include "ChildList.h"
 #include "DMMain.h"
 #include "FieldBindings.h"
+#include "FormActions.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmDocument.h"
@@ -54,6 +55,7 @@ TProjectDetailFrm::TProjectDetailFrm(QWidget *parent) : TProjectTemplateMaintena
 
   declareData();
   declareItems();
+  declareTotals();
   // Budget rows left without budgets or items go before the project is
   // kept.
   DeclareSaveStep({.Name = S("Drop unused budget rows"),
@@ -219,13 +221,25 @@ void TProjectDetailFrm::buildPages() {
   StateRules->Enable(ProjectDetaillTS, InEditing);
   AddDetailsPage(ProjectDetaillTS, S("Project Details"));
 
-  CostDetailsTS = FormBuilder::Form{f.Money(S("Budget"), S("Budget"), S("BudgetEdit"))}.Page(S("CostDetailsTS"));
-  StateRules->Enable(CostDetailsTS, InEditing);
+  // The project's own budgets above the roll-ups.
+  QWidget *budget = FormBuilder::Form{f.Money(S("Budget"), S("Budget"), S("BudgetEdit"))}.Page(S("BudgetPnl"));
+  StateRules->Enable(budget, InEditing);
+  CostDetailsTS = Column{budget, buildTotalsPanel(false)}.Page(S("CostDetailsTS"));
   AddDetailsPage(CostDetailsTS, S("Cost Details"));
-  ChargeDetailsTS =
-      FormBuilder::Form{f.Money(S("ChargeBudget"), S("Budget"), S("ChargeBudgetEdit"))}.Page(S("ChargeDetailsTS"));
-  StateRules->Enable(ChargeDetailsTS, InEditing);
+  QWidget *chargeBudget =
+      FormBuilder::Form{f.Money(S("ChargeBudget"), S("Budget"), S("ChargeBudgetEdit"))}.Page(S("ChargeBudgetPnl"));
+  StateRules->Enable(chargeBudget, InEditing);
+  ChargeDetailsTS = Column{chargeBudget, buildTotalsPanel(true)}.Page(S("ChargeDetailsTS"));
   AddDetailsPage(ChargeDetailsTS, S("Charge Details"));
+  // The roll-ups are read again as their tab comes to the front.
+  connect(DetailsPageControl, &QTabWidget::currentChanged, this, [this](int index) {
+    QWidget *page = DetailsPageControl->widget(index);
+    if (page == CostDetailsTS)
+      RunGuarded(this, [this] { RefreshCostTotals(); });
+    else if (page == ChargeDetailsTS)
+      RunGuarded(this, [this] { RefreshChargeTotals(); });
+  });
+  buildSubProjectsPage();
   buildItemPages();
 
   const TBoundField approver = f.Lookup(S("ApprovedByContactID"), S("Approved By"), ListApprovalSP,

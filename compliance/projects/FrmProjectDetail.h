@@ -3,6 +3,7 @@
 #include "AccountCodeRow.h"
 #include "TemplateFrmMaintenance.h"
 
+#include <QMap>
 #include <memory>
 
 class QAction;
@@ -123,6 +124,24 @@ public:
   // and tenant; the test scripts it through the modal driver.
   std::unique_ptr<TProjectItemDlg> MakeItemDialog();
 
+  // The cost and charge roll-ups and the sub-projects.
+  TADOStoredProc *TotalsSP = nullptr;
+  TADOStoredProc *ChargeTotalSP = nullptr;
+  TADOStoredProc *SubProjectSP = nullptr;
+  QWidget *SubProjectsTS = nullptr;
+  QTableView *SubProjectGrid = nullptr;
+  QAction *AddSubProjectAction = nullptr;
+  QAction *RemoveSubProjectAction = nullptr;
+  QAction *OpenProjectAction = nullptr;
+  void LoadSubProjects(bool RefreshTotals);
+  void RefreshCostTotals();
+  void RefreshChargeTotals();
+  void AddSubProjects();
+  void RemoveSubProject();
+  // What a cell of a totals panel shows (balances included): blank for
+  // none.
+  QString TotalText(bool charge, const QString &field) const;
+
   QAction *NewCommentAction = nullptr;
   QAction *DeleteCommentAction = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
@@ -135,6 +154,10 @@ protected:
 private:
   void declareData();
   void declareItems();
+  void declareTotals();
+  QWidget *buildTotalsPanel(bool charge);
+  void showTotals(bool charge);
+  void buildSubProjectsPage();
   void declareItemSide(TProjectItemSide &side);
   void buildItemPages();
   QWidget *buildItemSide(TProjectItemSide &side);
@@ -147,4 +170,6 @@ private:
   // The approvers' list narrowed to those whose limit covers the amount,
   // while the approver's combo is down.
   bool m_approversNarrowed = false;
+  // The cells of the two totals panels by "Cost."/"Charge." + field.
+  QMap<QString, QLabel *> m_totalCells;
 };

@@ -221,7 +221,10 @@ FROM (VALUES
   (16, 'DeleteProjectVariationBudgetAction', 'Delete budget rows of variations'),
   (17, 'NewProjectVariationItemAction', 'Add items of variations'),
   (18, 'ViewProjectVariationItemAction', 'View items of variations'),
-  (19, 'DeleteProjectVariationItemAction', 'Delete items of variations')
+  (19, 'DeleteProjectVariationItemAction', 'Delete items of variations'),
+  (20, 'AddSubProjectAction', 'Attach sub-projects'),
+  (21, 'RemoveSubProjectAction', 'Detach sub-projects'),
+  (22, 'OpenProjectAction', 'Open a sub-project')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 

@@ -7,7 +7,7 @@
 -- well. The lookup lists belong to the lookup maintenance.
 -- ---------------------------------------------------------------------------
 
-SELECT "sa_Declare_TableRights"('Project', 'TProjectDetailFrm', 'NewProjectAction', 'EditProjectAction', 'SaveProjectAction');
+SELECT "sa_Declare_TableRights"('Project', 'TProjectDetailFrm', 'NewProjectAction', 'EditProjectAction', 'SaveProjectAction', 'AddSubProjectAction', 'RemoveSubProjectAction');
 SELECT "sa_Declare_TableRights"('ProjectComment', 'TProjectDetailFrm', 'NewProjectAction', 'EditProjectAction', 'SaveProjectAction', 'NewCommentAction', 'DeleteCommentAction');
 SELECT "sa_Declare_TableRights"('ProjectVariation', 'TProjectDetailFrm', 'NewProjectAction', 'EditProjectAction', 'SaveProjectAction', 'NewProjectVariationAction', 'DeleteProjectVariationAction');
 SELECT "sa_Declare_TableRights"('ProjectBudget', 'TProjectDetailFrm', 'NewProjectAction', 'EditProjectAction', 'SaveProjectAction', 'NewProjectItemBudgetAction', 'DeleteProjectItemBudgetAction', 'NewProjectVariationBudgetAction', 'DeleteProjectVariationBudgetAction');
