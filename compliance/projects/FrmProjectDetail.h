@@ -33,6 +33,10 @@ struct TProjectItemSide {
   QAction *NewItemAction = nullptr;
   QAction *ViewItemAction = nullptr;
   QAction *DeleteItemAction = nullptr;
+  // The item's job: raised from it, or opened; and its supplier.
+  QAction *CreateJobAction = nullptr;
+  QAction *OpenJobAction = nullptr;
+  QAction *OpenIssuedToCompanyAction = nullptr;
   QWidget *ItemsPage = nullptr;
 };
 
@@ -120,6 +124,15 @@ public:
   void NewItem(TProjectItemSide &side);
   void ViewItem(TProjectItemSide &side);
   void DeleteItem(TProjectItemSide &side);
+  // A job raised from the current item in a new job form, filled from the
+  // project and the item; the item's job when it has one by now.
+  void CreateJob(TProjectItemSide &side);
+  QAction *CreateJobForProjectItemAction = nullptr;
+  QAction *CreateJobForProjectVariationItemAction = nullptr;
+  QAction *OpenJobAction = nullptr;
+  QAction *OpenVariationJobAction = nullptr;
+  QAction *OpenIssuedToCompanyAction = nullptr;
+  QAction *OpenVariationIssuedToCompanyAction = nullptr;
   // The dialog on the project's connection, for the project's department
   // and tenant; the test scripts it through the modal driver.
   std::unique_ptr<TProjectItemDlg> MakeItemDialog();

@@ -64,6 +64,12 @@ void TProjectDetailFrm::declareItems() {
   ViewProjectItemAction = ProjectItems.ViewItemAction;
   DeleteProjectItemAction = ProjectItems.DeleteItemAction;
   NewProjectVariationItemAction = VariationItems.NewItemAction;
+  CreateJobForProjectItemAction = ProjectItems.CreateJobAction;
+  CreateJobForProjectVariationItemAction = VariationItems.CreateJobAction;
+  OpenJobAction = ProjectItems.OpenJobAction;
+  OpenVariationJobAction = VariationItems.OpenJobAction;
+  OpenIssuedToCompanyAction = ProjectItems.OpenIssuedToCompanyAction;
+  OpenVariationIssuedToCompanyAction = VariationItems.OpenIssuedToCompanyAction;
   ViewProjectVariationItemAction = VariationItems.ViewItemAction;
   DeleteProjectVariationItemAction = VariationItems.DeleteItemAction;
 }
@@ -131,6 +137,24 @@ void TProjectDetailFrm::declareItemSide(TProjectItemSide &side) {
                                          .Text = S("Delete"),
                                          .Run = [this, &side] { DeleteItem(side); },
                                          .EnabledIn = InEditing});
+  const QString grid = S(variation ? "ProjectVariationItemGrid" : "ProjectItemGrid");
+  side.CreateJobAction = DeclareAction(
+      {.Name = S(variation ? "CreateJobForProjectVariationItemAction" : "CreateJobForProjectItemAction"),
+       .Text = S("Create Job"),
+       .Run = [this, &side] { CreateJob(side); },
+       .EnabledIn = InBrowse,
+       .Category = grid});
+  side.OpenJobAction = DeclareLinkAction(
+      {.Name = S(variation ? "OpenVariationJobAction" : "OpenJobAction"), .Text = S("Open Job"), .Category = grid},
+      {.Form = S("TJobDetailsFrm"), .KeyField = S("JobID"), .Right = S("OpenJobDetailsAction"), .Source = side.Items});
+  side.OpenIssuedToCompanyAction = DeclareLinkAction(
+      {.Name = S(variation ? "OpenVariationIssuedToCompanyAction" : "OpenIssuedToCompanyAction"),
+       .Text = S("Open Issued To Company"),
+       .Category = grid},
+      {.Form = S("TCompanyDetailsFrm"),
+       .KeyField = S("IssuedToCompanyID"),
+       .Right = S("OpenCompanyDetailsAction"),
+       .Source = side.Items});
 }
 
 void TProjectDetailFrm::showItemRowRules(TProjectItemSide &side) {
@@ -139,7 +163,10 @@ void TProjectDetailFrm::showItemRowRules(TProjectItemSide &side) {
   side.ViewItemAction->setEnabled(rows);
   // An item with a job stays.
   const bool editing = FormState == fsInsert || FormState == fsEdit;
-  side.DeleteItemAction->setEnabled(editing && rows && items.FieldByName(u"JobID").AsLargeInt() == 0);
+  const bool noJob = rows && items.FieldByName(u"JobID").AsLargeInt() == 0;
+  side.DeleteItemAction->setEnabled(editing && noJob);
+  // Jobs are raised from a project as it is stored, never from an edit.
+  side.CreateJobAction->setEnabled(FormState == fsBrowse && HasRecord() && noJob);
 }
 
 std::unique_ptr<TProjectItemDlg> TProjectDetailFrm::MakeItemDialog() {
@@ -285,6 +312,7 @@ QWidget *TProjectDetailFrm::buildItemSide(TProjectItemSide &side) {
                    {.FieldName = S("FixedCharge"), .Width = 90, .Caption = S("Fixed Charge\n(Ex Tax)")},
                    {.FieldName = S("Charge"), .Width = 90, .Caption = S("Charge\n(Ex Tax)")}},
        .DoubleClick = side.ViewItemAction,
+       .Menu = {side.CreateJobAction, side.OpenJobAction, side.OpenIssuedToCompanyAction},
        // An item with a job shows in the job's status colours.
        .BackgroundField = S("BackgroundColor"),
        .TextColourField = S("FontColor")});

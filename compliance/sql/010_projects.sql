@@ -224,7 +224,13 @@ FROM (VALUES
   (19, 'DeleteProjectVariationItemAction', 'Delete items of variations'),
   (20, 'AddSubProjectAction', 'Attach sub-projects'),
   (21, 'RemoveSubProjectAction', 'Detach sub-projects'),
-  (22, 'OpenProjectAction', 'Open a sub-project')
+  (22, 'OpenProjectAction', 'Open a sub-project'),
+  (23, 'CreateJobForProjectItemAction', 'Raise jobs from project items'),
+  (24, 'CreateJobForProjectVariationItemAction', 'Raise jobs from variation items'),
+  (25, 'OpenJobAction', 'Open the job of a project item'),
+  (26, 'OpenVariationJobAction', 'Open the job of a variation item'),
+  (27, 'OpenIssuedToCompanyAction', 'Open the supplier of a project item'),
+  (28, 'OpenVariationIssuedToCompanyAction', 'Open the supplier of a variation item')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 
