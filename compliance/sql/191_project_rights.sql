@@ -16,3 +16,10 @@ FROM unnest(ARRAY['ProjectItem', 'ProjectItemComment']::varchar[]) AS t;
 
 SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenDynamicLookupAction')
 FROM unnest(ARRAY['LU_ProjectStatus', 'LU_ProjectGroup', 'LU_ApprovalType']::varchar[]) AS t;
+
+-- The training course form: the course and its prerequisites. The course
+-- list is also kept by the main window's training lookup.
+SELECT "sa_Declare_TableRights"('Training', 'TTrainingDetailsFrm', 'NewTrainingAction', 'EditTrainingAction', 'SaveTrainingAction');
+SELECT "sa_Declare_TableRights"('TrainingPrereq', 'TTrainingDetailsFrm', 'NewTrainingAction', 'EditTrainingAction', 'SaveTrainingAction', 'AddTrainingPrereqAction', 'RemoveTrainingPrereqAction');
+SELECT "sa_Declare_TableRights"('Comment', 'TTrainingDetailsFrm', 'NewTrainingAction', 'EditTrainingAction', 'SaveTrainingAction', 'AddCommentAction', 'DeleteCommentAction');
+SELECT "sa_Declare_TableRights"('LU_Interval', 'TMainFrm', 'OpenDynamicLookupAction');

@@ -113,7 +113,7 @@ TEST_F(ProjectItemsTest, AnItemItsJobsUseIsKeptAndTheFooterSumsTheList) {
   ASSERT_TRUE(items.Locate(QStringLiteral("ProjectItemID"), 702));
   EXPECT_TRUE(form->DeleteProjectItemAction->isEnabled());
   Cancel(*form);
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"ProjectItemID\"::text, ',' ORDER BY 1) FROM \"ProjectItem\"")),
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"ProjectItemID\"::text, ',' ORDER BY \"ProjectItemID\") FROM \"ProjectItem\"")),
             QStringLiteral("701,702"));
   // Nor does the server let it go, whoever asks.
   EXPECT_ANY_THROW(Sql(QStringLiteral("DELETE FROM \"ProjectItem\" WHERE \"ProjectItemID\" = 701")));

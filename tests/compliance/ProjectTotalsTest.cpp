@@ -121,7 +121,7 @@ TEST_F(ProjectTotalsTest, SubProjectsAreAttachedAndDetachedInTheProjectsEdit) {
   form->RemoveSubProjectAction->trigger();
   EXPECT_EQ(SubProjectCaption(*form), QStringLiteral("Sub Projects (3)"));
   Cancel(*form);
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"ProjectID\"::text, ',' ORDER BY 1) FROM \"Project\" "
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"ProjectID\"::text, ',' ORDER BY \"ProjectID\") FROM \"Project\" "
                                   "WHERE \"ParentID\" = 601")),
             QStringLiteral("603"));
 }
