@@ -189,5 +189,5 @@ EXECUTE FUNCTION "Project_ApprovalAtCommit"();
 -- Search
 -- ===========================================================================
 
-SELECT "sa_Define_Search"('Project_Search', '"ProjectSearch"', 'Project Details', ARRAY['ProjectName', 'ProjectID'],
-  'Projects matching the project form''s search, by name.');
+SELECT "sa_Define_Search"('Project_Search', '"ProjectSearch"', 'Project Details', ARRAY['ProjectID'],
+  'Projects matching the project form''s search, by key.');

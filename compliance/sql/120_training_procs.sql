@@ -9,9 +9,6 @@
 -- Kept here, where every create and upgrade runs them, each row once.
 -- ===========================================================================
 
-INSERT INTO "LU_CompType" ("CompTypeID", "CompTypeDescription") VALUES (31, 'Trainer')
-ON CONFLICT ("CompTypeID") DO NOTHING;
-
 INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName")
 SELECT coalesce((SELECT max(t."DataTableID") FROM "sa_DataTable" t), 0) + v.n, v.name, v.display
 FROM (VALUES (1, 'Training', 'Training'), (2, 'TrainingPrereq', 'Training Prerequisite')) AS v(n, name, display)
@@ -50,8 +47,8 @@ FROM (VALUES (1, 'Description', 'TrainingDesc', 'string'),
              (2, 'Training ID', 'TrainingID', 'number')) AS v(n, display, proc, kind)
 ON CONFLICT ("FormID", "ProcName") DO NOTHING;
 
-SELECT "sa_Define_Search"('Training_Search', '"TrainingSearch"', 'Training Details', ARRAY['TrainingDesc', 'TrainingID'],
-  'Training courses matching the training form''s search, by description.');
+SELECT "sa_Define_Search"('Training_Search', '"TrainingSearch"', 'Training Details', ARRAY['TrainingID'],
+  'Training courses matching the training form''s search, by key.');
 
 -- ===========================================================================
 -- The course and its prerequisites
@@ -62,14 +59,15 @@ SELECT "sa_Define_RowsByKey"('Training_Details_ByTrainingID', '"Training"', 'Tra
 SELECT "sa_Define_RowsByKey"('TrainingPrereq_Details_ByTrainingID', '"TrainingPrereq"', 'TrainingID',
                              ARRAY['TrainingPrereqID']);
 
--- Trainers by name, inactive ones too.
+-- Trainers by name, inactive ones too: the companies that provide services
+-- or supply, as courses are bought in like any other service.
 CREATE OR REPLACE FUNCTION "Company_List_Trainer"()
 RETURNS TABLE ("CompanyID" integer, "CompanyName" varchar, "InActive" boolean)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
   SELECT public."sa_RequireLogin"();
-  SELECT * FROM public."Company_List_OfTypes"(ARRAY[31], true)
+  SELECT * FROM public."Company_List_OfTypes"(ARRAY[2, 3], true)
 $$;
 
 COMMENT ON FUNCTION "Company_List_Trainer"() IS 'Trainers by name, inactive ones too.';

@@ -22,7 +22,7 @@ namespace {
 // 73).
 const char *const kTrainingData = R"SQL(
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (61, 'One Trainer'), (62, 'Two Trainers');
-INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID") VALUES (961, 61, 31), (962, 62, 31);
+INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID") VALUES (961, 61, 2), (962, 62, 2);
 INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES
   (71, 61, 'Ann', 'Solo'), (72, 62, 'Bea', 'One'), (73, 62, 'Cal', 'Two');
 INSERT INTO "Training" ("TrainingID", "TrainingDesc") VALUES

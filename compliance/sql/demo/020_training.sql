@@ -9,8 +9,8 @@ ON CONFLICT ("IntervalID") DO NOTHING;
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (131, 'SafeWork Training')
 ON CONFLICT ("CompanyID") DO NOTHING;
 INSERT INTO "CompanyCompType" ("CompanyCompTypeID", "CompanyID", "CompTypeID")
-SELECT coalesce((SELECT max(t."CompanyCompTypeID") FROM "CompanyCompType" t), 0) + 1, 131, 31
-WHERE NOT EXISTS (SELECT 1 FROM "CompanyCompType" t WHERE t."CompanyID" = 131 AND t."CompTypeID" = 31);
+SELECT coalesce((SELECT max(t."CompanyCompTypeID") FROM "CompanyCompType" t), 0) + 1, 131, 2
+WHERE NOT EXISTS (SELECT 1 FROM "CompanyCompType" t WHERE t."CompanyID" = 131 AND t."CompTypeID" = 2);
 INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES (131, 131, 'Nina', 'Ross')
 ON CONFLICT ("CompanyContactID") DO NOTHING;
 
