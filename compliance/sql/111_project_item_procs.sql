@@ -91,10 +91,6 @@ $$;
 
 COMMENT ON FUNCTION "ProjectItem_Details_ProjectItemID"(bigint) IS 'One project item.';
 
-INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
-VALUES ('ProjectItem_Details', 'ProjectItem'), ('ProjectItem_Details_ProjectItemID', 'ProjectItem')
-ON CONFLICT ("ProcedureName") DO UPDATE SET "BaseTable" = EXCLUDED."BaseTable";
-
 -- The jobs raised for an item.
 CREATE OR REPLACE FUNCTION "ProjectItem_List_Jobs"(
   "ProjectID" bigint,

@@ -69,11 +69,6 @@ $$;
 COMMENT ON FUNCTION "ProjectBudget_VariationDetails_ByProjectVariationID"(bigint) IS
   'A variation''s budget rows with their sums.';
 
-INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
-VALUES ('ProjectBudget_Details_ByProjectID', 'ProjectBudget'),
-       ('ProjectBudget_VariationDetails_ByProjectVariationID', 'ProjectBudget')
-ON CONFLICT ("ProcedureName") DO UPDATE SET "BaseTable" = EXCLUDED."BaseTable";
-
 -- The service types a budget row may take: those meant for projects that
 -- no other row of the project (or variation) holds, and the row's own.
 CREATE OR REPLACE FUNCTION "Project_ListServiceType_ByProjectID"(

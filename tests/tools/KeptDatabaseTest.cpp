@@ -115,11 +115,9 @@ QMap<QString, QStringList> keptColumns(TADOConnection &kept, TADOConnection &upg
 
 // Tables whose rows an upgrade rewrites on purpose: which files went in
 // when, the routines the function files made, the version, and the private
-// columns the function files declare afresh, and the base tables of the
-// procedures whose rows are edited in place, which come with their files.
+// columns the function files declare afresh.
 const QSet<QString> kRewritten = {QStringLiteral("sa_SchemaFile"), QStringLiteral("sa_SchemaFunction"),
-                                  QStringLiteral("Tavimor"), QStringLiteral("sa_PrivateColumn"),
-                                  QStringLiteral("sa_DataSetBaseTable")};
+                                  QStringLiteral("Tavimor"), QStringLiteral("sa_PrivateColumn")};
 
 class KeptDatabaseTest : public ::testing::Test {
 protected:
