@@ -23,6 +23,7 @@
 #include "WorkOrderSetup.h"
 #include "DlgDynamicLookupMaintenance.h"
 #include "DlgApplicationDetails.h"
+#include "Projects.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
@@ -48,4 +49,5 @@ void RegisterProgramForms() {
   RegisterReportingForms();
   RegisterLookupForms();
   RegisterApplicationSettingsForms();
+  RegisterProjectForms();
 }

@@ -11,9 +11,17 @@
 -- ===========================================================================
 
 CREATE TABLE "Training" (
-  "TrainingID" integer PRIMARY KEY,
+  "TrainingID" bigint PRIMARY KEY,
   "TrainingDesc" varchar(50) NOT NULL,
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  -- How often the course is to be done again: so many units of an interval.
+  "RepeatInterval" integer CHECK ("RepeatInterval" BETWEEN 0 AND 10000),
+  "RepeatIntervalID" integer,
+  "WorkTypeID" integer REFERENCES "LU_WorkType" ("WorkTypeID"),
+  "ProviderCompanyID" integer REFERENCES "Company" ("CompanyID"),
+  "ProviderContactID" integer REFERENCES "CompanyContact" ("CompanyContactID"),
+  "Notes" varchar(500),
+  "RecordLockedBy" varchar(30)
 );
 COMMENT ON TABLE "Training" IS 'Courses and tickets a contact can hold.';
 
@@ -91,7 +99,7 @@ COMMENT ON TABLE "LU_Overhead" IS 'Kinds of overhead time (training, travel, ...
 CREATE TABLE "CompanyContactTraining" (
   "CompanyContactTrainingID" integer PRIMARY KEY,
   "CompanyContactID" integer NOT NULL REFERENCES "CompanyContact" ON DELETE CASCADE,
-  "TrainingID" integer REFERENCES "Training",
+  "TrainingID" bigint REFERENCES "Training",
   "TrainingDate" timestamp,
   "LicenceNo" varchar(30)
 );

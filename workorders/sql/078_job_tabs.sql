@@ -22,7 +22,7 @@ COMMENT ON TABLE "JobComment" IS 'A free-text comment on a job, signed by its au
 CREATE TABLE "JobTraining" (
   "JobTrainingID" bigint PRIMARY KEY,
   "JobID" bigint NOT NULL REFERENCES "Job" ("JobID") ON DELETE CASCADE,
-  "TrainingID" integer REFERENCES "Training" ("TrainingID")
+  "TrainingID" bigint REFERENCES "Training" ("TrainingID")
 );
 CREATE INDEX "JobTraining_JobID" ON "JobTraining" ("JobID");
 CREATE INDEX "JobTraining_TrainingID" ON "JobTraining" ("TrainingID");

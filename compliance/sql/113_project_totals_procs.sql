@@ -1,0 +1,286 @@
+-- ---------------------------------------------------------------------------
+-- Project totals and sub-projects: the cost and charge roll-ups of a
+-- project's items, its variations and its sub-projects (the whole tree
+-- below it), the sub-projects with their figures, the projects that may
+-- become sub-projects, and attaching and detaching them
+-- ---------------------------------------------------------------------------
+
+-- The figures of a set of projects' items, each item counted once: the
+-- budgets of their budget rows and, of their items, the estimates, fixed
+-- amounts, projected totals (fixed where given, else estimated), what their
+-- jobs cost or charge to date and what of it is paid (cost lines invoiced
+-- by the supplier) or invoiced (jobs invoiced to the client). Cost or
+-- charge as Charge says; variations' items apart from the projects' own.
+-- Set-based: one pass over the items of all the projects given.
+CREATE OR REPLACE FUNCTION "Project_Figures"(
+  "ProjectIDs" bigint[],
+  "Charge" boolean)
+RETURNS TABLE ("OfVariation" boolean, "Budget" numeric, "Est" numeric, "Fixed" numeric, "Total" numeric,
+               "Actual" numeric, "Paid" numeric)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  WITH item AS (
+    SELECT i."ProjectVariationID" IS NOT NULL AS var,
+           CASE WHEN "Project_Figures"."Charge" THEN i."EstimatedCharge" ELSE i."EstimatePrice" END AS est,
+           CASE WHEN "Project_Figures"."Charge" THEN i."FixedCharge" ELSE i."FixedPrice" END AS fixed,
+           (SELECT min(j."JobID") FROM public."Job" j WHERE j."ProjectItemID" = i."ProjectItemID") AS job
+    FROM public."ProjectItem" i WHERE i."ProjectID" = ANY ("Project_Figures"."ProjectIDs")),
+  job AS (
+    SELECT item.var, item.job,
+           (SELECT coalesce(sum(CASE WHEN "Project_Figures"."Charge" THEN l."ChargeExTax" ELSE l."CostExTax" END), 0)
+            FROM public."JobLabour" l WHERE l."JobID" = item.job)
+           + (SELECT coalesce(sum(CASE WHEN "Project_Figures"."Charge" THEN a."NetCharge" ELSE a."NetCost" END), 0)
+              FROM public."JobAdditionalCost" a WHERE a."JobID" = item.job) AS actual,
+           CASE WHEN "Project_Figures"."Charge" THEN
+             CASE WHEN (SELECT j."InvoiceNo" FROM public."Job" j WHERE j."JobID" = item.job) IS NOT NULL THEN
+               (SELECT coalesce(sum(l."ChargeExTax"), 0) FROM public."JobLabour" l WHERE l."JobID" = item.job)
+               + (SELECT coalesce(sum(a."NetCharge"), 0) FROM public."JobAdditionalCost" a WHERE a."JobID" = item.job)
+             ELSE 0 END
+           ELSE
+             (SELECT coalesce(sum(l."CostExTax"), 0) FROM public."JobLabour" l
+              WHERE l."JobID" = item.job AND l."PurchaseInvoiceID" IS NOT NULL)
+             + (SELECT coalesce(sum(a."NetCost"), 0) FROM public."JobAdditionalCost" a
+                WHERE a."JobID" = item.job AND a."PurchaseInvoiceID" IS NOT NULL)
+           END AS paid
+    FROM item WHERE item.job IS NOT NULL),
+  side AS (SELECT v.var FROM (VALUES (false), (true)) v(var))
+  SELECT side.var,
+         (SELECT sum(CASE WHEN "Project_Figures"."Charge" THEN b."ChargeBudget" ELSE b."Budget" END)
+          FROM public."ProjectBudget" b
+          WHERE b."ProjectID" = ANY ("Project_Figures"."ProjectIDs") AND (b."ProjectVariationID" IS NOT NULL) = side.var),
+         (SELECT sum(item.est) FROM item WHERE item.var = side.var),
+         (SELECT sum(item.fixed) FROM item WHERE item.var = side.var),
+         (SELECT sum(coalesce(item.fixed, item.est)) FROM item WHERE item.var = side.var),
+         (SELECT sum(job.actual) FROM job WHERE job.var = side.var),
+         (SELECT sum(job.paid) FROM job WHERE job.var = side.var)
+  FROM side
+$$;
+
+COMMENT ON FUNCTION "Project_Figures"(bigint[], boolean) IS
+  'The cost or charge figures of the items and of the variations'' items of a set of projects.';
+
+-- The projects below a project, at every level.
+CREATE OR REPLACE FUNCTION "Project_Descendants"(
+  "ProjectID" bigint)
+RETURNS bigint[]
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  WITH RECURSIVE below (id) AS (
+    SELECT p."ProjectID" FROM public."Project" p WHERE p."ParentID" = "Project_Descendants"."ProjectID"
+    UNION
+    SELECT p."ProjectID" FROM public."Project" p JOIN below ON p."ParentID" = below.id)
+  SELECT coalesce(array_agg(below.id), '{}') FROM below
+$$;
+
+COMMENT ON FUNCTION "Project_Descendants"(bigint) IS 'The keys of the projects below a project, at every level.';
+
+-- A project's roll-up: its sub-projects (the whole tree below it, items
+-- and variations together), its own items, its own variations, and their
+-- total.
+CREATE OR REPLACE FUNCTION "Project_Rollup"(
+  "ProjectID" bigint,
+  "Charge" boolean)
+RETURNS TABLE ("ProjectBudget" numeric(19,4), "ProjectEst" numeric(19,4), "ProjectFixed" numeric(19,4),
+               "ProjectTotal" numeric(19,4), "ProjectActual" numeric(19,4), "ProjectPaid" numeric(19,4),
+               "ItemBudget" numeric(19,4), "ItemEst" numeric(19,4), "ItemFixed" numeric(19,4),
+               "ItemTotal" numeric(19,4), "ItemActual" numeric(19,4), "ItemPaid" numeric(19,4),
+               "VariationBudget" numeric(19,4), "VarEst" numeric(19,4), "VarFixed" numeric(19,4),
+               "VarTotal" numeric(19,4), "VarActual" numeric(19,4), "VarPaid" numeric(19,4),
+               "TotalBudget" numeric(19,4), "TotalEst" numeric(19,4), "TotalFixed" numeric(19,4),
+               "TotalTotal" numeric(19,4), "TotalActual" numeric(19,4), "TotalPaid" numeric(19,4))
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  WITH own AS (
+    SELECT * FROM public."Project_Figures"(ARRAY["Project_Rollup"."ProjectID"], "Project_Rollup"."Charge")),
+  sub AS (
+    SELECT sum(f."Budget") AS budget, sum(f."Est") AS est, sum(f."Fixed") AS fixed, sum(f."Total") AS total,
+           sum(f."Actual") AS actual, sum(f."Paid") AS paid
+    FROM public."Project_Figures"(public."Project_Descendants"("Project_Rollup"."ProjectID"), "Project_Rollup"."Charge") f),
+  i AS (SELECT * FROM own WHERE NOT own."OfVariation"),
+  v AS (SELECT * FROM own WHERE own."OfVariation")
+  SELECT sub.budget, sub.est, sub.fixed, sub.total, sub.actual, sub.paid,
+         i."Budget", i."Est", i."Fixed", i."Total", i."Actual", i."Paid",
+         v."Budget", v."Est", v."Fixed", v."Total", v."Actual", v."Paid",
+         coalesce(sub.budget, 0) + coalesce(i."Budget", 0) + coalesce(v."Budget", 0),
+         coalesce(sub.est, 0) + coalesce(i."Est", 0) + coalesce(v."Est", 0),
+         coalesce(sub.fixed, 0) + coalesce(i."Fixed", 0) + coalesce(v."Fixed", 0),
+         coalesce(sub.total, 0) + coalesce(i."Total", 0) + coalesce(v."Total", 0),
+         coalesce(sub.actual, 0) + coalesce(i."Actual", 0) + coalesce(v."Actual", 0),
+         coalesce(sub.paid, 0) + coalesce(i."Paid", 0) + coalesce(v."Paid", 0)
+  FROM sub, i, v
+$$;
+
+COMMENT ON FUNCTION "Project_Rollup"(bigint, boolean) IS
+  'A project''s cost or charge roll-up: sub-projects, items, variations and their total.';
+
+CREATE OR REPLACE FUNCTION "Project_Totals_ByProjectID"(
+  "ProjectID" bigint)
+RETURNS TABLE ("ProjectBudget" numeric(19,4), "ProjectEst" numeric(19,4), "ProjectFixed" numeric(19,4),
+               "ProjectTotal" numeric(19,4), "ProjectActual" numeric(19,4), "ProjectPaid" numeric(19,4),
+               "ItemBudget" numeric(19,4), "ItemEst" numeric(19,4), "ItemFixed" numeric(19,4),
+               "ItemTotal" numeric(19,4), "ItemActual" numeric(19,4), "ItemPaid" numeric(19,4),
+               "VariationBudget" numeric(19,4), "VarEst" numeric(19,4), "VarFixed" numeric(19,4),
+               "VarTotal" numeric(19,4), "VarActual" numeric(19,4), "VarPaid" numeric(19,4),
+               "TotalBudget" numeric(19,4), "TotalEst" numeric(19,4), "TotalFixed" numeric(19,4),
+               "TotalTotal" numeric(19,4), "TotalActual" numeric(19,4), "TotalPaid" numeric(19,4))
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT * FROM public."Project_Rollup"("Project_Totals_ByProjectID"."ProjectID", false)
+$$;
+
+COMMENT ON FUNCTION "Project_Totals_ByProjectID"(bigint) IS 'A project''s cost roll-up.';
+
+CREATE OR REPLACE FUNCTION "Project_ChargeTotals_ByProjectID"(
+  "ProjectID" bigint)
+RETURNS TABLE ("ProjectBudget" numeric(19,4), "ProjectEst" numeric(19,4), "ProjectFixed" numeric(19,4),
+               "ProjectTotal" numeric(19,4), "ProjectActual" numeric(19,4), "ProjectPaid" numeric(19,4),
+               "ItemBudget" numeric(19,4), "ItemEst" numeric(19,4), "ItemFixed" numeric(19,4),
+               "ItemTotal" numeric(19,4), "ItemActual" numeric(19,4), "ItemPaid" numeric(19,4),
+               "VariationBudget" numeric(19,4), "VarEst" numeric(19,4), "VarFixed" numeric(19,4),
+               "VarTotal" numeric(19,4), "VarActual" numeric(19,4), "VarPaid" numeric(19,4),
+               "TotalBudget" numeric(19,4), "TotalEst" numeric(19,4), "TotalFixed" numeric(19,4),
+               "TotalTotal" numeric(19,4), "TotalActual" numeric(19,4), "TotalPaid" numeric(19,4))
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT * FROM public."Project_Rollup"("Project_ChargeTotals_ByProjectID"."ProjectID", true)
+$$;
+
+COMMENT ON FUNCTION "Project_ChargeTotals_ByProjectID"(bigint) IS 'A project''s charge roll-up.';
+
+-- ===========================================================================
+-- Sub-projects
+-- ===========================================================================
+
+-- The sub-projects of a project with their cost and charge figures (each
+-- with the tree below it), how much of the projected cost is spent and of
+-- the time gone.
+CREATE OR REPLACE FUNCTION "Project_SubProjectDetail_ByProjectID"(
+  "ProjectID" bigint)
+RETURNS TABLE ("ProjectID" bigint, "ProjectName" varchar(50), "StartDate" timestamp, "CompletedDate" timestamp,
+               "ProjectStatusDesc" varchar(50), "SiteName" varchar(200), "BuildingName" varchar(200),
+               "Budget" numeric(19,4), "EstimatedPrice" numeric(19,4), "FixedPrice" numeric(19,4),
+               "Total" numeric(19,4), "ActualCost" numeric(19,4), "Variation" numeric(19,4),
+               "ChargeBudget" numeric(19,4), "EstimatedCharge" numeric(19,4), "FixedCharge" numeric(19,4),
+               "ChargeTotal" numeric(19,4), "ActualCharge" numeric(19,4), "ChargeVariation" numeric(19,4),
+               "CostPercentage" numeric(18,2), "TimePercentage" numeric(18,2))
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT p."ProjectID", p."ProjectName", p."StartDate", p."CompletedDate", st."ProjectStatusDesc", s."SiteName",
+         b."BuildingName",
+         c."TotalBudget", c."TotalEst", c."TotalFixed", c."TotalTotal", c."TotalActual", c."TotalTotal" - c."TotalBudget",
+         h."TotalBudget", h."TotalEst", h."TotalFixed", h."TotalTotal", h."TotalActual", h."TotalTotal" - h."TotalBudget",
+         round(CASE WHEN c."TotalTotal" <> 0 THEN c."TotalActual" * 100 / c."TotalTotal" ELSE 0 END, 2),
+         round(CASE WHEN p."StartDate" IS NOT NULL AND p."TargetCompletedDate" > p."StartDate" THEN
+                 least(greatest(extract(epoch FROM (coalesce(p."CompletedDate", localtimestamp) - p."StartDate"))
+                                / extract(epoch FROM (p."TargetCompletedDate" - p."StartDate")), 0), 1) * 100
+               ELSE 0 END::numeric, 2)
+  FROM public."Project" p
+  LEFT JOIN public."LU_ProjectStatus" st ON st."ProjectStatusID" = p."ProjectStatusID"
+  LEFT JOIN public."Site" s ON s."SiteID" = p."SiteID"
+  LEFT JOIN public."SiteBuilding" b ON b."SiteBuildingID" = p."SiteBuildingID"
+  CROSS JOIN LATERAL public."Project_Rollup"(p."ProjectID", false) c
+  CROSS JOIN LATERAL public."Project_Rollup"(p."ProjectID", true) h
+  WHERE p."ParentID" = "Project_SubProjectDetail_ByProjectID"."ProjectID"
+  ORDER BY p."ProjectName", p."ProjectID"
+$$;
+
+COMMENT ON FUNCTION "Project_SubProjectDetail_ByProjectID"(bigint) IS
+  'The sub-projects of a project with their cost and charge figures.';
+
+-- The projects that may become sub-projects of a project: none that has a
+-- head project already, neither the project itself nor any project above
+-- it (which would close a loop); by a name containing the text given.
+CREATE OR REPLACE FUNCTION "Project_List_UnattachedProject"(
+  "CurrentProjectID" bigint,
+  "ProjectName" varchar(50))
+RETURNS TABLE ("ProjectID" bigint, "ProjectName" varchar(50))
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  WITH RECURSIVE above (id) AS (
+    SELECT "Project_List_UnattachedProject"."CurrentProjectID"
+    UNION
+    SELECT p."ParentID" FROM public."Project" p JOIN above ON p."ProjectID" = above.id WHERE p."ParentID" IS NOT NULL)
+  SELECT p."ProjectID", p."ProjectName"
+  FROM public."Project" p
+  WHERE p."ParentID" IS NULL AND p."ProjectID" NOT IN (SELECT above.id FROM above)
+    AND (coalesce("Project_List_UnattachedProject"."ProjectName", '') = ''
+         OR lower(p."ProjectName") LIKE '%' || replace(replace(replace(lower("Project_List_UnattachedProject"."ProjectName"),
+                                                   '\', '\\'), '%', '\%'), '_', '\_') || '%')
+  ORDER BY p."ProjectName", p."ProjectID"
+$$;
+
+COMMENT ON FUNCTION "Project_List_UnattachedProject"(bigint, varchar) IS
+  'Projects that may become sub-projects of a project, by a part of their name.';
+
+-- A project's head may not be the project itself nor one of the projects
+-- below it.
+CREATE OR REPLACE FUNCTION "Project_NoLoop"()
+RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  IF NEW."ParentID" IS NOT NULL AND (NEW."ParentID" = NEW."ProjectID" OR EXISTS (
+      WITH RECURSIVE above (id) AS (
+        SELECT NEW."ParentID"
+        UNION
+        SELECT p."ParentID" FROM public."Project" p JOIN above ON p."ProjectID" = above.id
+        WHERE p."ParentID" IS NOT NULL)
+      SELECT 1 FROM above WHERE above.id = NEW."ProjectID")) THEN
+    RAISE EXCEPTION 'A project can not be a sub project of itself or of one of its own sub projects.'
+      USING ERRCODE = 'check_violation';
+  END IF;
+  RETURN NEW;
+END
+$$;
+
+COMMENT ON FUNCTION "Project_NoLoop"() IS 'Refuses a head project that would make the project tree loop.';
+
+CREATE OR REPLACE TRIGGER "Project_NoLoop"
+BEFORE INSERT OR UPDATE OF "ParentID" ON "Project"
+FOR EACH ROW EXECUTE FUNCTION "Project_NoLoop"();
+
+-- Attaches a project under a head project, in the caller's edit.
+CREATE OR REPLACE FUNCTION "Project_SubProject_Add"(
+  "ProjectID" bigint,
+  "ParentID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  UPDATE public."Project" p SET "ParentID" = "Project_SubProject_Add"."ParentID"
+  WHERE p."ProjectID" = "Project_SubProject_Add"."ProjectID";
+END
+$$;
+
+COMMENT ON FUNCTION "Project_SubProject_Add"(bigint, bigint) IS 'Makes a project a sub-project of another.';
+
+CREATE OR REPLACE FUNCTION "Project_SubProject_Remove"(
+  "ProjectID" bigint)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  UPDATE public."Project" p SET "ParentID" = NULL WHERE p."ProjectID" = "Project_SubProject_Remove"."ProjectID";
+END
+$$;
+
+COMMENT ON FUNCTION "Project_SubProject_Remove"(bigint) IS 'Detaches a sub-project from its head project.';

@@ -1,0 +1,159 @@
+// The project form's roll-ups and sub-projects on a real server: the
+// budget balances of the cost and charge totals (blank where a figure is
+// not known), the tree below a project rolled up into it, sub-projects
+// attached several at once and detached after the question, and a loop in
+// the tree refused.
+
+#include "ProjectFixture.h"
+
+#include "ADODataSet.h"
+#include "Connection.h"
+#include "PgResult.h"
+#include "DMMain.h"
+#include "DlgProjectSelect.h"
+#include "FrmProjectDetail.h"
+#include "Money.h"
+#include "ScriptedMessages.h"
+#include "../core/ModalDriver.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+// Project 601: budget row 801 (Electrical, cost 1,000, charge 1,200) with
+// item 701 (estimate 100.25, fixed 50; charge estimate 150) raised as job
+// 901, whose labour cost 30.50 and charges 45. Project 603 "Annex" sits
+// under 601 with budget row 803 (cost 200) and item 703 (estimate 80);
+// projects 604 "Car park" and 605 "Canteen" stand alone.
+const char *const kTotalsData = R"SQL(
+INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription") VALUES (1, 1, 'New')
+  ON CONFLICT DO NOTHING;
+INSERT INTO "Project" ("ProjectID", "ProjectName", "ParentID") VALUES
+  (603, 'Annex', 601), (604, 'Car park', NULL), (605, 'Canteen', NULL);
+INSERT INTO "ProjectBudget" ("ProjectBudgetID", "ProjectID", "ServiceTypeID", "Budget", "ChargeBudget") VALUES
+  (801, 601, 1, 1000, 1200), (803, 603, 1, 200, NULL);
+INSERT INTO "ProjectItem" ("ProjectItemID", "ProjectID", "ServiceTypeID", "ItemDescription", "EstimatePrice",
+                           "FixedPrice", "EstimatedCharge") VALUES
+  (701, 601, 1, 'Rewire hall', 100.25, 50, 150), (703, 603, 1, 'Annex lights', 80, NULL, NULL);
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ProjectID", "ProjectItemID") VALUES
+  (901, 1, 'Campus upgrade', 601, 701);
+INSERT INTO "JobLabour" ("JobID", "CostExTax", "ChargeExTax") VALUES (901, 30.50, 45);
+)SQL";
+
+class ProjectTotalsTest : public ProjectFormTest {
+protected:
+  void SetUp() override {
+    ProjectFormTest::SetUp();
+    Sql(QString::fromUtf8(kTotalsData));
+  }
+  static QString Money(const char *amount) { return MainDM->FormatCurrency(*TMoney::Parse(QString::fromLatin1(amount))); }
+  static QString SubProjectCaption(TProjectDetailFrm &form) {
+    return form.DetailsPageControl->tabText(form.DetailsPageControl->indexOf(form.SubProjectsTS));
+  }
+};
+
+struct TotalsCase {
+  const char *label;
+  bool charge;
+  const char *field;
+  const char *amount; // null: blank
+};
+
+class ProjectBalanceTest : public ProjectTotalsTest, public ::testing::WithParamInterface<TotalsCase> {};
+
+TEST_P(ProjectBalanceTest, TheTotalsAndTheirBalancesShow) {
+  const TotalsCase &c = GetParam();
+  TProjectDetailFrm *form = Project(601);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->TotalText(c.charge, QString::fromLatin1(c.field)), c.amount ? Money(c.amount) : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, ProjectBalanceTest,
+    ::testing::Values(
+        // Cost: the balance against the cost to date.
+        TotalsCase{"cost_item_budget", false, "ItemBudget", "1000"},
+        TotalsCase{"cost_item_projected", false, "ItemTotal", "50"},
+        TotalsCase{"cost_item_actual", false, "ItemActual", "30.5"},
+        TotalsCase{"cost_item_balance", false, "C_ItemBudgetBalance", "969.5"},
+        // Nothing of the variations is known: their balance stays blank.
+        TotalsCase{"cost_variation_balance", false, "C_VarBudgetBalance", nullptr},
+        // The sub-project's items roll up; nothing of it is spent yet.
+        TotalsCase{"cost_sub_projects_budget", false, "ProjectBudget", "200"},
+        TotalsCase{"cost_sub_projects_projected", false, "ProjectTotal", "80"},
+        TotalsCase{"cost_sub_projects_balance", false, "C_ProjectBudgetBalance", nullptr},
+        TotalsCase{"cost_total_budget", false, "TotalBudget", "1200"},
+        TotalsCase{"cost_total_balance", false, "C_TotalBudgetBalance", "1169.5"},
+        // Charge: the balance against the projected charge.
+        TotalsCase{"charge_item_projected", true, "ItemTotal", "150"},
+        TotalsCase{"charge_item_balance", true, "C_ItemBudgetBalance", "1050"},
+        TotalsCase{"charge_sub_projects_balance", true, "C_ProjectBudgetBalance", nullptr}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// Two projects chosen at once both go under the project, in its edit; one
+// detached after the question; Cancel leaves the tree as it was.
+TEST_F(ProjectTotalsTest, SubProjectsAreAttachedAndDetachedInTheProjectsEdit) {
+  TProjectDetailFrm *form = Project(601);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(SubProjectCaption(*form), QStringLiteral("Sub Projects (1)"));
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  QStringList offered;
+  {
+    const auto driver = OnNextModal<TProjectSelectDlg>([&](TProjectSelectDlg &d) {
+      for (int row = 0; row < d.ProjectListSP->RecordCount(); ++row)
+        offered << d.ProjectListSP->ValueAt(row, d.ProjectListSP->FieldByName(u"ProjectName").Index()).toString();
+      d.ProjectListGrid->selectAll();
+      d.TemplateOkBtn->click();
+    });
+    form->AddSubProjectAction->trigger();
+  }
+  // Neither the project itself nor one with a head already.
+  EXPECT_EQ(offered, (QStringList{QStringLiteral("Canteen"), QStringLiteral("Car park"), QStringLiteral("Gone")}));
+  EXPECT_EQ(SubProjectCaption(*form), QStringLiteral("Sub Projects (4)")) << Said();
+
+  ASSERT_TRUE(form->SubProjectSP->Locate(QStringLiteral("ProjectID"), 604));
+  messages.Expect(TMsgDlgType::mtConfirmation, QStringLiteral("Remove selected sub project?"), mrYes);
+  form->RemoveSubProjectAction->trigger();
+  EXPECT_EQ(SubProjectCaption(*form), QStringLiteral("Sub Projects (3)"));
+  Cancel(*form);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"ProjectID\"::text, ',' ORDER BY \"ProjectID\") FROM \"Project\" "
+                                  "WHERE \"ParentID\" = 601")),
+            QStringLiteral("603"));
+}
+
+struct LoopCase {
+  const char *label;
+  int project;
+  int parent;
+};
+
+class ProjectLoopTest : public ProjectTotalsTest, public ::testing::WithParamInterface<LoopCase> {};
+
+// A project never goes under itself nor under a project below it, whoever
+// asks and however.
+TEST_P(ProjectLoopTest, ALoopInTheTreeIsRefused) {
+  const LoopCase &c = GetParam();
+  TADOConnection &alice = *MainDM->ADOConnection;
+  EXPECT_ANY_THROW(alice.Exec(QStringLiteral("SELECT \"Project_SubProject_Add\"($1, $2)"), {Int(c.project), Int(c.parent)}));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT coalesce(\"ParentID\"::text, '-') FROM \"Project\" WHERE \"ProjectID\" = $1"),
+                   {Int(c.project)}),
+            QStringLiteral("-"));
+  // Nor is such a project offered.
+  EXPECT_EQ(QString::fromUtf8(alice
+                                  .Exec(QStringLiteral("SELECT count(*) FROM \"Project_List_UnattachedProject\"($1, '') "
+                                                       "WHERE \"ProjectID\" = $2"),
+                                        {Int(c.parent), Int(c.project)})
+                                  .Value(0, 0)),
+            QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, ProjectLoopTest,
+                         ::testing::Values(LoopCase{"itself", 604, 604}, LoopCase{"under_its_sub_project", 601, 603}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace
