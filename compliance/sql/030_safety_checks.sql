@@ -16,6 +16,11 @@ CREATE TABLE "SafetyCheck" (
   "RecordLockedBy" varchar(30)
 );
 COMMENT ON TABLE "SafetyCheck" IS 'A safety checklist: yes/no questions answered in order on a job.';
+-- The search by name: starting with, and anywhere in it.
+CREATE INDEX "SafetyCheck_SafetyCheckName_Prefix" ON "SafetyCheck" (lower("SafetyCheckName") text_pattern_ops);
+CREATE INDEX "SafetyCheck_SafetyCheckName_Contains" ON "SafetyCheck" USING gin (lower("SafetyCheckName") gin_trgm_ops);
+-- The search's order, so that a search matching many stops at its limit.
+CREATE INDEX "SafetyCheck_SafetyCheckName_Order" ON "SafetyCheck" ("SafetyCheckName", "SafetyCheckID");
 
 -- A question leads only to a question of its own checklist; one that other
 -- questions lead to, or that was answered, is not deleted.

@@ -11,6 +11,7 @@ CREATE TABLE "SafetyCheckAudit" (
   "RecordLockedBy" varchar(30)
 );
 CREATE INDEX "SafetyCheckAudit_AuditorID" ON "SafetyCheckAudit" ("AuditorID");
+CREATE INDEX "SafetyCheckAudit_AuditDate" ON "SafetyCheckAudit" ("AuditDate");
 COMMENT ON TABLE "SafetyCheckAudit" IS 'An audit of runs of safety checklists on jobs.';
 
 -- A run is audited once per audit.
@@ -65,6 +66,5 @@ SELECT coalesce((SELECT max(s."SearchID") FROM "sa_SearchField" s), 0) + v.n,
        (SELECT f."FormID" FROM "sa_SearchForm" f WHERE f."FormCaption" = 'Safety Check Audit'),
        v.display, v.proc, v.kind, v.n
 FROM (VALUES (1, 'Audit ID', 'SafetyCheckAuditID', 'number'),
-             (2, 'Auditor', 'Auditor', 'string'),
-             (3, 'Audit Date', 'AuditDate', 'date')) AS v(n, display, proc, kind)
+             (2, 'Audit Date', 'AuditDate', 'date')) AS v(n, display, proc, kind)
 ON CONFLICT ("FormID", "ProcName") DO NOTHING;

@@ -183,6 +183,27 @@ VALUES (721, 72, 'Elsewhere', 1);
             QStringLiteral("0"));
 }
 
+// A question another leads to stays: its delete is refused and the edit
+// goes on to save the rest.
+TEST_F(SafetyCheckFrmTest, QuestionAnotherLeadsToIsNotDeleted) {
+  Sql(QStringLiteral("UPDATE \"SafetyCheckQuestion\" SET \"YesNextQuestionID\" = 713 WHERE \"SafetyCheckQuestionID\" = 711"));
+  LogInDenied();
+  TSafetyCheckFrm *form = OpenOn(71);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->SafetyCheckQuestionSP->SetRecNo(3);
+  messages.Expect(QStringLiteral("Are you sure you want to delete this record?"), mrYes)
+      .Expect(QStringLiteral("Can not delete record. Record is in use or referenced."));
+  form->RemoveQuestionAction->trigger();
+  form->SafetyCheckQuestionSP->SetRecNo(2);
+  form->SafetyCheckQuestionSP->Edit();
+  form->SafetyCheckQuestionSP->FieldByName(u"Question").SetValue(QStringLiteral("Q2 reworded"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Stored(71), QStringLiteral("Q1:1,Q2 reworded:2,Q3:3,Q4:4,Q5:5"));
+}
+
 // In browse nothing of the checklist can be changed; in edit a user
 // without a command's right still cannot run it.
 TEST_F(SafetyCheckFrmTest, CommandsFollowStateAndRights) {

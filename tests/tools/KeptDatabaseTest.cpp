@@ -77,10 +77,12 @@ QMap<QString, QStringList> rowsOf(TADOConnection &db, const QMap<QString, QStrin
     QStringList values;
     for (const QString &column : it.value())
       values << column;
-    const PgResult r = db.Exec(QStringLiteral("SELECT coalesce(array_agg(x ORDER BY x), '{}')::text FROM "
-                                              "(SELECT ROW(%1)::text AS x FROM %2 t) s")
+    const PgResult r = db.Exec(QStringLiteral("SELECT ROW(%1)::text AS x FROM %2 t ORDER BY 1")
                                    .arg(values.join(QStringLiteral(", ")), QString::fromUtf8(QuoteIdent(it.key()))));
-    out.insert(it.key(), {keptText(r, 0, 0)});
+    QStringList rows;
+    for (int row = 0; row < r.Rows(); ++row)
+      rows << keptText(r, row, 0);
+    out.insert(it.key(), rows);
   }
   return out;
 }
@@ -118,6 +120,15 @@ QMap<QString, QStringList> keptColumns(TADOConnection &kept, TADOConnection &upg
 // columns the function files declare afresh.
 const QSet<QString> kRewritten = {QStringLiteral("sa_SchemaFile"), QStringLiteral("sa_SchemaFunction"),
                                   QStringLiteral("Tavimor"), QStringLiteral("sa_PrivateColumn")};
+
+// Declarations that grow with a release's new forms and tables: which
+// tables are guarded and by whom, the base tables of edited lists, the
+// tables validated, the forms' commands and searches. An upgrade keeps
+// every row of them and may add more.
+const QSet<QString> kDeclarations = {QStringLiteral("sa_TableGuard"), QStringLiteral("sa_TableGuardRight"),
+                                     QStringLiteral("sa_DataSetBaseTable"), QStringLiteral("sa_DataTable"),
+                                     QStringLiteral("sa_SecurityAction"), QStringLiteral("sa_SearchForm"),
+                                     QStringLiteral("sa_SearchField")};
 
 class KeptDatabaseTest : public ::testing::Test {
 protected:
@@ -190,9 +201,30 @@ TEST_F(KeptDatabaseTest, EveryKeptReleaseUpgradesToTodaysShapeWithEveryRowKept) 
     const QMap<QString, QStringList> before = rowsOf(*keptDb, keptColumns(*keptDb, *upDb, true));
     const QMap<QString, QStringList> after = rowsOf(*upDb, keptColumns(*keptDb, *upDb, false));
     ASSERT_EQ(before.keys(), after.keys());
-    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
-      if (!kRewritten.contains(it.key()))
-        EXPECT_EQ(it.value(), after.value(it.key())) << "rows of " << it.key().toStdString();
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+      if (kRewritten.contains(it.key()))
+        continue;
+      if (it.key() == QLatin1String("sa_NextID")) {
+        // A release's new records take keys: a counter only moves on.
+        const auto counters = [](TADOConnection &db) {
+          QMap<QString, qint64> values;
+          const PgResult r = db.Exec(QStringLiteral("SELECT \"IDName\", \"IDValue\" FROM \"sa_NextID\""));
+          for (int row = 0; row < r.Rows(); ++row)
+            values.insert(keptText(r, row, 0), keptText(r, row, 1).toLongLong());
+          return values;
+        };
+        const QMap<QString, qint64> keptCounters = counters(*keptDb), upCounters = counters(*upDb);
+        for (auto counter = keptCounters.constBegin(); counter != keptCounters.constEnd(); ++counter)
+          EXPECT_GE(upCounters.value(counter.key(), -1), counter.value()) << "the counter " << counter.key().toStdString();
+        continue;
+      }
+      if (kDeclarations.contains(it.key())) {
+        for (const QString &row : it.value())
+          EXPECT_TRUE(after.value(it.key()).contains(row)) << "a row of " << it.key().toStdString() << " kept";
+        continue;
+      }
+      EXPECT_EQ(it.value(), after.value(it.key())) << "rows of " << it.key().toStdString();
+    }
 
     // Again: nothing to change, every row the same, the rights as a new
     // database's.
