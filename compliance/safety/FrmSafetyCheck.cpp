@@ -5,7 +5,6 @@
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
-#include "GridStrip.h"
 #include "StateRightsTable.h"
 #include "Utf8.h"
 
@@ -126,14 +125,11 @@ void TSafetyCheckFrm::buildPages() {
   // The grid keeps the checklist's order.
   QuestionGrid->setSortingEnabled(false);
   QuestionGrid->horizontalHeader()->setSectionsMovable(false);
-  QuestionGridBands = new TGridStrip(QuestionGrid);
-  QuestionGridBands->setObjectName(S("QuestionGridBands"));
-  QuestionGridBands->SetSpans({{0, 0, QString()}, {1, 3, S("Answer is Yes")}, {4, 6, S("Answer is No")}});
   QuestionTS = Column{Header{S("Safety Check Question"),
                              parts.ListButtons(*Questions)},
                       Row{Column{parts.Button(MoveQuestionUpAction, S("MoveQuestionUpBtn")),
                                  parts.Button(MoveQuestionDownAction, S("MoveQuestionDownBtn")), st},
-                          Column{QuestionGridBands, QuestionGrid}}}
+                          QuestionGrid}}
                    .Page(S("QuestionTS"));
   AddDetailsPage(QuestionTS, S("Safety Check Question"));
 }

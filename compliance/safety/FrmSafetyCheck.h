@@ -6,7 +6,6 @@ class QAction;
 class QTableView;
 class TADOStoredProc;
 class TChildList;
-class TGridStrip;
 
 // Safety checklists: a checklist's name, note and stop message, and its
 // yes/no questions in order, each answer saying whether a comment is
@@ -27,7 +26,6 @@ public:
   QWidget *DetailPnl = nullptr;
   QWidget *QuestionTS = nullptr;
   QTableView *QuestionGrid = nullptr;
-  TGridStrip *QuestionGridBands = nullptr;
 
   QAction *AddQuestionAction = nullptr;
   QAction *RemoveQuestionAction = nullptr;

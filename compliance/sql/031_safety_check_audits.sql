@@ -11,7 +11,9 @@ CREATE TABLE "SafetyCheckAudit" (
   "RecordLockedBy" varchar(30)
 );
 CREATE INDEX "SafetyCheckAudit_AuditorID" ON "SafetyCheckAudit" ("AuditorID");
-CREATE INDEX "SafetyCheckAudit_AuditDate" ON "SafetyCheckAudit" ("AuditDate");
+-- The search: by date, in its order, and by any words of the description.
+CREATE INDEX "SafetyCheckAudit_AuditDate" ON "SafetyCheckAudit" ("AuditDate", "SafetyCheckAuditID");
+CREATE INDEX "SafetyCheckAudit_Description_Contains" ON "SafetyCheckAudit" USING gin (lower("Description") gin_trgm_ops);
 COMMENT ON TABLE "SafetyCheckAudit" IS 'An audit of runs of safety checklists on jobs.';
 
 -- A run is audited once per audit.
@@ -65,6 +67,7 @@ INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "
 SELECT coalesce((SELECT max(s."SearchID") FROM "sa_SearchField" s), 0) + v.n,
        (SELECT f."FormID" FROM "sa_SearchForm" f WHERE f."FormCaption" = 'Safety Check Audit'),
        v.display, v.proc, v.kind, v.n
-FROM (VALUES (1, 'Audit ID', 'SafetyCheckAuditID', 'number'),
-             (2, 'Audit Date', 'AuditDate', 'date')) AS v(n, display, proc, kind)
+FROM (VALUES (1, 'Description', 'Description', 'string'),
+             (2, 'Audit ID', 'SafetyCheckAuditID', 'number'),
+             (3, 'Audit Date', 'AuditDate', 'date')) AS v(n, display, proc, kind)
 ON CONFLICT ("FormID", "ProcName") DO NOTHING;

@@ -71,6 +71,7 @@ INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "
 SELECT coalesce((SELECT max(s."SearchID") FROM "sa_SearchField" s), 0) + v.n,
        (SELECT f."FormID" FROM "sa_SearchForm" f WHERE f."FormCaption" = 'Safety Check Audit'),
        v.display, v.proc, v.kind, v.n
-FROM (VALUES (1, 'Audit ID', 'SafetyCheckAuditID', 'number'),
-             (2, 'Audit Date', 'AuditDate', 'date')) AS v(n, display, proc, kind)
+FROM (VALUES (1, 'Description', 'Description', 'string'),
+             (2, 'Audit ID', 'SafetyCheckAuditID', 'number'),
+             (3, 'Audit Date', 'AuditDate', 'date')) AS v(n, display, proc, kind)
 ON CONFLICT ("FormID", "ProcName") DO NOTHING;
