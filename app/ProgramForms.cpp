@@ -24,6 +24,7 @@
 #include "DlgDynamicLookupMaintenance.h"
 #include "DlgApplicationDetails.h"
 #include "Projects.h"
+#include "SafetyForms.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
@@ -50,4 +51,5 @@ void RegisterProgramForms() {
   RegisterLookupForms();
   RegisterApplicationSettingsForms();
   RegisterProjectForms();
+  RegisterSafetyForms();
 }

@@ -32,12 +32,10 @@ const QSet<QString> kNotYetBuilt{
     QStringLiteral("Supplier_DuplicateCheck"), // purchasing: the supplier register's duplicate page
     // purchasing: follow-ups of transmissions, written with the invoice forms
     QStringLiteral("SaleInvoice_RemoveAllItems_BySaleInvoiceID"),
-    // compliance: the job form's survey and safety-check lists, read once
-    // the job form finds them installed
+    // compliance: the job form's survey lists, read once the job form
+    // finds them installed
     QStringLiteral("Job_Survey_ByJobID"),
     QStringLiteral("JobSurvey_GetDefect_ByJobSurveyID"),
-    QStringLiteral("Job_GetSafetyCheck_ByJobID"),
-    QStringLiteral("Job_GetSafetyCheckAnswer_ByJobSafetyCheckID"),
 };
 
 // Parameters a form-action procedure (named as data) may have: the form

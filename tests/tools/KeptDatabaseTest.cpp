@@ -69,31 +69,20 @@ QStringList differences(const QStringList &upgraded, const QStringList &fresh, T
   return out;
 }
 
-// The tables that say who may change or read each table: a table new since
-// a kept release is declared with its rows, which are the new database's
-// (compared below), not kept ones.
-const QSet<QString> kPerTable = {QStringLiteral("sa_TableGuard"), QStringLiteral("sa_TableGuardRight"),
-                                 QStringLiteral("sa_TableReadRight")};
-
 // Each table's rows as sorted texts, the columns the kept database had in
-// the types the upgraded one gives them; of the declarations per table,
-// those of the tables the kept database had.
+// the types the upgraded one gives them.
 QMap<QString, QStringList> rowsOf(TADOConnection &db, const QMap<QString, QStringList> &columnTypes) {
-  QStringList tables;
-  for (auto it = columnTypes.constBegin(); it != columnTypes.constEnd(); ++it)
-    tables << QStringLiteral("'%1'").arg(QString(it.key()).replace(QLatin1Char('\''), QStringLiteral("''")));
   QMap<QString, QStringList> out;
   for (auto it = columnTypes.constBegin(); it != columnTypes.constEnd(); ++it) {
     QStringList values;
     for (const QString &column : it.value())
       values << column;
-    const QString kept = kPerTable.contains(it.key())
-                             ? QStringLiteral(" WHERE t.\"TableName\"::text IN (%1)").arg(tables.join(QLatin1Char(',')))
-                             : QString();
-    const PgResult r = db.Exec(QStringLiteral("SELECT coalesce(array_agg(x ORDER BY x), '{}')::text FROM "
-                                              "(SELECT ROW(%1)::text AS x FROM %2 t%3) s")
-                                   .arg(values.join(QStringLiteral(", ")), QString::fromUtf8(QuoteIdent(it.key())), kept));
-    out.insert(it.key(), {keptText(r, 0, 0)});
+    const PgResult r = db.Exec(QStringLiteral("SELECT ROW(%1)::text AS x FROM %2 t ORDER BY 1")
+                                   .arg(values.join(QStringLiteral(", ")), QString::fromUtf8(QuoteIdent(it.key()))));
+    QStringList rows;
+    for (int row = 0; row < r.Rows(); ++row)
+      rows << keptText(r, row, 0);
+    out.insert(it.key(), rows);
   }
   return out;
 }
@@ -128,11 +117,18 @@ QMap<QString, QStringList> keptColumns(TADOConnection &kept, TADOConnection &upg
 
 // Tables whose rows an upgrade rewrites on purpose: which files went in
 // when, the routines the function files made, the version, and the private
-// columns and table guards the function files declare afresh (the guards
-// are compared with a new database's below).
+// columns the function files declare afresh.
 const QSet<QString> kRewritten = {QStringLiteral("sa_SchemaFile"), QStringLiteral("sa_SchemaFunction"),
-                                  QStringLiteral("Tavimor"), QStringLiteral("sa_PrivateColumn"),
-                                  QStringLiteral("sa_TableGuard"), QStringLiteral("sa_TableGuardRight")};
+                                  QStringLiteral("Tavimor"), QStringLiteral("sa_PrivateColumn")};
+
+// Declarations that grow with a release's new forms and tables: which
+// tables are guarded and by whom, the base tables of edited lists, the
+// tables validated, the forms' commands and searches. An upgrade keeps
+// every row of them and may add more.
+const QSet<QString> kDeclarations = {QStringLiteral("sa_TableGuard"), QStringLiteral("sa_TableGuardRight"),
+                                     QStringLiteral("sa_DataSetBaseTable"), QStringLiteral("sa_DataTable"),
+                                     QStringLiteral("sa_SecurityAction"), QStringLiteral("sa_SearchForm"),
+                                     QStringLiteral("sa_SearchField")};
 
 class KeptDatabaseTest : public ::testing::Test {
 protected:
@@ -205,9 +201,30 @@ TEST_F(KeptDatabaseTest, EveryKeptReleaseUpgradesToTodaysShapeWithEveryRowKept) 
     const QMap<QString, QStringList> before = rowsOf(*keptDb, keptColumns(*keptDb, *upDb, true));
     const QMap<QString, QStringList> after = rowsOf(*upDb, keptColumns(*keptDb, *upDb, false));
     ASSERT_EQ(before.keys(), after.keys());
-    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
-      if (!kRewritten.contains(it.key()))
-        EXPECT_EQ(it.value(), after.value(it.key())) << "rows of " << it.key().toStdString();
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+      if (kRewritten.contains(it.key()))
+        continue;
+      if (it.key() == QLatin1String("sa_NextID")) {
+        // A release's new records take keys: a counter only moves on.
+        const auto counters = [](TADOConnection &db) {
+          QMap<QString, qint64> values;
+          const PgResult r = db.Exec(QStringLiteral("SELECT \"IDName\", \"IDValue\" FROM \"sa_NextID\""));
+          for (int row = 0; row < r.Rows(); ++row)
+            values.insert(keptText(r, row, 0), keptText(r, row, 1).toLongLong());
+          return values;
+        };
+        const QMap<QString, qint64> keptCounters = counters(*keptDb), upCounters = counters(*upDb);
+        for (auto counter = keptCounters.constBegin(); counter != keptCounters.constEnd(); ++counter)
+          EXPECT_GE(upCounters.value(counter.key(), -1), counter.value()) << "the counter " << counter.key().toStdString();
+        continue;
+      }
+      if (kDeclarations.contains(it.key())) {
+        for (const QString &row : it.value())
+          EXPECT_TRUE(after.value(it.key()).contains(row)) << "a row of " << it.key().toStdString() << " kept";
+        continue;
+      }
+      EXPECT_EQ(it.value(), after.value(it.key())) << "rows of " << it.key().toStdString();
+    }
 
     // Again: nothing to change, every row the same, the rights as a new
     // database's.

@@ -314,30 +314,26 @@ LANGUAGE sql STABLE AS $$
          1.5, false, 511::bigint
   WHERE "JobSurvey_GetDefect_ByJobSurveyID"."JobSurveyID" = 71
 $$;
-CREATE FUNCTION "Job_GetSafetyCheck_ByJobID"("JobID" bigint)
-RETURNS TABLE ("JobSafetyCheckID" integer, "JobID" bigint, "SafetyCheckID" integer, "StartedDate" timestamp,
-               "CompletedDate" timestamp, "TechnicianID" integer, "StatusID" integer, "Signature" bytea,
-               "SafetyCheckName" varchar, "Technician" varchar, "SafetyCheckStatusDesc" varchar)
-LANGUAGE sql STABLE AS $$
-  SELECT 91, 501::bigint, 1, '2026-03-02'::timestamp, NULL::timestamp, 601, 1, NULL::bytea, 'Hot works'::varchar,
-         'Olga Ray'::varchar, 'Started'::varchar
-  WHERE "Job_GetSafetyCheck_ByJobID"."JobID" = 501
-$$;
-CREATE FUNCTION "Job_GetSafetyCheckAnswer_ByJobSafetyCheckID"("JobSafetyCheckID" integer)
-RETURNS TABLE ("Question" varchar, "Answer" varchar, "Comment" varchar, "EnteredDate" timestamp,
-               "GPSLatitude" varchar, "GPSLongitude" varchar)
-LANGUAGE sql STABLE AS $$
-  SELECT * FROM (VALUES ('Fire blanket on site?'::varchar, 'Yes'::varchar, NULL::varchar, NULL::timestamp,
-                         NULL::varchar, NULL::varchar),
-                        ('Permit signed?', 'Yes', 'By the manager', NULL, NULL, NULL)) v
-  WHERE "Job_GetSafetyCheckAnswer_ByJobSafetyCheckID"."JobSafetyCheckID" = 91
-$$;
+)SQL";
+
+// A run of a safety checklist on the job, with two answers.
+const char *const kJobTabsSafetyCheck = R"SQL(
+INSERT INTO "LU_SafetyCheckStatus" ("SafetyCheckStatusID", "SafetyCheckStatusDesc") VALUES (1, 'Started');
+INSERT INTO "SafetyCheck" ("SafetyCheckID", "SafetyCheckName") VALUES (1, 'Hot works');
+INSERT INTO "SafetyCheckQuestion" ("SafetyCheckQuestionID", "SafetyCheckID", "Question", "OrderIndex") VALUES
+  (1, 1, 'Fire blanket on site?', 1), (2, 1, 'Permit signed?', 2);
+INSERT INTO "JobSafetyCheck" ("JobSafetyCheckID", "JobID", "SafetyCheckID", "StartedDate", "TechnicianID", "StatusID")
+VALUES (91, 501, 1, '2026-03-02', 601, 1);
+INSERT INTO "JobSafetyCheckAnswer" ("JobSafetyCheckAnswerID", "JobSafetyCheckID", "SafetyCheckQuestionID", "Answer",
+                                    "Comment", "EnteredDate") VALUES
+  (1, 91, 1, 'Yes', NULL, '2026-03-02 08:00'), (2, 91, 2, 'Yes', 'By the manager', '2026-03-02 08:01');
 )SQL";
 
 class JobTabsComplianceTest : public JobTabsTest, public ::testing::WithParamInterface<bool> {
 protected:
   void SetUp() override {
     JobTabsTest::SetUp();
+    Sql(QString::fromUtf8(kJobTabsSafetyCheck));
     if (GetParam())
       Sql(QString::fromUtf8(kJobTabsComplianceLists));
   }
@@ -345,16 +341,15 @@ protected:
     Sql(QStringLiteral(R"SQL(
 DROP FUNCTION IF EXISTS "Job_Survey_ByJobID"(bigint);
 DROP FUNCTION IF EXISTS "JobSurvey_GetDefect_ByJobSurveyID"(integer);
-DROP FUNCTION IF EXISTS "Job_GetSafetyCheck_ByJobID"(bigint);
-DROP FUNCTION IF EXISTS "Job_GetSafetyCheckAnswer_ByJobSafetyCheckID"(integer);
 )SQL"));
     JobTabsTest::TearDown();
   }
 };
 
-// Without the compliance subsystem the survey and safety-check lists are
-// empty and their commands disabled, and the job edits and saves as ever;
-// with it, they list what it holds, the defects following the answer.
+// Without the survey lists they are empty and their commands disabled, and
+// the job edits and saves as ever; with them, they list what they hold, the
+// defects following the answer. The safety checks are the job's runs of
+// checklists with their answers and sign-off.
 TEST_P(JobTabsComplianceTest, SurveyAndSafetyChecksReadTheComplianceListsWhenInstalled) {
   const bool installed = GetParam();
   LogInAsOlga();
@@ -363,14 +358,13 @@ TEST_P(JobTabsComplianceTest, SurveyAndSafetyChecksReadTheComplianceListsWhenIns
   TJobSurveyPage &survey = *form->SurveyPage;
   TJobSafetyCheckPage &safety = *form->SafetyCheckPage;
   EXPECT_EQ(survey.Installed(), installed);
-  EXPECT_EQ(safety.Installed(), installed);
+  EXPECT_TRUE(safety.Installed());
   EXPECT_EQ(TabOf(*form, form->SurveyTS), QString::fromLatin1(installed ? "Survey (2)" : "Survey (0)"));
-  EXPECT_EQ(TabOf(*form, form->SafetyCheckTS),
-            QString::fromLatin1(installed ? "Safety Check (1)" : "Safety Check (0)"));
+  EXPECT_EQ(TabOf(*form, form->SafetyCheckTS), QStringLiteral("Safety Check (1)"));
   EXPECT_EQ(survey.SurveyGrid->model()->rowCount(), installed ? 2 : 0);
   EXPECT_EQ(survey.SurveyDefectGrid->model()->rowCount(), installed ? 1 : 0);
-  EXPECT_EQ(safety.SafetyCheckAnswerGrid->model()->rowCount(), installed ? 2 : 0);
-  EXPECT_EQ(safety.SignaturePnl->title(), QString::fromLatin1(installed ? "Sign off by Olga Ray" : "Sign off by "));
+  EXPECT_EQ(safety.SafetyCheckAnswerGrid->model()->rowCount(), 2);
+  EXPECT_EQ(safety.SignaturePnl->title(), QStringLiteral("Sign off by Olga Ray"));
   EXPECT_EQ(survey.OpenSurveyMapAction->isEnabled(), installed);
   EXPECT_EQ(survey.SurveyMapUrl().toString(),
             QString::fromLatin1(installed ? "https://maps.google.com/maps?daddr=-33.865000,151.209000" : ""));

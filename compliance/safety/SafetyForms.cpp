@@ -1,0 +1,9 @@
+#include "SafetyForms.h"
+
+#include "FrmSafetyCheck.h"
+#include "FrmSafetyCheckAudit.h"
+
+void RegisterSafetyForms() {
+  RegisterSafetyCheckForms();
+  RegisterSafetyCheckAuditForms();
+}

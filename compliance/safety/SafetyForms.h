@@ -1,0 +1,5 @@
+#pragma once
+
+// Makes the safety checklist, audit and survey template forms known by
+// class name.
+void RegisterSafetyForms();

@@ -1,0 +1,133 @@
+-- ---------------------------------------------------------------------------
+-- Safety check audits: the audit form's record and its runs of checklists,
+-- the runs a filter finds, and putting a run into an audit or taking it out
+-- ---------------------------------------------------------------------------
+
+SELECT "sa_Define_RowsByKey"('SafetyCheckAudit_Detail_SafetyCheckAuditID', '"SafetyCheckAudit"', 'SafetyCheckAuditID');
+
+SELECT "sa_Define_Search"('SafetyCheckAudit_Search', '"SafetyCheckAuditSearch"', 'Safety Check Audit',
+  ARRAY['AuditDate', 'SafetyCheckAuditID'],
+  'The audit form''s search: safety check audits matching up to three filters, by date.');
+
+-- The runs of an audit with their job, checklist, technician and status;
+-- the auditor's note ("Description") is edited in place.
+CREATE OR REPLACE FUNCTION "SafetyCheckAudit_GetSafetyCheck_BySafetyCheckAuditID"(
+  "SafetyCheckAuditID" integer)
+RETURNS TABLE ("SafetyCheckAuditJobID" integer, "SafetyCheckAuditID" integer, "JobSafetyCheckID" integer,
+               "JobID" bigint, "SafetyCheckID" integer, "StartedDate" timestamp, "CompletedDate" timestamp,
+               "TechnicianID" integer, "StatusID" integer, "Signature" bytea, "SafetyCheckName" varchar,
+               "Technician" varchar, "SafetyCheckStatusDesc" varchar, "Description" varchar)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT aj."SafetyCheckAuditJobID", aj."SafetyCheckAuditID", aj."JobSafetyCheckID", j."JobID", j."SafetyCheckID",
+         j."StartedDate", j."CompletedDate", j."TechnicianID", j."StatusID", j."Signature", c."SafetyCheckName",
+         t."C_ContactName"::varchar, s."SafetyCheckStatusDesc", aj."Description"
+  FROM "SafetyCheckAuditJob" aj
+  JOIN "JobSafetyCheck" j ON j."JobSafetyCheckID" = aj."JobSafetyCheckID"
+  JOIN "SafetyCheck" c ON c."SafetyCheckID" = j."SafetyCheckID"
+  LEFT JOIN "CompanyContact" t ON t."CompanyContactID" = j."TechnicianID"
+  LEFT JOIN "LU_SafetyCheckStatus" s ON s."SafetyCheckStatusID" = j."StatusID"
+  WHERE aj."SafetyCheckAuditID" = "SafetyCheckAudit_GetSafetyCheck_BySafetyCheckAuditID"."SafetyCheckAuditID"
+  ORDER BY j."StartedDate" DESC NULLS LAST, aj."SafetyCheckAuditJobID"
+$$;
+
+COMMENT ON FUNCTION "SafetyCheckAudit_GetSafetyCheck_BySafetyCheckAuditID"(integer) IS
+  'The runs of safety checklists in an audit, with the auditor''s note on each.';
+
+INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
+VALUES ('SafetyCheckAudit_GetSafetyCheck_BySafetyCheckAuditID', 'SafetyCheckAuditJob')
+ON CONFLICT ("ProcedureName") DO NOTHING;
+
+-- The runs a filter finds, newest first. A null (or, for the job, 0) input
+-- does not restrict; the dates bound the day the run started, both days
+-- included.
+CREATE OR REPLACE FUNCTION "SafetyCheckAudit_GetJobSafetyCheck"(
+  "JobID" bigint,
+  "StatusID" integer,
+  "StartDate" timestamp,
+  "EndDate" timestamp,
+  "SafetyCheckID" integer,
+  "TechnicianID" integer)
+RETURNS TABLE ("JobSafetyCheckID" integer, "JobID" bigint, "StartedDate" timestamp, "SafetyCheckName" varchar,
+               "Technician" varchar, "SafetyCheckStatusDesc" varchar, "CompletedDate" timestamp,
+               "SiteName" varchar, "BuildingName" varchar, "JobDesc" varchar)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT j."JobSafetyCheckID", j."JobID", j."StartedDate", c."SafetyCheckName", t."C_ContactName"::varchar,
+         s."SafetyCheckStatusDesc", j."CompletedDate", site."SiteName", b."BuildingName",
+         left(job."JobDesc", 8000)::varchar
+  FROM "JobSafetyCheck" j
+  JOIN "Job" job ON job."JobID" = j."JobID"
+  JOIN "SafetyCheck" c ON c."SafetyCheckID" = j."SafetyCheckID"
+  LEFT JOIN "CompanyContact" t ON t."CompanyContactID" = j."TechnicianID"
+  LEFT JOIN "LU_SafetyCheckStatus" s ON s."SafetyCheckStatusID" = j."StatusID"
+  LEFT JOIN "Site" site ON site."SiteID" = job."SiteID"
+  LEFT JOIN "SiteBuilding" b ON b."SiteBuildingID" = job."BuildingSiteID"
+  WHERE (coalesce("SafetyCheckAudit_GetJobSafetyCheck"."JobID", 0) = 0
+         OR j."JobID" = "SafetyCheckAudit_GetJobSafetyCheck"."JobID")
+    AND ("SafetyCheckAudit_GetJobSafetyCheck"."StatusID" IS NULL
+         OR j."StatusID" = "SafetyCheckAudit_GetJobSafetyCheck"."StatusID")
+    AND ("SafetyCheckAudit_GetJobSafetyCheck"."StartDate" IS NULL
+         OR j."StartedDate" >= "SafetyCheckAudit_GetJobSafetyCheck"."StartDate"::date)
+    AND ("SafetyCheckAudit_GetJobSafetyCheck"."EndDate" IS NULL
+         OR j."StartedDate" < "SafetyCheckAudit_GetJobSafetyCheck"."EndDate"::date + 1)
+    AND ("SafetyCheckAudit_GetJobSafetyCheck"."SafetyCheckID" IS NULL
+         OR j."SafetyCheckID" = "SafetyCheckAudit_GetJobSafetyCheck"."SafetyCheckID")
+    AND ("SafetyCheckAudit_GetJobSafetyCheck"."TechnicianID" IS NULL
+         OR j."TechnicianID" = "SafetyCheckAudit_GetJobSafetyCheck"."TechnicianID")
+  ORDER BY j."StartedDate" DESC NULLS LAST, j."JobSafetyCheckID" DESC
+$$;
+
+COMMENT ON FUNCTION "SafetyCheckAudit_GetJobSafetyCheck"(bigint, integer, timestamp, timestamp, integer, integer) IS
+  'The runs of safety checklists matching the audit selection''s filter.';
+
+-- Puts a run into an audit; a run already in it stays there once.
+CREATE OR REPLACE FUNCTION "SafetyCheckAudit_AddSafetyCheck"(
+  "SafetyCheckAuditID" integer,
+  "JobSafetyCheckID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF NOT EXISTS (SELECT 1 FROM public."SafetyCheckAudit" a
+                 WHERE a."SafetyCheckAuditID" = "SafetyCheckAudit_AddSafetyCheck"."SafetyCheckAuditID")
+     OR NOT EXISTS (SELECT 1 FROM public."JobSafetyCheck" j
+                    JOIN public."Job" job ON job."JobID" = j."JobID"
+                    WHERE j."JobSafetyCheckID" = "SafetyCheckAudit_AddSafetyCheck"."JobSafetyCheckID") THEN
+    RAISE EXCEPTION 'There is no such audit or job safety check.' USING ERRCODE = 'foreign_key_violation';
+  END IF;
+  IF EXISTS (SELECT 1 FROM public."SafetyCheckAuditJob" aj
+             WHERE aj."SafetyCheckAuditID" = "SafetyCheckAudit_AddSafetyCheck"."SafetyCheckAuditID"
+               AND aj."JobSafetyCheckID" = "SafetyCheckAudit_AddSafetyCheck"."JobSafetyCheckID") THEN
+    RETURN;
+  END IF;
+  INSERT INTO public."SafetyCheckAuditJob" ("SafetyCheckAuditJobID", "SafetyCheckAuditID", "JobSafetyCheckID")
+  VALUES ((SELECT n."IDValue" FROM public."sa_GetNextID"('SafetyCheckAuditJob') n),
+          "SafetyCheckAudit_AddSafetyCheck"."SafetyCheckAuditID", "SafetyCheckAudit_AddSafetyCheck"."JobSafetyCheckID")
+  ON CONFLICT ON CONSTRAINT "SafetyCheckAuditJob_Once" DO NOTHING;
+END
+$$;
+
+COMMENT ON FUNCTION "SafetyCheckAudit_AddSafetyCheck"(integer, integer) IS
+  'Puts a run of a safety checklist into an audit, once.';
+
+CREATE OR REPLACE FUNCTION "SafetyCheckAudit_RemoveSafetyCheck"(
+  "SafetyCheckAuditJobID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  DELETE FROM public."SafetyCheckAuditJob" aj
+  WHERE aj."SafetyCheckAuditJobID" = "SafetyCheckAudit_RemoveSafetyCheck"."SafetyCheckAuditJobID";
+END
+$$;
+
+COMMENT ON FUNCTION "SafetyCheckAudit_RemoveSafetyCheck"(integer) IS 'Takes a run of a safety checklist out of its audit.';

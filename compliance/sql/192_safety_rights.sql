@@ -1,0 +1,16 @@
+-- ---------------------------------------------------------------------------
+-- Who may change the tables of safety checklists and their audits
+-- ---------------------------------------------------------------------------
+
+-- A checklist with its questions is changed in the safety check form's edit.
+SELECT "sa_Declare_TableRights"(t, 'TSafetyCheckFrm', 'NewAction', 'EditAction', 'SaveAction')
+FROM unnest(ARRAY['SafetyCheck', 'SafetyCheckQuestion']::varchar[]) AS t;
+
+-- An audit with its runs and notes is changed in the audit form's edit.
+SELECT "sa_Declare_TableRights"(t, 'TSafetyCheckAuditFrm', 'NewAction', 'EditAction', 'SaveAction')
+FROM unnest(ARRAY['SafetyCheckAudit', 'SafetyCheckAuditJob']::varchar[]) AS t;
+
+-- The statuses are configuration; the runs and their answers come from the
+-- technicians' devices through the server, never from this program.
+SELECT "sa_Declare_TableForAdministrators"('LU_SafetyCheckStatus');
+SELECT "sa_Declare_TableForFunctions"('JobSafetyCheck', 'JobSafetyCheckAnswer');
