@@ -126,7 +126,8 @@ COMMENT ON FUNCTION "Lease_CalculatePercentOfTotal_BySiteTenancyID"(integer, num
 -- The save's three steps
 -- ===========================================================================
 
--- The lease's debtor is a debtor of the lease's site.
+-- The lease's debtor is a debtor of the lease's site, where its entity
+-- owns the site.
 CREATE OR REPLACE FUNCTION "Lease_UpdateTenantSite_ByLeaseID"(
   "LeaseID" integer)
 RETURNS void
@@ -138,7 +139,11 @@ BEGIN
   UPDATE public."CompanyTenant" d SET "SiteID" = l."SiteID"
   FROM public."Lease" l
   WHERE l."LeaseID" = "Lease_UpdateTenantSite_ByLeaseID"."LeaseID" AND d."CompanyTenantID" = l."CompanyTenantID"
-    AND d."SiteID" IS DISTINCT FROM l."SiteID";
+    AND d."SiteID" IS DISTINCT FROM l."SiteID"
+    -- A debtor's site is one of its entity's: another entity's site stays
+    -- the lease's alone.
+    AND EXISTS (SELECT 1 FROM public."Site" s JOIN public."Company" c ON c."CompanyID" = s."CompanyID"
+                WHERE s."SiteID" = l."SiteID" AND c."EntityID" = d."EntityID");
 END
 $$;
 COMMENT ON FUNCTION "Lease_UpdateTenantSite_ByLeaseID"(integer) IS 'Makes a lease''s site its debtor''s site.';
@@ -254,3 +259,77 @@ END
 $$;
 COMMENT ON FUNCTION "Lease_AssignLease_ByLeaseID"(integer, integer) IS
   'Assigns a lease: a copy for the new tenant, the lease itself made inactive; the caller''s edit must hold it.';
+
+-- ===========================================================================
+-- Outgoings
+-- ===========================================================================
+
+-- Gives a lease a row for every outgoing its site budgets (a service type
+-- in a financial year) that it has none for yet.
+CREATE OR REPLACE FUNCTION "Lease_PopulateOutgoing_ByLeaseID"(
+  "LeaseID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  INSERT INTO public."LeaseOutgoing" ("LeaseOutgoingID", "LeaseID", "FinancialYearID", "ServiceTypeID", "Budget")
+  SELECT public."sa_GetNextID"('LeaseOutgoing'), l."LeaseID", b."FinancialYearID", b."ServiceTypeID", b."Budget"
+  FROM public."Lease" l
+  JOIN public."SiteBudget" b ON b."SiteID" = l."SiteID"
+  WHERE l."LeaseID" = "Lease_PopulateOutgoing_ByLeaseID"."LeaseID"
+    AND EXISTS (SELECT 1 FROM public."LU_FinancialYear" y WHERE y."FinancialYearID" = b."FinancialYearID")
+    AND EXISTS (SELECT 1 FROM public."LU_ServiceType" s WHERE s."ServiceTypeID" = b."ServiceTypeID")
+    AND NOT EXISTS (SELECT 1 FROM public."LeaseOutgoing" o
+                    WHERE o."LeaseID" = l."LeaseID" AND o."FinancialYearID" = b."FinancialYearID"
+                      AND o."ServiceTypeID" = b."ServiceTypeID");
+END
+$$;
+COMMENT ON FUNCTION "Lease_PopulateOutgoing_ByLeaseID"(integer) IS
+  'Adds a lease''s share of each outgoing its site budgets that it lacks.';
+
+CREATE OR REPLACE FUNCTION "Lease_CheckOutgoingExist_ByLeaseID"(
+  "LeaseID" integer,
+  "Exist" INOUT boolean DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  "Lease_CheckOutgoingExist_ByLeaseID"."Exist" := EXISTS (
+    SELECT 1 FROM public."LeaseOutgoing" o WHERE o."LeaseID" = "Lease_CheckOutgoingExist_ByLeaseID"."LeaseID");
+END
+$$;
+COMMENT ON FUNCTION "Lease_CheckOutgoingExist_ByLeaseID"(integer, boolean) IS 'Whether a lease has outgoings.';
+
+-- The percentage from today on for every outgoing of the lease: today's
+-- row of each outgoing takes it, or one is added.
+CREATE OR REPLACE FUNCTION "Lease_ApplyNewPercentChargeToOutgoing"(
+  "LeaseID" integer,
+  "Percent" numeric(18,4))
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF "Lease_ApplyNewPercentChargeToOutgoing"."Percent" IS NULL
+     OR NOT "Lease_ApplyNewPercentChargeToOutgoing"."Percent" BETWEEN 0 AND 100 THEN
+    RAISE EXCEPTION 'A percentage charged is between 0 and 100.' USING ERRCODE = '22003';
+  END IF;
+  UPDATE public."LeaseOutgoingCharge" c SET "PercentCharged" = "Lease_ApplyNewPercentChargeToOutgoing"."Percent"
+  FROM public."LeaseOutgoing" o
+  WHERE o."LeaseOutgoingID" = c."LeaseOutgoingID" AND o."LeaseID" = "Lease_ApplyNewPercentChargeToOutgoing"."LeaseID"
+    AND c."ChangeDate" = current_date;
+  INSERT INTO public."LeaseOutgoingCharge" ("LeaseOutgoingChargeID", "LeaseOutgoingID", "ChangeDate", "PercentCharged")
+  SELECT public."sa_GetNextID"('LeaseOutgoingCharge'), o."LeaseOutgoingID", current_date,
+         "Lease_ApplyNewPercentChargeToOutgoing"."Percent"
+  FROM public."LeaseOutgoing" o
+  WHERE o."LeaseID" = "Lease_ApplyNewPercentChargeToOutgoing"."LeaseID"
+    AND NOT EXISTS (SELECT 1 FROM public."LeaseOutgoingCharge" c
+                    WHERE c."LeaseOutgoingID" = o."LeaseOutgoingID" AND c."ChangeDate" = current_date);
+END
+$$;
+COMMENT ON FUNCTION "Lease_ApplyNewPercentChargeToOutgoing"(integer, numeric) IS
+  'Charges every outgoing of a lease the given percentage from today.';
