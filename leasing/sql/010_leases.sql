@@ -167,6 +167,18 @@ CREATE TABLE "LeaseOutgoingCharge" (
 );
 COMMENT ON TABLE "LeaseOutgoingCharge" IS 'The percentage of an outgoing a lease pays from a date on.';
 
+-- A charge row of a lease as the lease form edits it: the row, and its
+-- amounts a year, a month and per area (for car parks per car park a
+-- month); an area of 0 gives 0.
+CREATE TYPE "LeaseChargeDetail" AS (
+  "LeaseID" integer, "ChargeTypeID" integer, "AmountPA" numeric(19,4),
+  "cAmountPA" numeric(19,4), "cAmountPCM" numeric(19,4), "cAmountPM" numeric(19,4),
+  "cReviewDate" date, "cNextReview" date);
+
+INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable") VALUES
+  ('Lease_LeaseCharge_ByLeaseID', 'LeaseChargeType')
+ON CONFLICT DO NOTHING;
+
 -- The lease form's tables, validated before their rows are posted.
 INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName")
 SELECT coalesce((SELECT max(t."DataTableID") FROM "sa_DataTable" t), 0) + v.n, v.name, v.display
