@@ -21,6 +21,7 @@
 #include "Reporting.h"
 #include "Schedules.h"
 #include "WorkOrderSetup.h"
+#include "FrmLease.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
@@ -44,4 +45,5 @@ void RegisterProgramForms() {
   RegisterSplitDetailForms();
   RegisterScheduleForms();
   RegisterReportingForms();
+  RegisterLeaseForms();
 }

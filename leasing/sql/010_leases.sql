@@ -35,7 +35,7 @@ INSERT INTO "LU_ChargeType" ("ChargeTypeID", "ChargeTypeDesc") VALUES
 ON CONFLICT ("ChargeTypeID") DO NOTHING;
 
 CREATE TABLE "Lease" (
-  "LeaseID" integer PRIMARY KEY,
+  "LeaseID" bigint PRIMARY KEY,
   "LeaseTypeID" integer REFERENCES "LU_LeaseType" ("LeaseTypeID"),
   "LeaseNumber" varchar(50),
   "LeaseStatusID" integer REFERENCES "LU_LeaseStatus" ("LeaseStatusID"),
@@ -77,8 +77,8 @@ CREATE TABLE "Lease" (
   "LeaseDescription" varchar(8000),
   "PermittedUse" varchar(8000),
   -- The head lease of a sub-lease, and the lease a lease was assigned from.
-  "ParentID" integer REFERENCES "Lease" ("LeaseID"),
-  "AssignedFromID" integer REFERENCES "Lease" ("LeaseID"),
+  "ParentID" bigint REFERENCES "Lease" ("LeaseID"),
+  "AssignedFromID" bigint REFERENCES "Lease" ("LeaseID"),
   "Comment" varchar(8000),
   "RecordLockedBy" varchar(30),
   CHECK ("ExpiryDate" >= "StartDate"),
@@ -134,7 +134,7 @@ CREATE CONSTRAINT TRIGGER "Lease_CheckParties" AFTER INSERT OR UPDATE ON "Lease"
 -- The charges a lease bills, one row per charge type; their amounts are
 -- worked out from the lease's rent, reviews and outgoings.
 CREATE TABLE "LeaseChargeType" (
-  "LeaseID" integer NOT NULL REFERENCES "Lease" ("LeaseID") ON DELETE CASCADE,
+  "LeaseID" bigint NOT NULL REFERENCES "Lease" ("LeaseID") ON DELETE CASCADE,
   "ChargeTypeID" integer NOT NULL REFERENCES "LU_ChargeType" ("ChargeTypeID"),
   -- The yearly amount, tax excluded, until a review sets another.
   "AmountPA" numeric(19,4) CHECK ("AmountPA" > -1e12 AND "AmountPA" < 1e12),
@@ -147,8 +147,8 @@ COMMENT ON TABLE "LeaseChargeType" IS 'A kind of charge a lease bills, with its 
 -- site's budget of the service type, of which the lease pays the
 -- percentage in effect.
 CREATE TABLE "LeaseOutgoing" (
-  "LeaseOutgoingID" integer PRIMARY KEY,
-  "LeaseID" integer NOT NULL REFERENCES "Lease" ("LeaseID") ON DELETE CASCADE,
+  "LeaseOutgoingID" bigint PRIMARY KEY,
+  "LeaseID" bigint NOT NULL REFERENCES "Lease" ("LeaseID") ON DELETE CASCADE,
   "FinancialYearID" bigint NOT NULL REFERENCES "LU_FinancialYear" ("FinancialYearID"),
   "ServiceTypeID" integer NOT NULL REFERENCES "LU_ServiceType" ("ServiceTypeID"),
   "Budget" numeric(19,4) CHECK ("Budget" > -1e12 AND "Budget" < 1e12),
@@ -159,8 +159,8 @@ COMMENT ON TABLE "LeaseOutgoing" IS 'A lease''s share of a site outgoing in a fi
 
 -- The dated history of the percentage of an outgoing a lease pays.
 CREATE TABLE "LeaseOutgoingCharge" (
-  "LeaseOutgoingChargeID" integer PRIMARY KEY,
-  "LeaseOutgoingID" integer NOT NULL REFERENCES "LeaseOutgoing" ("LeaseOutgoingID") ON DELETE CASCADE,
+  "LeaseOutgoingChargeID" bigint PRIMARY KEY,
+  "LeaseOutgoingID" bigint NOT NULL REFERENCES "LeaseOutgoing" ("LeaseOutgoingID") ON DELETE CASCADE,
   "ChangeDate" date NOT NULL,
   "PercentCharged" numeric(18,4) NOT NULL DEFAULT 0 CHECK ("PercentCharged" BETWEEN 0 AND 100),
   UNIQUE ("LeaseOutgoingID", "ChangeDate")
@@ -171,7 +171,7 @@ COMMENT ON TABLE "LeaseOutgoingCharge" IS 'The percentage of an outgoing a lease
 -- amounts a year, a month and per area (for car parks per car park a
 -- month); an area of 0 gives 0.
 CREATE TYPE "LeaseChargeDetail" AS (
-  "LeaseID" integer, "ChargeTypeID" integer, "AmountPA" numeric(19,4),
+  "LeaseID" bigint, "ChargeTypeID" integer, "AmountPA" numeric(19,4),
   "cAmountPA" numeric(19,4), "cAmountPCM" numeric(19,4), "cAmountPM" numeric(19,4),
   "cReviewDate" date, "cNextReview" date);
 

@@ -42,7 +42,7 @@ COMMENT ON FUNCTION "Site_ListTenancy_BySiteID"(integer, boolean) IS
 -- in the accounts, so the lease's parties stay as they are.
 CREATE OR REPLACE FUNCTION "Company_ListTenantNotAssignedToLease_ByCompanyID"(
   "CompanyID" integer,
-  "LeaseID" integer,
+  "LeaseID" bigint,
   "SiteID" integer)
 RETURNS TABLE ("CompanyTenantID" integer, "CompanyTenant" varchar, "DebtorID" varchar, "CustomerNumber" varchar,
                "CompanyTenantContactID" integer, "Submitted" boolean, "InActive" boolean)
@@ -62,7 +62,7 @@ AS $$
                           AND o."LeaseID" IS DISTINCT FROM "Company_ListTenantNotAssignedToLease_ByCompanyID"."LeaseID"))
   ORDER BY d."CompanyTenant", d."CompanyTenantID"
 $$;
-COMMENT ON FUNCTION "Company_ListTenantNotAssignedToLease_ByCompanyID"(integer, integer, integer) IS
+COMMENT ON FUNCTION "Company_ListTenantNotAssignedToLease_ByCompanyID"(integer, bigint, integer) IS
   'The debtors of a company not billed by another active lease.';
 
 -- Companies whose debtors may hold a sub-lease.
@@ -81,7 +81,7 @@ COMMENT ON FUNCTION "Company_List_CompanyTenant"() IS 'Every debtor, by name.';
 -- The site of a lease as its details show it: the net area of its vacant
 -- tenancies and the site's instructions.
 CREATE OR REPLACE FUNCTION "Lease_GetSiteDetail_ByLeaseID"(
-  "LeaseID" integer)
+  "LeaseID" bigint)
 RETURNS TABLE ("VacantSpace" numeric, "Instruction" text)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
@@ -94,7 +94,7 @@ AS $$
   JOIN public."Site" s ON s."SiteID" = l."SiteID"
   WHERE l."LeaseID" = "Lease_GetSiteDetail_ByLeaseID"."LeaseID"
 $$;
-COMMENT ON FUNCTION "Lease_GetSiteDetail_ByLeaseID"(integer) IS
+COMMENT ON FUNCTION "Lease_GetSiteDetail_ByLeaseID"(bigint) IS
   'The vacant space and instructions of a lease''s site.';
 
 -- A tenancy's share of the net area of its site's active tenancies, in per
@@ -129,7 +129,7 @@ COMMENT ON FUNCTION "Lease_CalculatePercentOfTotal_BySiteTenancyID"(integer, num
 -- The lease's debtor is a debtor of the lease's site, where its entity
 -- owns the site.
 CREATE OR REPLACE FUNCTION "Lease_UpdateTenantSite_ByLeaseID"(
-  "LeaseID" integer)
+  "LeaseID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -146,11 +146,12 @@ BEGIN
                 WHERE s."SiteID" = l."SiteID" AND c."EntityID" = d."EntityID");
 END
 $$;
-COMMENT ON FUNCTION "Lease_UpdateTenantSite_ByLeaseID"(integer) IS 'Makes a lease''s site its debtor''s site.';
+COMMENT ON FUNCTION "Lease_UpdateTenantSite_ByLeaseID"(bigint) IS 'Makes a lease''s site its debtor''s site.';
 
--- A debtor billed by a lease gets a customer number when it has none.
+-- A debtor billed by a lease gets a customer number when it has none: its
+-- own key, which no other debtor has.
 CREATE OR REPLACE FUNCTION "Lease_AssignCustomerNumber_ByLeaseID"(
-  "LeaseID" integer)
+  "LeaseID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -164,19 +165,19 @@ BEGIN
   JOIN public."CompanyTenant" d ON d."CompanyTenantID" = l."CompanyTenantID"
   WHERE l."LeaseID" = "Lease_AssignCustomerNumber_ByLeaseID"."LeaseID" AND coalesce(d."CustomerNumber", '') = '';
   IF debtor IS NOT NULL THEN
-    UPDATE public."CompanyTenant" d SET "CustomerNumber" = public."sa_GetNextID"('CustomerNumber')::varchar
+    UPDATE public."CompanyTenant" d SET "CustomerNumber" = d."CompanyTenantID"::varchar
     WHERE d."CompanyTenantID" = debtor;
   END IF;
 END
 $$;
-COMMENT ON FUNCTION "Lease_AssignCustomerNumber_ByLeaseID"(integer) IS
+COMMENT ON FUNCTION "Lease_AssignCustomerNumber_ByLeaseID"(bigint) IS
   'Numbers a lease''s debtor for the accounts when it has no customer number.';
 
 -- Leases that share the site's outgoings: the lease's percentage is the
 -- tenancy's share of the net area until one is entered, and every outgoing
 -- of the lease without a percentage gets the lease's from its start.
 CREATE OR REPLACE FUNCTION "Lease_AdjustOutgoingPercentage"(
-  "LeaseID" integer)
+  "LeaseID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -204,7 +205,7 @@ BEGIN
     AND NOT EXISTS (SELECT 1 FROM public."LeaseOutgoingCharge" c WHERE c."LeaseOutgoingID" = o."LeaseOutgoingID");
 END
 $$;
-COMMENT ON FUNCTION "Lease_AdjustOutgoingPercentage"(integer) IS
+COMMENT ON FUNCTION "Lease_AdjustOutgoingPercentage"(bigint) IS
   'Gives a lease sharing outgoings its tenancy''s percentage and its outgoings a starting percentage.';
 
 -- ===========================================================================
@@ -215,14 +216,14 @@ COMMENT ON FUNCTION "Lease_AdjustOutgoingPercentage"(integer) IS
 -- its charges, held by the caller's edit, while the lease itself ends.
 -- Only the holder of the lease's edit lock may assign it.
 CREATE OR REPLACE FUNCTION "Lease_AssignLease_ByLeaseID"(
-  "CurrentLeaseID" integer,
-  "LeaseID" INOUT integer DEFAULT NULL)
+  "CurrentLeaseID" bigint,
+  "LeaseID" INOUT bigint DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
 AS $$
 DECLARE
   locked record;
-  new_id integer;
+  new_id bigint;
 BEGIN
   PERFORM public."sa_RequireLogin"();
   IF NOT EXISTS (SELECT 1 FROM public."Lease" l WHERE l."LeaseID" = "Lease_AssignLease_ByLeaseID"."CurrentLeaseID") THEN
@@ -257,7 +258,7 @@ BEGIN
   "Lease_AssignLease_ByLeaseID"."LeaseID" := new_id;
 END
 $$;
-COMMENT ON FUNCTION "Lease_AssignLease_ByLeaseID"(integer, integer) IS
+COMMENT ON FUNCTION "Lease_AssignLease_ByLeaseID"(bigint, bigint) IS
   'Assigns a lease: a copy for the new tenant, the lease itself made inactive; the caller''s edit must hold it.';
 
 -- ===========================================================================
@@ -267,7 +268,7 @@ COMMENT ON FUNCTION "Lease_AssignLease_ByLeaseID"(integer, integer) IS
 -- Gives a lease a row for every outgoing its site budgets (a service type
 -- in a financial year) that it has none for yet.
 CREATE OR REPLACE FUNCTION "Lease_PopulateOutgoing_ByLeaseID"(
-  "LeaseID" integer)
+  "LeaseID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -286,11 +287,11 @@ BEGIN
                       AND o."ServiceTypeID" = b."ServiceTypeID");
 END
 $$;
-COMMENT ON FUNCTION "Lease_PopulateOutgoing_ByLeaseID"(integer) IS
+COMMENT ON FUNCTION "Lease_PopulateOutgoing_ByLeaseID"(bigint) IS
   'Adds a lease''s share of each outgoing its site budgets that it lacks.';
 
 CREATE OR REPLACE FUNCTION "Lease_CheckOutgoingExist_ByLeaseID"(
-  "LeaseID" integer,
+  "LeaseID" bigint,
   "Exist" INOUT boolean DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -301,12 +302,12 @@ BEGIN
     SELECT 1 FROM public."LeaseOutgoing" o WHERE o."LeaseID" = "Lease_CheckOutgoingExist_ByLeaseID"."LeaseID");
 END
 $$;
-COMMENT ON FUNCTION "Lease_CheckOutgoingExist_ByLeaseID"(integer, boolean) IS 'Whether a lease has outgoings.';
+COMMENT ON FUNCTION "Lease_CheckOutgoingExist_ByLeaseID"(bigint, boolean) IS 'Whether a lease has outgoings.';
 
 -- The percentage from today on for every outgoing of the lease: today's
 -- row of each outgoing takes it, or one is added.
 CREATE OR REPLACE FUNCTION "Lease_ApplyNewPercentChargeToOutgoing"(
-  "LeaseID" integer,
+  "LeaseID" bigint,
   "Percent" numeric(18,4))
 RETURNS void
 LANGUAGE plpgsql VOLATILE
@@ -331,5 +332,5 @@ BEGIN
                     WHERE c."LeaseOutgoingID" = o."LeaseOutgoingID" AND c."ChangeDate" = current_date);
 END
 $$;
-COMMENT ON FUNCTION "Lease_ApplyNewPercentChargeToOutgoing"(integer, numeric) IS
+COMMENT ON FUNCTION "Lease_ApplyNewPercentChargeToOutgoing"(bigint, numeric) IS
   'Charges every outgoing of a lease the given percentage from today.';

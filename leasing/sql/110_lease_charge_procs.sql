@@ -8,7 +8,7 @@
 -- The yearly amount of one charge of a lease, tax excluded: the charge's
 -- own amount, else for rent the lease's initial rent.
 CREATE OR REPLACE FUNCTION "Lease_CalculateRentPA_ByLeaseID"(
-  "LeaseID" integer,
+  "LeaseID" bigint,
   "ChargeTypeID" integer,
   "Rent" INOUT numeric(19,4) DEFAULT NULL)
 LANGUAGE plpgsql STABLE
@@ -25,19 +25,20 @@ BEGIN
   "Lease_CalculateRentPA_ByLeaseID"."Rent" := coalesce("Lease_CalculateRentPA_ByLeaseID"."Rent", 0);
 END
 $$;
-COMMENT ON FUNCTION "Lease_CalculateRentPA_ByLeaseID"(integer, integer, numeric) IS
+COMMENT ON FUNCTION "Lease_CalculateRentPA_ByLeaseID"(bigint, integer, numeric) IS
   'The yearly amount of a charge of a lease, tax excluded.';
 
 -- The lease's yearly share of its outgoings of the financial year under way
 -- on a day: each outgoing's budget at the percentage in effect that day
 -- (the lease's own before its first change).
 CREATE OR REPLACE FUNCTION "Lease_OutgoingPA"(
-  "LeaseID" integer,
+  "LeaseID" bigint,
   "OnDate" date)
 RETURNS numeric(19,4)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
+  SELECT public."sa_RequireLogin"();
   SELECT coalesce(round(sum(o."Budget" * coalesce(
            (SELECT c."PercentCharged" FROM public."LeaseOutgoingCharge" c
             WHERE c."LeaseOutgoingID" = o."LeaseOutgoingID" AND c."ChangeDate" <= "Lease_OutgoingPA"."OnDate"
@@ -48,11 +49,11 @@ AS $$
   WHERE o."LeaseID" = "Lease_OutgoingPA"."LeaseID"
     AND "Lease_OutgoingPA"."OnDate" BETWEEN y."StartDate" AND y."EndDate"
 $$;
-COMMENT ON FUNCTION "Lease_OutgoingPA"(integer, date) IS
+COMMENT ON FUNCTION "Lease_OutgoingPA"(bigint, date) IS
   'A lease''s yearly share of the outgoings of the financial year of a day.';
 
 CREATE OR REPLACE FUNCTION "Lease_CalculateOutgoingPA_ByLeaseID"(
-  "LeaseID" integer,
+  "LeaseID" bigint,
   "Outgoing" INOUT numeric(19,4) DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -63,11 +64,11 @@ BEGIN
     public."Lease_OutgoingPA"("Lease_CalculateOutgoingPA_ByLeaseID"."LeaseID", current_date);
 END
 $$;
-COMMENT ON FUNCTION "Lease_CalculateOutgoingPA_ByLeaseID"(integer, numeric) IS
+COMMENT ON FUNCTION "Lease_CalculateOutgoingPA_ByLeaseID"(bigint, numeric) IS
   'A lease''s yearly share of the outgoings of the financial year under way.';
 
 CREATE OR REPLACE FUNCTION "Lease_LeaseCharge_ByLeaseID"(
-  "LeaseID" integer)
+  "LeaseID" bigint)
 RETURNS SETOF "LeaseChargeDetail"
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
@@ -89,13 +90,13 @@ AS $$
   WHERE c."LeaseID" = "Lease_LeaseCharge_ByLeaseID"."LeaseID"
   ORDER BY c."ChargeTypeID"
 $$;
-COMMENT ON FUNCTION "Lease_LeaseCharge_ByLeaseID"(integer) IS
+COMMENT ON FUNCTION "Lease_LeaseCharge_ByLeaseID"(bigint) IS
   'The charges of a lease with their amounts a year, a month and per area.';
 
 -- The charge types a charge row of a lease may take: those the lease has
 -- no row of yet, and the row's own.
 CREATE OR REPLACE FUNCTION "Lease_ListChargeType_ByLeaseID"(
-  "LeaseID" integer,
+  "LeaseID" bigint,
   "ChargeTypeID" integer)
 RETURNS SETOF "LU_ChargeType"
 LANGUAGE sql STABLE
@@ -109,5 +110,5 @@ AS $$
                       AND c."ChargeTypeID" = t."ChargeTypeID")
   ORDER BY t."ChargeTypeDesc", t."ChargeTypeID"
 $$;
-COMMENT ON FUNCTION "Lease_ListChargeType_ByLeaseID"(integer, integer) IS
+COMMENT ON FUNCTION "Lease_ListChargeType_ByLeaseID"(bigint, integer) IS
   'The charge types a lease''s charge row may take.';

@@ -14,9 +14,10 @@
 -- so their lists read them only where those are installed.
 -- ===========================================================================
 
+DROP FUNCTION IF EXISTS "CompanyTenant_History_Lease"(integer);
 CREATE OR REPLACE FUNCTION "CompanyTenant_History_Lease"(
   "CompanyTenantID" integer)
-RETURNS TABLE ("LeaseID" integer, "StartDate" timestamp, "ExpiryDate" timestamp, "LeaseTypeDesc" varchar(50),
+RETURNS TABLE ("LeaseID" bigint, "StartDate" timestamp, "ExpiryDate" timestamp, "LeaseTypeDesc" varchar(50),
                "SiteName" varchar(100), "TenancyName" varchar(100), "LeaseStatusDesc" varchar(50),
                "InActive" boolean)
 LANGUAGE plpgsql STABLE
