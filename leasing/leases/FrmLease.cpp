@@ -2,6 +2,8 @@
 
 #include "LeaseTerms.h"
 
+#include "ChildList.h"
+#include "GridPage.h"
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "FieldBindings.h"
@@ -131,6 +133,8 @@ void TLeaseFrm::declareData() {
   LU_LeaseStatusSP = DeclareLookup("LU_LeaseStatusSP", "LU_LeaseStatus_All");
   ListControllerSP = DeclareLookup("ListControllerSP", "CompanyContact_ListController");
   ListClientSP = DeclareLookup("ListClientSP", "Company_List_Tenant");
+  LU_ChargeTypeSP = DeclareLookup("LU_ChargeTypeSP", "LU_ChargeType_All");
+  LeaseChargeTypeSP = DeclareRecordDataSet("LeaseChargeTypeSP", "Lease_LeaseCharge_ByLeaseID");
 }
 
 void TLeaseFrm::buildHeader() {
@@ -283,8 +287,87 @@ void TLeaseFrm::buildChargePage() {
                         .Page(S("ChargePeriodPnl"));
   for (QWidget *w : {rent, late, fee, outgoing, period})
     StateRules->Enable(w, InEditing);
-  LeaseChargeTS = Row{Column{rent, fee}, Column{late, outgoing, period}, st}.Page(S("LeaseChargeTS"));
+  QWidget *charges = nullptr;
+  buildChargeGrid(charges);
+  LeaseChargeTS =
+      Column{charges, Row{Column{rent, fee}, Column{late, outgoing, period}, st}}.Page(S("LeaseChargeTS"));
   AddDetailsPage(LeaseChargeTS, S("Lease Charge"));
+}
+
+// The charges of the lease: a row per charge type, its amounts worked out
+// by the server.
+void TLeaseFrm::buildChargeGrid(QWidget *&grid) {
+  ChargeTypes = new TChildList(
+      Session, LeaseChargeTypeSP,
+      {.TableName = S("LeaseChargeType"),
+       // The charge has no key of its own: the lease's and the charge type.
+       .KeyField = S("LeaseID"),
+       .ParentField = S("LeaseID"),
+       .NewActionName = S("AddChargeTypeAction"),
+       .DeleteActionName = S("DeleteChargeTypeAction"),
+       .NewText = S("Add Charge Type"),
+       // A row without a charge type is not kept.
+       .CheckRow = [](TDataSet &row) { return !row.FieldByName(u"ChargeTypeID").IsNull(); },
+       .DeleteWith = [this](TDataSet &row) {
+         if (MessageDlg(S("This action will also remove all reviews relating to this charge type.\r\nRemove "
+                          "selected charge type from this lease?"),
+                        TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbOK | TMsgDlgBtn::mbCancel, this) != mrOk)
+           return;
+         Session->Call(S("Lease_RemoveReviewCharge_ByLeaseID"),
+                       {{S("LeaseID"), PrimaryID}, {S("ChargeTypeID"), row.FieldByName(u"ChargeTypeID").Value()}});
+         row.Delete();
+       }});
+  ChargePage = DeclareGridPage(
+      this, {.Name = S("ChargeTypePage"),
+             .Grid = {.Name = S("ChargeTypeGrid"),
+                      .DataSet = LeaseChargeTypeSP,
+                      .Columns = {{.FieldName = S("ChargeTypeID"),
+                                   .Width = 200,
+                                   .Caption = S("Charge Type"),
+                                   .LookupList = LU_ChargeTypeSP,
+                                   .LookupKey = S("ChargeTypeID"),
+                                   .LookupText = S("cChargeType")},
+                                  {.FieldName = S("cReviewDate"), .Caption = S("Review Date")},
+                                  {.FieldName = S("cAmountPA"), .Caption = S("$pa (Ex Tax)")},
+                                  {.FieldName = S("cAmountPCM"), .Caption = S("$pcm (Ex Tax)")},
+                                  {.FieldName = S("cAmountPM"), .Caption = S("$sqm/pa ($cp/m)")},
+                                  {.FieldName = S("cNextReview"), .Caption = S("Next Review")}},
+                      .EditableIn = InEditing,
+                      .FocusesNewRow = true},
+             .Rows = ChargeTypes,
+             .AddButton = S("AddChargeTypeBtn"),
+             .RemoveButton = S("DeleteChargeTypeBtn"),
+             .Footer = {.Name = S("ChargeTypeFooter"),
+                        .Totals = {{.Field = S("cAmountPA"), .Caption = S("$pa")},
+                                   {.Field = S("cAmountPCM"), .Caption = S("$pcm")}}}});
+  ChargePerAreaTotalLbl = new QLabel(ChargePage);
+  ChargePerAreaTotalLbl->setObjectName(S("ChargePerAreaTotalLbl"));
+  if (ChargePage->Footer && ChargePage->Footer->layout())
+    ChargePage->Footer->layout()->addWidget(ChargePerAreaTotalLbl);
+  connect(LeaseChargeTypeSP, &TDataSet::dataSetReset, this, [this] { showChargePerAreaTotal(); });
+  connect(LeaseChargeTypeSP, &TDataSet::rowChanged, this, [this] { showChargePerAreaTotal(); });
+  connect(LeaseChargeTypeSP, &TDataSet::rowInserted, this, [this] { showChargePerAreaTotal(); });
+  connect(LeaseChargeTypeSP, &TDataSet::rowRemoved, this, [this] { showChargePerAreaTotal(); });
+  grid = ChargePage;
+}
+
+void TLeaseFrm::showChargePerAreaTotal() {
+  TMoney total;
+  TDataSet &list = *LeaseChargeTypeSP;
+  if (list.Active()) {
+    const int type = list.FieldByName(u"ChargeTypeID").Index();
+    const int perArea = list.FieldByName(u"cAmountPM").Index();
+    for (int row = 0; row < list.RecordCount(); ++row) {
+      if (list.ValueAt(row, type).toInt() == 4)
+        continue;
+      const QVariant value = list.ValueAt(row, perArea);
+      if (value.userType() == qMetaTypeId<TMoney>())
+        total += value.value<TMoney>();
+      else if (!value.isNull())
+        total += TMoney::Parse(value.toString()).value_or(TMoney());
+    }
+  }
+  ChargePerAreaTotalLbl->setText(total.ToString());
 }
 
 // --- rules of the edit ----------------------------------------------------------------------

@@ -9,6 +9,8 @@ class QAction;
 class QLabel;
 class QPlainTextEdit;
 class TADOStoredProc;
+class TChildList;
+class TGridPage;
 class TStateRightsTable;
 
 // "Leasing Details": a commercial lease, one tenant company's debtor
@@ -35,6 +37,14 @@ public:
   TADOStoredProc *ListTenantSP = nullptr;
   TADOStoredProc *ListTenantContactSP = nullptr;
   TADOStoredProc *SiteDetailSP = nullptr;
+  TADOStoredProc *LU_ChargeTypeSP = nullptr;
+  // The lease's charges with their amounts a year, a month and per area.
+  TADOStoredProc *LeaseChargeTypeSP = nullptr;
+  TChildList *ChargeTypes = nullptr;
+  TGridPage *ChargePage = nullptr;
+  // The per-area column's total, car parks (counted per car park a month)
+  // left out.
+  QLabel *ChargePerAreaTotalLbl = nullptr;
 
   QWidget *HeaderPnl = nullptr;
   QWidget *StatusPnl = nullptr;
@@ -69,6 +79,8 @@ private:
   void buildHeader();
   void buildDetailPage();
   void buildChargePage();
+  void buildChargeGrid(QWidget *&grid);
+  void showChargePerAreaTotal();
   void declareRules();
   void declareSaveSteps();
   void showSummary();

@@ -10,7 +10,6 @@ SELECT "sa_Define_Search"('Lease_Search', '"LeaseSearch"', 'Lease Details', ARRA
   'The lease form''s search: leases matching up to three filters, by key.');
 SELECT "sa_Define_List"('LU_LeaseType_All', '"LU_LeaseType"', '{LeaseTypeDesc,LeaseTypeID}');
 SELECT "sa_Define_List"('LU_LeaseStatus_All', '"LU_LeaseStatus"', '{LeaseStatusDesc,LeaseStatusID}');
-SELECT "sa_Define_List"('LU_ChargeType_All', '"LU_ChargeType"', '{ChargeTypeDesc,ChargeTypeID}');
 
 -- ===========================================================================
 -- Parties and tenancy

@@ -112,3 +112,47 @@ AS $$
 $$;
 COMMENT ON FUNCTION "Lease_ListChargeType_ByLeaseID"(bigint, integer) IS
   'The charge types a lease''s charge row may take.';
+
+-- Every charge type with its caption: the outgoings carry the financial
+-- year of the day (from July to June), "Outgoings (2024 - 2025)".
+CREATE OR REPLACE FUNCTION "LU_ChargeType_All"(
+  "Today" date DEFAULT NULL)
+RETURNS TABLE ("ChargeTypeID" integer, "ChargeTypeDesc" varchar, "NotIncludedForReview" boolean,
+               "InActive" boolean, "cChargeType" varchar)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT t."ChargeTypeID", t."ChargeTypeDesc", t."NotIncludedForReview", t."InActive",
+         CASE WHEN t."ChargeTypeID" = 2
+              THEN format('%s (%s - %s)', t."ChargeTypeDesc", y.n - 1, y.n)
+              ELSE t."ChargeTypeDesc" END::varchar
+  FROM public."LU_ChargeType" t
+  CROSS JOIN LATERAL (
+    SELECT extract(year FROM d)::integer + CASE WHEN extract(month FROM d) > 6 THEN 1 ELSE 0 END AS n
+    FROM (SELECT coalesce("LU_ChargeType_All"."Today", current_date) AS d) x) y
+  ORDER BY t."ChargeTypeDesc", t."ChargeTypeID"
+$$;
+COMMENT ON FUNCTION "LU_ChargeType_All"(date) IS
+  'Every charge type, inactive ones too, by name, the outgoings captioned with the financial year of a day.';
+SELECT "sa_Watch_List"('"LU_ChargeType"');
+
+-- Takes a charge type out of a lease's reviews, once reviews are kept.
+CREATE OR REPLACE FUNCTION "Lease_RemoveReviewCharge_ByLeaseID"(
+  "LeaseID" bigint,
+  "ChargeTypeID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF public."sa_HasTables"('LeaseReview', 'LeaseReviewCharge') THEN
+    EXECUTE 'DELETE FROM public."LeaseReviewCharge" c USING public."LeaseReview" r '
+            'WHERE c."LeaseReviewID" = r."LeaseReviewID" AND r."LeaseID" = $1 AND c."ChargeTypeID" = $2'
+      USING "Lease_RemoveReviewCharge_ByLeaseID"."LeaseID", "Lease_RemoveReviewCharge_ByLeaseID"."ChargeTypeID";
+  END IF;
+END
+$$;
+COMMENT ON FUNCTION "Lease_RemoveReviewCharge_ByLeaseID"(bigint, integer) IS
+  'Removes a charge type from the reviews of a lease.';

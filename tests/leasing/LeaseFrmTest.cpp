@@ -9,6 +9,7 @@
 #include "RecordFormFixture.h"
 
 #include "ADODataSet.h"
+#include "ChildList.h"
 #include "Connection.h"
 #include "FrmLease.h"
 #include "Parameters.h"
@@ -59,6 +60,8 @@ INSERT INTO "Lease" ("LeaseID", "LeaseTypeID", "SiteID", "SiteTenancyID", "Compa
   (502, 1, 43, 54, 14, 74, '2024-07-01', '2029-06-30');
 INSERT INTO "LeaseOutgoing" ("LeaseOutgoingID", "LeaseID", "FinancialYearID", "ServiceTypeID", "Budget") VALUES
   (801, 501, 91, 61, 1000);
+UPDATE "Lease" SET "NoOfCarPark" = 4 WHERE "LeaseID" = 501;
+INSERT INTO "LeaseChargeType" ("LeaseID", "ChargeTypeID", "AmountPA") VALUES (501, 1, 48000), (501, 4, 24000);
 )SQL";
 
 class LeaseFrmTest : public RecordFormTest {
@@ -334,6 +337,78 @@ TEST_F(LeaseFrmTest, TheDetailsShowTheTermsAndTheTenancysShare) {
   EXPECT_EQ(form->PercentOfTotalLbl->text(), QString());
   Cancel(*form);
 }
+
+// --- charges ---------------------------------------------------------------------------------
+
+TEST_F(LeaseFrmTest, ACarParkChargeIsPerCarParkAMonthAndLeftOutOfTheAreaTotal) {
+  TLeaseFrm *form = Lease(501);
+  ASSERT_NE(form, nullptr);
+  TDataSet &charges = *form->LeaseChargeTypeSP;
+  QStringList rows;
+  for (charges.First(); !charges.Eof(); charges.Next())
+    rows << QStringList{charges.FieldByName(u"ChargeTypeID").AsString(),
+                        charges.FieldByName(u"cAmountPA").AsCurrency().ToString(),
+                        charges.FieldByName(u"cAmountPCM").AsCurrency().ToString(),
+                        charges.FieldByName(u"cAmountPM").AsCurrency().ToString()}
+                .join(QLatin1Char('|'));
+  EXPECT_EQ(rows, (QStringList{S("1|48000.0000|4000.0000|120.0000"), S("4|24000.0000|2000.0000|500.0000")}));
+  EXPECT_EQ(form->ChargePerAreaTotalLbl->text(), S("120.0000"));
+}
+
+struct ChargeDeleteCase {
+  const char *label;
+  int answer;
+  const char *left; // charge types of the lease in the edit
+};
+
+class LeaseChargeDeleteTest : public LeaseFrmTest, public ::testing::WithParamInterface<ChargeDeleteCase> {};
+
+TEST_P(LeaseChargeDeleteTest, ADeletedChargeTypeGoesOnlyWhenConfirmed) {
+  const ChargeDeleteCase &c = GetParam();
+  TLeaseFrm *form = Lease(501);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  ASSERT_TRUE(form->LeaseChargeTypeSP->Locate(S("ChargeTypeID"), 4));
+  messages.Expect(TMsgDlgType::mtConfirmation,
+                  S("This action will also remove all reviews relating to this charge type.\r\nRemove selected "
+                    "charge type from this lease?"),
+                  c.answer);
+  form->ChargeTypes->DeleteAction->trigger();
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Scalar(S("SELECT string_agg(\"ChargeTypeID\"::text, ',' ORDER BY 1) FROM \"LeaseChargeType\" "
+                     "WHERE \"LeaseID\" = 501")),
+            QString::fromLatin1(c.left));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LeaseChargeDeleteTest,
+                         ::testing::Values(ChargeDeleteCase{"ok", mrOk, "1"}, ChargeDeleteCase{"cancel", mrCancel, "1,4"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// The outgoings charge type carries the financial year of the day.
+struct ChargeCaptionCase {
+  const char *label;
+  const char *today;
+  const char *caption;
+};
+
+class LeaseChargeCaptionTest : public LeaseFrmTest, public ::testing::WithParamInterface<ChargeCaptionCase> {};
+
+TEST_P(LeaseChargeCaptionTest, TheOutgoingsCaptionNamesTheFinancialYear) {
+  const ChargeCaptionCase &c = GetParam();
+  EXPECT_EQ(Scalar(S("SELECT string_agg(\"cChargeType\", ',' ORDER BY \"ChargeTypeID\") "
+                     "FROM \"LU_ChargeType_All\"($1::date) WHERE \"ChargeTypeID\" IN (1, 2)"),
+                   {Text(QString::fromLatin1(c.today))}),
+            QString::fromLatin1(c.caption));
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, LeaseChargeCaptionTest,
+                         ::testing::Values(ChargeCaptionCase{"august", "2024-08-15", "Rent,Outgoings (2024 - 2025)"},
+                                           ChargeCaptionCase{"march", "2024-03-15", "Rent,Outgoings (2023 - 2024)"},
+                                           ChargeCaptionCase{"june_end", "2024-06-30", "Rent,Outgoings (2023 - 2024)"},
+                                           ChargeCaptionCase{"july_first", "2024-07-01", "Rent,Outgoings (2024 - 2025)"}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // --- another user's lease, and Assign ----------------------------------------------------
 
