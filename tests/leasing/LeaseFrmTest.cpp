@@ -10,6 +10,7 @@
 
 #include "ADODataSet.h"
 #include "ChildList.h"
+#include "DlgTenantHistory.h"
 #include "Connection.h"
 #include "FrmLease.h"
 #include "Parameters.h"
@@ -409,6 +410,27 @@ INSTANTIATE_TEST_SUITE_P(Days, LeaseChargeCaptionTest,
                                            ChargeCaptionCase{"june_end", "2024-06-30", "Rent,Outgoings (2023 - 2024)"},
                                            ChargeCaptionCase{"july_first", "2024-07-01", "Rent,Outgoings (2024 - 2025)"}),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// --- a debtor's history ----------------------------------------------------------------
+
+// The tenant history lists the debtor's leases, the latest first, the
+// assigned one with the lease it came from.
+TEST_F(LeaseFrmTest, TheTenantHistoryListsTheDebtorsLeases) {
+  Sql(S("INSERT INTO \"Lease\" (\"LeaseID\", \"LeaseTypeID\", \"SiteID\", \"SiteTenancyID\", \"CompanyID\", "
+        "\"CompanyTenantID\", \"StartDate\", \"ExpiryDate\", \"InActive\") VALUES "
+        "(503, 2, 42, 52, 11, 72, '2019-07-01', '2024-06-30', true)"));
+  TTenantHistoryDlg dialog;
+  dialog.LoadTenant(72);
+  TDataSet &leases = *dialog.LeaseSP;
+  QStringList rows;
+  for (leases.First(); !leases.Eof(); leases.Next())
+    rows << QStringList{leases.FieldByName(u"LeaseID").AsString(), leases.FieldByName(u"LeaseTypeDesc").AsString(),
+                        leases.FieldByName(u"SiteName").AsString(), leases.FieldByName(u"TenancyName").AsString(),
+                        leases.FieldByName(u"InActive").AsString()}
+                .join(QLatin1Char('|'));
+  EXPECT_EQ(rows, (QStringList{S("501|Retail|One Shop|Shop 1|False"), S("503|Commercial|Two Shops|Shop A|True")}));
+  EXPECT_EQ(dialog.LeaseGrid->model()->rowCount(), 2);
+}
 
 // --- another user's lease, and Assign ----------------------------------------------------
 
