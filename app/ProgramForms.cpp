@@ -25,6 +25,7 @@
 #include "DlgApplicationDetails.h"
 #include "Projects.h"
 #include "SafetyForms.h"
+#include "FrmLease.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
@@ -52,4 +53,5 @@ void RegisterProgramForms() {
   RegisterApplicationSettingsForms();
   RegisterProjectForms();
   RegisterSafetyForms();
+  RegisterLeaseForms();
 }

@@ -725,10 +725,12 @@ AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
 CREATE OR REPLACE FUNCTION "Alert_CreateJob_RolloverSecurity"("LeaseSecurityID" integer) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_RequestCertificate"("LeaseID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_RequestCertificate"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_RequestCertificate"("LeaseID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_AttachCertificate"("LeaseID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_AttachCertificate"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_AttachCertificate"("LeaseID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
 CREATE OR REPLACE FUNCTION "Alert_CreateJob_NegotiateLease"("LeaseOptionID" integer) RETURNS void
@@ -737,7 +739,8 @@ AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
 CREATE OR REPLACE FUNCTION "Alert_CreateJob_LeaseTask"("LeaseTaskID" integer) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_LeaseFee"("LeaseID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_LeaseFee"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_LeaseFee"("LeaseID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
 CREATE OR REPLACE FUNCTION "Alert_CreateJob_ReviewFee"("LeaseReviewID" integer) RETURNS void

@@ -36,7 +36,7 @@ CREATE TABLE "SaleInvoiceItem" (
   "AccountID" bigint REFERENCES "Account" ("AccountID"),
   "ServiceTypeID" integer REFERENCES "LU_ServiceType" ("ServiceTypeID"),
   -- Leases and contracts are later registers': held without a reference.
-  "LeaseID" integer,
+  "LeaseID" bigint,
   "JobID" bigint REFERENCES "Job" ("JobID") ON DELETE SET NULL,
   "JobAdditionalCostID" bigint REFERENCES "JobAdditionalCost" ("JobAdditionalCostID") ON DELETE SET NULL,
   "JobLabourID" bigint REFERENCES "JobLabour" ("JobLabourID") ON DELETE SET NULL,
@@ -104,7 +104,7 @@ COMMENT ON TABLE "SaleTransaction" IS 'A receivables document of a customer, as 
 CREATE TYPE "SaleInvoiceUnInvoicedRow" AS (
   "SaleInvoiceItemID" bigint, "CompanyTenantID" integer, "StartDate" timestamp, "EndDate" timestamp,
   "Description" varchar(4000), "LabourHours" numeric(18,2), "TotalExcGST" numeric(19,4), "GSTAmount" numeric(19,4),
-  "TotalIncGST" numeric(19,4), "JobID" bigint, "LeaseID" integer, "Issue" boolean);
+  "TotalIncGST" numeric(19,4), "JobID" bigint, "LeaseID" bigint, "Issue" boolean);
 
 -- A document as the transactions dialog lists it: its amount as a charge
 -- or, for a payment, as a payment (money, so that their sums are exact).

@@ -19,4 +19,4 @@ CREATE TYPE "SaleInvoiceCreditNoteItemRow" AS (
   "SaleInvoiceItemID" bigint, "CreditNoteID" bigint, "Description" varchar(4000), "ServiceTypeID" integer,
   "ServiceTypeDesc" varchar(200), "TaxCodeID" integer, "InvoiceDate" date, "LabourHours" numeric(18,2),
   "TotalExcGST" numeric(19,4), "GSTAmount" numeric(19,4), "TotalIncGST" numeric(19,4), "JobID" bigint,
-  "LeaseID" integer, "InActive" boolean);
+  "LeaseID" bigint, "InActive" boolean);

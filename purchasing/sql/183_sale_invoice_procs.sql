@@ -433,6 +433,8 @@ COMMENT ON FUNCTION "SaleInvoice_AttachItem"(bigint, bigint) IS
 
 -- A line typed on an invoice: its amount is the total with tax, split by
 -- the tax code's rate and the rounding option.
+DROP FUNCTION IF EXISTS "SaleInvoice_CreateNewItem"(bigint, integer, integer, numeric, varchar, varchar, integer,
+                                                    integer, integer, integer, integer);
 CREATE OR REPLACE FUNCTION "SaleInvoice_CreateNewItem"(
   "SaleInvoiceID" bigint,
   "ServiceTypeID" integer,
@@ -442,7 +444,7 @@ CREATE OR REPLACE FUNCTION "SaleInvoice_CreateNewItem"(
   "Description" varchar(4000),
   "ControlledBy" integer,
   "IssuedToCompanyID" integer,
-  "LeaseID" integer,
+  "LeaseID" bigint,
   "CompanyTenantID" integer,
   "SiteID" integer)
 RETURNS void
@@ -474,7 +476,7 @@ END
 $$;
 
 COMMENT ON FUNCTION "SaleInvoice_CreateNewItem"(bigint, integer, integer, numeric, varchar, varchar, integer, integer,
-                                                integer, integer, integer) IS
+                                                bigint, integer, integer) IS
   'A line typed on a sale invoice, its total with tax split by its tax code.';
 
 -- ===========================================================================

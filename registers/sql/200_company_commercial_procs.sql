@@ -489,7 +489,7 @@ BEGIN
   IF NOT public."sa_HasTables"('Lease') THEN
     RETURN;
   END IF;
-  EXECUTE 'SELECT max(l."MinInsuranceAmount") FROM public."Lease" l '
+  EXECUTE 'SELECT max(l."InsuranceMinAmount") FROM public."Lease" l '
           'JOIN public."CompanyTenant" d ON d."CompanyTenantID" = l."CompanyTenantID" WHERE d."CompanyID" = $1'
     INTO "Company_GetLeaseMinInsuranceAmount"."MinInsuranceAmount"
     USING "Company_GetLeaseMinInsuranceAmount"."CompanyID";

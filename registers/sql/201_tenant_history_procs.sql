@@ -6,27 +6,44 @@
 -- ===========================================================================
 -- History of one debtor
 --
--- Leases and schedules belong to later subsystems, and jobs do not name a
--- debtor yet: until they do, each list has its columns and no rows. The
+-- Schedules belong to a later subsystem, and jobs do not name a debtor
+-- yet: until they do, each list has its columns and no rows. The
 -- subsystem that links its records to a debtor fills its list in here.
 -- Contracts name their debtor. Sale invoices name the debtor billed, survey
 -- schedules the debtor surveyed; they are purchasing's and maintenance's,
 -- so their lists read them only where those are installed.
 -- ===========================================================================
 
+DROP FUNCTION IF EXISTS "CompanyTenant_History_Lease"(integer);
 CREATE OR REPLACE FUNCTION "CompanyTenant_History_Lease"(
   "CompanyTenantID" integer)
-RETURNS TABLE ("LeaseID" integer, "StartDate" timestamp, "ExpiryDate" timestamp, "LeaseTypeDesc" varchar(50),
+RETURNS TABLE ("LeaseID" bigint, "StartDate" timestamp, "ExpiryDate" timestamp, "LeaseTypeDesc" varchar(50),
                "SiteName" varchar(100), "TenancyName" varchar(100), "LeaseStatusDesc" varchar(50),
                "InActive" boolean)
 LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM "sa_RequireLogin"();
+  PERFORM public."sa_RequireLogin"();
+  -- Leases are the leasing subsystem's: read where it is installed.
+  IF NOT public."sa_HasTables"('Lease', 'LU_LeaseType', 'LU_LeaseStatus') THEN
+    RETURN;
+  END IF;
+  RETURN QUERY EXECUTE
+    'SELECT l."LeaseID", l."StartDate"::timestamp, l."ExpiryDate"::timestamp, ty."LeaseTypeDesc", s."SiteName"::varchar(100),
+            t."TenancyName"::varchar(100), st."LeaseStatusDesc", l."InActive"
+     FROM public."Lease" l
+     LEFT JOIN public."LU_LeaseType" ty ON ty."LeaseTypeID" = l."LeaseTypeID"
+     LEFT JOIN public."Site" s ON s."SiteID" = l."SiteID"
+     LEFT JOIN public."SiteTenancy" t ON t."SiteTenancyID" = l."SiteTenancyID"
+     LEFT JOIN public."LU_LeaseStatus" st ON st."LeaseStatusID" = l."LeaseStatusID"
+     WHERE l."CompanyTenantID" = $1
+     ORDER BY l."StartDate" DESC NULLS LAST, l."LeaseID" DESC'
+    USING "CompanyTenant_History_Lease"."CompanyTenantID";
 END
 $$;
 
-COMMENT ON FUNCTION "CompanyTenant_History_Lease"(integer) IS 'The leases of a debtor.';
+COMMENT ON FUNCTION "CompanyTenant_History_Lease"(integer) IS 'The leases of a debtor, the latest first.';
 
 CREATE OR REPLACE FUNCTION "CompanyTenant_History_Job"(
   "CompanyTenantID" integer)

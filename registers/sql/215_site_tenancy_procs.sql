@@ -10,18 +10,19 @@
 -- occupied. PL/pgSQL resolves the table when this runs.
 -- ===========================================================================
 
+DROP FUNCTION IF EXISTS "Site_ListOccupiedCarPark_BySiteID"(integer);
 CREATE OR REPLACE FUNCTION "Site_ListOccupiedCarPark_BySiteID"(
   "SiteID" integer)
-RETURNS TABLE ("SiteTenancyID" integer, "NoOfCarPark" integer, "LeaseID" integer)
+RETURNS TABLE ("SiteTenancyID" integer, "NoOfCarPark" integer, "LeaseID" bigint)
 LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
   PERFORM "sa_RequireLogin"();
-  IF to_regclass('public."Lease"') IS NULL THEN
+  IF NOT public."sa_HasTables"('Lease') THEN
     RETURN;
   END IF;
   RETURN QUERY EXECUTE
-    'SELECT t."SiteTenancyID", t."NoOfCarPark", max(l."LeaseID")::integer
+    'SELECT t."SiteTenancyID", t."NoOfCarPark", max(l."LeaseID")
      FROM public."SiteTenancy" t
      JOIN public."Lease" l ON l."SiteTenancyID" = t."SiteTenancyID" AND NOT coalesce(l."InActive", false)
      WHERE t."SiteID" = $1
@@ -37,13 +38,14 @@ COMMENT ON FUNCTION "Site_ListOccupiedCarPark_BySiteID"(integer) IS
 -- Tenancies
 -- ===========================================================================
 
+DROP FUNCTION IF EXISTS "Site_Tenancy_BySiteID"(integer);
 CREATE OR REPLACE FUNCTION "Site_Tenancy_BySiteID"(
   "SiteID" integer)
 RETURNS TABLE ("SiteTenancyID" integer, "SiteID" integer, "SiteBuildingID" integer, "TenancyName" varchar(50),
                "GrossAreaSqm" numeric(18,2), "NettAreaSqm" numeric(18,2), "Storage" numeric(18,2),
                "OtherSpace" numeric(18,2), "NoOfCarPark" integer, "PercentOfTotalNettArea" numeric(18,2),
                "VacantSpace" boolean, "InActive" boolean, "Description" text,
-               "xOccupiedCarPark" integer, "xLeaseID" integer)
+               "xOccupiedCarPark" integer, "xLeaseID" bigint)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();

@@ -183,7 +183,7 @@ BEGIN
   IF NOT public."sa_HasTables"('Lease') THEN
     RETURN;
   END IF;
-  EXECUTE 'UPDATE public."Lease" SET "LeaseControllerID" = $1 WHERE "SiteID" = $2'
+  EXECUTE 'UPDATE public."Lease" SET "ControlledBy" = $1 WHERE "SiteID" = $2'
     USING "Site_UpdateLeaseController_BySiteIDPMID"."PMID", "Site_UpdateLeaseController_BySiteIDPMID"."SiteID";
 END
 $$;

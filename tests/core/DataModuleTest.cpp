@@ -288,8 +288,8 @@ public Q_SLOTS:
 TEST_F(LookupServicesTest, FormIdByCaption) {
   // The job form's own definition makes way for this one.
   Sql(QStringLiteral("DELETE FROM \"sa_SearchForm\" WHERE \"FormCaption\" = 'Job Details'"));
-  Sql(QStringLiteral("INSERT INTO \"sa_SearchForm\" VALUES (14, 'Job Details'), (15, 'Lease Details')"));
-  EXPECT_EQ(dm->GetFormIDByCaption(QStringLiteral("Lease Details")), 15);
+  Sql(QStringLiteral("INSERT INTO \"sa_SearchForm\" VALUES (14, 'Job Details'), (15, 'Sample Details')"));
+  EXPECT_EQ(dm->GetFormIDByCaption(QStringLiteral("Sample Details")), 15);
   EXPECT_EQ(dm->GetFormIDByCaption(QStringLiteral("Job Details")), 14);
   EXPECT_THROW(dm->GetFormIDByCaption(QStringLiteral("No Such Form")), EDatabaseError);
 }

@@ -268,9 +268,10 @@ TEST_F(CompanyCommercialTest, NewPolicyEndsTheDayBeforeItsAnniversary) {
 TEST_F(CompanyCommercialTest, PolicyBelowTheLeaseMinimumIsWarnedOfAndKept) {
   // The leases of the company's debtors ask for ten million.
   Sql(QStringLiteral(R"SQL(
-CREATE TABLE "Lease" ("LeaseID" integer PRIMARY KEY, "CompanyTenantID" integer, "MinInsuranceAmount" numeric(18,2));
 INSERT INTO "CompanyTenant" ("CompanyTenantID", "CompanyID", "CompanyTenant") VALUES (871, 801, 'Shop 1');
-INSERT INTO "Lease" VALUES (1, 871, 10000000);
+INSERT INTO "Site" ("SiteID", "SiteName") VALUES (8710, 'Shop 1 site');
+INSERT INTO "Lease" ("LeaseID", "SiteID", "CompanyID", "CompanyTenantID", "InsuranceMinAmount")
+VALUES (1, 8710, 801, 871, 10000000);
 )SQL"));
   TCompanyDetailsFrm *form = OpenOn(801);
   ASSERT_NE(form, nullptr);
@@ -286,7 +287,6 @@ INSERT INTO "Lease" VALUES (1, 871, 10000000);
                   mrOk);
   policy.Post();
   Save(*form);
-  Sql(QStringLiteral("DROP TABLE \"Lease\""));
   EXPECT_EQ(form->FormState, fsBrowse) << Errors().toStdString();
   EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Amount\"::text FROM \"CompanyInsurance\" WHERE \"CompanyInsuranceID\" = 831")),
             QStringLiteral("5000000.0000"));

@@ -117,9 +117,11 @@ QMap<QString, QStringList> keptColumns(TADOConnection &kept, TADOConnection &upg
 
 // Tables whose rows an upgrade rewrites on purpose: which files went in
 // when, the routines the function files made, the version, and the private
-// columns the function files declare afresh.
+// columns and table guards the function files declare afresh (the guards
+// are compared with a new database's below).
 const QSet<QString> kRewritten = {QStringLiteral("sa_SchemaFile"), QStringLiteral("sa_SchemaFunction"),
-                                  QStringLiteral("Tavimor"), QStringLiteral("sa_PrivateColumn")};
+                                  QStringLiteral("Tavimor"), QStringLiteral("sa_PrivateColumn"),
+                                  QStringLiteral("sa_TableGuard"), QStringLiteral("sa_TableGuardRight")};
 
 // Declarations that grow with a release's new forms and tables: which
 // tables are guarded and by whom, the base tables of edited lists, the

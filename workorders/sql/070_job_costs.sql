@@ -104,7 +104,7 @@ CREATE TABLE "JobAdditionalCost" (
   "CreditNote" boolean NOT NULL DEFAULT false,
   "Paid" boolean NOT NULL DEFAULT false,
   "Claimable" boolean NOT NULL DEFAULT false,
-  "LeaseID" integer,
+  "LeaseID" bigint,
   "PaymentTypeID" integer,
   "DocumentID" bigint,
   "PettyCashClaimID" bigint,

@@ -1,0 +1,55 @@
+-- ---------------------------------------------------------------------------
+-- The lease form's search and its commands
+-- ---------------------------------------------------------------------------
+
+-- Leases as the lease form's search lists them.
+CREATE VIEW "LeaseSearch" AS
+  SELECT l."LeaseID", l."LeaseNumber", s."SiteName", t."TenancyName", c."CompanyName", d."CompanyTenant",
+         l."StartDate", l."ExpiryDate", st."LeaseStatusDesc", ty."LeaseTypeDesc", l."InActive"
+  FROM "Lease" l
+  LEFT JOIN "Site" s ON s."SiteID" = l."SiteID"
+  LEFT JOIN "SiteTenancy" t ON t."SiteTenancyID" = l."SiteTenancyID"
+  LEFT JOIN "Company" c ON c."CompanyID" = l."CompanyID"
+  LEFT JOIN "CompanyTenant" d ON d."CompanyTenantID" = l."CompanyTenantID"
+  LEFT JOIN "LU_LeaseStatus" st ON st."LeaseStatusID" = l."LeaseStatusID"
+  LEFT JOIN "LU_LeaseType" ty ON ty."LeaseTypeID" = l."LeaseTypeID";
+COMMENT ON VIEW "LeaseSearch" IS 'Leases as the lease form''s search lists them.';
+
+CREATE INDEX "Lease_LeaseNumber_Prefix" ON "Lease" (lower("LeaseNumber"::text) text_pattern_ops);
+CREATE INDEX "Lease_LeaseNumber_Contains" ON "Lease" USING gin (lower("LeaseNumber"::text) gin_trgm_ops);
+
+INSERT INTO "sa_SearchForm" ("FormID", "FormCaption", "ProcName", "SearchOnOpen")
+SELECT coalesce(max(f."FormID"), 0) + 1, 'Lease Details', 'Lease_Search', true
+FROM "sa_SearchForm" f
+ON CONFLICT ("FormCaption") DO NOTHING;
+
+INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "FieldType", "SortOrder")
+SELECT coalesce((SELECT max(s."SearchID") FROM "sa_SearchField" s), 0) + v.n,
+       (SELECT f."FormID" FROM "sa_SearchForm" f WHERE f."FormCaption" = 'Lease Details'),
+       v.display, v.proc, v.kind, v.n
+FROM (VALUES (1, 'Lease ID', 'LeaseID', 'number'),
+             (2, 'Lease No.', 'LeaseNumber', 'string'),
+             (3, 'Start Date', 'StartDate', 'date'),
+             (4, 'Expiry Date', 'ExpiryDate', 'date')) AS v(n, display, proc, kind)
+ON CONFLICT ("FormID", "ProcName") DO NOTHING;
+
+-- The lease form's commands, whose rights are kept per security level.
+INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName", "ActionDescription")
+SELECT (SELECT coalesce(max(s."ActionID"), 0) FROM "sa_SecurityAction" s) + row_number() OVER (ORDER BY a.ord),
+       'TLeaseFrm', a.name, a.description
+FROM (VALUES
+  (1, 'NewLeaseAction', 'New lease'),
+  (2, 'EditLeaseAction', 'Edit lease'),
+  (3, 'SaveLeaseAction', 'Save lease'),
+  (4, 'CancelLeaseAction', 'Cancel lease'),
+  (5, 'AssignLeaseAction', 'Assign a lease to a new tenant'),
+  (6, 'OpenSaleTransactionAction', 'Open the transactions of a lease''s tenant'),
+  (7, 'AddChargeTypeAction', 'Add a charge type to a lease'),
+  (8, 'DeleteChargeTypeAction', 'Remove a charge type from a lease'),
+  (9, 'AddOutgoingChargeAction', 'Add an outgoing percentage of a lease'),
+  (10, 'RemoveOutgoingChargeAction', 'Remove an outgoing percentage of a lease')
+) AS a (ord, name, description)
+ON CONFLICT ("FormName", "ActionName") DO NOTHING;
+
+UPDATE "sa_NextID" n SET "IDValue" = (SELECT max(s."ActionID") FROM "sa_SecurityAction" s)
+WHERE n."IDName" = 'sa_SecurityAction' AND n."IDValue" < (SELECT max(s."ActionID") FROM "sa_SecurityAction" s);
