@@ -7,7 +7,7 @@
 -- ---------------------------------------------------------------------------
 
 CREATE TABLE "SafetyCheck" (
-  "SafetyCheckID" integer PRIMARY KEY,
+  "SafetyCheckID" bigint PRIMARY KEY,
   "SafetyCheckName" varchar(100),
   "Description" varchar(4000),
   -- Shown when an answer stops the check.
@@ -25,15 +25,15 @@ CREATE INDEX "SafetyCheck_SafetyCheckName_Order" ON "SafetyCheck" ("SafetyCheckN
 -- A question leads only to a question of its own checklist; one that other
 -- questions lead to, or that was answered, is not deleted.
 CREATE TABLE "SafetyCheckQuestion" (
-  "SafetyCheckQuestionID" integer PRIMARY KEY,
-  "SafetyCheckID" integer NOT NULL REFERENCES "SafetyCheck" ("SafetyCheckID") ON DELETE CASCADE,
+  "SafetyCheckQuestionID" bigint PRIMARY KEY,
+  "SafetyCheckID" bigint NOT NULL REFERENCES "SafetyCheck" ("SafetyCheckID") ON DELETE CASCADE,
   "Question" varchar(4000),
   "OrderIndex" integer NOT NULL DEFAULT 0,
   "YesRequireComment" boolean NOT NULL DEFAULT false,
-  "YesNextQuestionID" integer,
+  "YesNextQuestionID" bigint,
   "YesMustStop" boolean NOT NULL DEFAULT false,
   "NoRequireComment" boolean NOT NULL DEFAULT false,
-  "NoNextQuestionID" integer,
+  "NoNextQuestionID" bigint,
   "NoMustStop" boolean NOT NULL DEFAULT false,
   CONSTRAINT "SafetyCheckQuestion_Check" UNIQUE ("SafetyCheckID", "SafetyCheckQuestionID"),
   CONSTRAINT "SafetyCheckQuestion_YesNext" FOREIGN KEY ("SafetyCheckID", "YesNextQuestionID")
@@ -56,9 +56,9 @@ CREATE TABLE "LU_SafetyCheckStatus" (
 COMMENT ON TABLE "LU_SafetyCheckStatus" IS 'Where a run of a safety checklist on a job stands.';
 
 CREATE TABLE "JobSafetyCheck" (
-  "JobSafetyCheckID" integer PRIMARY KEY,
+  "JobSafetyCheckID" bigint PRIMARY KEY,
   "JobID" bigint NOT NULL REFERENCES "Job" ("JobID") ON DELETE CASCADE,
-  "SafetyCheckID" integer NOT NULL REFERENCES "SafetyCheck" ("SafetyCheckID"),
+  "SafetyCheckID" bigint NOT NULL REFERENCES "SafetyCheck" ("SafetyCheckID"),
   "StartedDate" timestamp,
   "CompletedDate" timestamp,
   "TechnicianID" integer REFERENCES "CompanyContact" ("CompanyContactID"),
@@ -73,8 +73,8 @@ COMMENT ON TABLE "JobSafetyCheck" IS 'One run of a safety checklist on a job, si
 
 CREATE TABLE "JobSafetyCheckAnswer" (
   "JobSafetyCheckAnswerID" integer PRIMARY KEY,
-  "JobSafetyCheckID" integer NOT NULL REFERENCES "JobSafetyCheck" ("JobSafetyCheckID") ON DELETE CASCADE,
-  "SafetyCheckQuestionID" integer NOT NULL REFERENCES "SafetyCheckQuestion" ("SafetyCheckQuestionID"),
+  "JobSafetyCheckID" bigint NOT NULL REFERENCES "JobSafetyCheck" ("JobSafetyCheckID") ON DELETE CASCADE,
+  "SafetyCheckQuestionID" bigint NOT NULL REFERENCES "SafetyCheckQuestion" ("SafetyCheckQuestionID"),
   "Answer" varchar(10),
   "Comment" varchar(2000),
   "EnteredDate" timestamp,

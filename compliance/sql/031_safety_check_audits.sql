@@ -4,7 +4,7 @@
 -- ---------------------------------------------------------------------------
 
 CREATE TABLE "SafetyCheckAudit" (
-  "SafetyCheckAuditID" integer PRIMARY KEY,
+  "SafetyCheckAuditID" bigint PRIMARY KEY,
   "AuditDate" timestamp,
   "AuditorID" integer REFERENCES "CompanyContact" ("CompanyContactID"),
   "Description" varchar(4000),
@@ -18,9 +18,9 @@ COMMENT ON TABLE "SafetyCheckAudit" IS 'An audit of runs of safety checklists on
 
 -- A run is audited once per audit.
 CREATE TABLE "SafetyCheckAuditJob" (
-  "SafetyCheckAuditJobID" integer PRIMARY KEY,
-  "SafetyCheckAuditID" integer NOT NULL REFERENCES "SafetyCheckAudit" ("SafetyCheckAuditID") ON DELETE CASCADE,
-  "JobSafetyCheckID" integer NOT NULL REFERENCES "JobSafetyCheck" ("JobSafetyCheckID") ON DELETE CASCADE,
+  "SafetyCheckAuditJobID" bigint PRIMARY KEY,
+  "SafetyCheckAuditID" bigint NOT NULL REFERENCES "SafetyCheckAudit" ("SafetyCheckAuditID") ON DELETE CASCADE,
+  "JobSafetyCheckID" bigint NOT NULL REFERENCES "JobSafetyCheck" ("JobSafetyCheckID") ON DELETE CASCADE,
   "Description" varchar(4000),
   CONSTRAINT "SafetyCheckAuditJob_Once" UNIQUE ("SafetyCheckAuditID", "JobSafetyCheckID")
 );

@@ -21,7 +21,7 @@ SELECT "sa_Define_List"('LU_SafetyCheckStatus_All', '"LU_SafetyCheckStatus"',
 -- the technician's and the status's names.
 CREATE OR REPLACE FUNCTION "Job_GetSafetyCheck_ByJobID"(
   "JobID" bigint)
-RETURNS TABLE ("JobSafetyCheckID" integer, "JobID" bigint, "SafetyCheckID" integer, "StartedDate" timestamp,
+RETURNS TABLE ("JobSafetyCheckID" bigint, "JobID" bigint, "SafetyCheckID" bigint, "StartedDate" timestamp,
                "CompletedDate" timestamp, "TechnicianID" integer, "StatusID" integer, "Signature" bytea,
                "SafetyCheckName" varchar, "Technician" varchar, "SafetyCheckStatusDesc" varchar)
 LANGUAGE sql STABLE
@@ -44,7 +44,7 @@ COMMENT ON FUNCTION "Job_GetSafetyCheck_ByJobID"(bigint) IS
 
 -- The answers of one run in the order they were given.
 CREATE OR REPLACE FUNCTION "Job_GetSafetyCheckAnswer_ByJobSafetyCheckID"(
-  "JobSafetyCheckID" integer)
+  "JobSafetyCheckID" bigint)
 RETURNS TABLE ("JobSafetyCheckAnswerID" integer, "Question" varchar, "Answer" varchar, "Comment" varchar,
                "EnteredDate" timestamp, "GPSLatitude" varchar, "GPSLongitude" varchar)
 LANGUAGE sql STABLE
@@ -61,5 +61,5 @@ AS $$
   ORDER BY a."EnteredDate" NULLS LAST, q."OrderIndex", a."JobSafetyCheckAnswerID"
 $$;
 
-COMMENT ON FUNCTION "Job_GetSafetyCheckAnswer_ByJobSafetyCheckID"(integer) IS
+COMMENT ON FUNCTION "Job_GetSafetyCheckAnswer_ByJobSafetyCheckID"(bigint) IS
   'The answers given in one run of a safety checklist, in the order given.';

@@ -12,9 +12,9 @@ SELECT "sa_Define_Search"('SafetyCheckAudit_Search', '"SafetyCheckAuditSearch"',
 -- The runs of an audit with their job, checklist, technician and status;
 -- the auditor's note ("Description") is edited in place.
 CREATE OR REPLACE FUNCTION "SafetyCheckAudit_GetSafetyCheck_BySafetyCheckAuditID"(
-  "SafetyCheckAuditID" integer)
-RETURNS TABLE ("SafetyCheckAuditJobID" integer, "SafetyCheckAuditID" integer, "JobSafetyCheckID" integer,
-               "JobID" bigint, "SafetyCheckID" integer, "StartedDate" timestamp, "CompletedDate" timestamp,
+  "SafetyCheckAuditID" bigint)
+RETURNS TABLE ("SafetyCheckAuditJobID" bigint, "SafetyCheckAuditID" bigint, "JobSafetyCheckID" bigint,
+               "JobID" bigint, "SafetyCheckID" bigint, "StartedDate" timestamp, "CompletedDate" timestamp,
                "TechnicianID" integer, "StatusID" integer, "Signature" bytea, "SafetyCheckName" varchar,
                "Technician" varchar, "SafetyCheckStatusDesc" varchar, "Description" varchar)
 LANGUAGE sql STABLE
@@ -33,7 +33,7 @@ AS $$
   ORDER BY j."StartedDate" DESC NULLS LAST, aj."SafetyCheckAuditJobID"
 $$;
 
-COMMENT ON FUNCTION "SafetyCheckAudit_GetSafetyCheck_BySafetyCheckAuditID"(integer) IS
+COMMENT ON FUNCTION "SafetyCheckAudit_GetSafetyCheck_BySafetyCheckAuditID"(bigint) IS
   'The runs of safety checklists in an audit, with the auditor''s note on each.';
 
 INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
@@ -48,9 +48,9 @@ CREATE OR REPLACE FUNCTION "SafetyCheckAudit_GetJobSafetyCheck"(
   "StatusID" integer,
   "StartDate" timestamp,
   "EndDate" timestamp,
-  "SafetyCheckID" integer,
+  "SafetyCheckID" bigint,
   "TechnicianID" integer)
-RETURNS TABLE ("JobSafetyCheckID" integer, "JobID" bigint, "StartedDate" timestamp, "SafetyCheckName" varchar,
+RETURNS TABLE ("JobSafetyCheckID" bigint, "JobID" bigint, "StartedDate" timestamp, "SafetyCheckName" varchar,
                "Technician" varchar, "SafetyCheckStatusDesc" varchar, "CompletedDate" timestamp,
                "SiteName" varchar, "BuildingName" varchar, "JobDesc" varchar)
 LANGUAGE sql STABLE
@@ -82,13 +82,13 @@ AS $$
   ORDER BY j."StartedDate" DESC NULLS LAST, j."JobSafetyCheckID" DESC
 $$;
 
-COMMENT ON FUNCTION "SafetyCheckAudit_GetJobSafetyCheck"(bigint, integer, timestamp, timestamp, integer, integer) IS
+COMMENT ON FUNCTION "SafetyCheckAudit_GetJobSafetyCheck"(bigint, integer, timestamp, timestamp, bigint, integer) IS
   'The runs of safety checklists matching the audit selection''s filter.';
 
 -- Puts a run into an audit; a run already in it stays there once.
 CREATE OR REPLACE FUNCTION "SafetyCheckAudit_AddSafetyCheck"(
-  "SafetyCheckAuditID" integer,
-  "JobSafetyCheckID" integer)
+  "SafetyCheckAuditID" bigint,
+  "JobSafetyCheckID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -114,11 +114,11 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "SafetyCheckAudit_AddSafetyCheck"(integer, integer) IS
+COMMENT ON FUNCTION "SafetyCheckAudit_AddSafetyCheck"(bigint, bigint) IS
   'Puts a run of a safety checklist into an audit, once.';
 
 CREATE OR REPLACE FUNCTION "SafetyCheckAudit_RemoveSafetyCheck"(
-  "SafetyCheckAuditJobID" integer)
+  "SafetyCheckAuditJobID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -130,4 +130,4 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "SafetyCheckAudit_RemoveSafetyCheck"(integer) IS 'Takes a run of a safety checklist out of its audit.';
+COMMENT ON FUNCTION "SafetyCheckAudit_RemoveSafetyCheck"(bigint) IS 'Takes a run of a safety checklist out of its audit.';

@@ -97,6 +97,7 @@ const std::map<QString, TDocumentPageCase> kDocumentPages = {
     {QStringLiteral("TInventoryDetailsFrm"), {dtInventoryItem, false}},
     {QStringLiteral("TJobDetailsFrm"), {dtJob, false}},
     {QStringLiteral("TKeyDetailFrm"), {dtKey, false}},
+    {QStringLiteral("TProjectDetailFrm"), {dtProject, false}},
     {QStringLiteral("TPurchaseInvoiceFrm"), {dtPurchaseInvoice, false}},
     {QStringLiteral("TPettyCashFrm"), {dtPettyCash, false}},
     {QStringLiteral("TPurchaseOrderDetailsFrm"), {dtPurchaseOrder, false}},
@@ -104,6 +105,7 @@ const std::map<QString, TDocumentPageCase> kDocumentPages = {
     {QStringLiteral("TScheduleDetailsFrm"), {dtSchedule, false}},
     {QStringLiteral("TSiteDetailsFrm"), {dtSite, true}},
     {QStringLiteral("TStoreDetailsFrm"), {dtStore, false}},
+    {QStringLiteral("TTrainingDetailsFrm"), {dtTraining, false}},
 };
 
 // The record's documents, counted on the tab, read (at once or when the page
@@ -137,7 +139,7 @@ TEST_F(RegisteredFormsTest, EveryDocumentsTabFollowsItsRecord) {
     EXPECT_NE(std::find(form.DocumentTypeIDs.begin(), form.DocumentTypeIDs.end(), kind), form.DocumentTypeIDs.end());
     QTabWidget *pages = form.DetailsPageControl;
     const auto caption = [&] { return pages->tabText(pages->indexOf(tab->Page())); };
-    pages->setCurrentIndex(0);
+    pages->setCurrentIndex(pages->indexOf(tab->Page()) == 0 ? 1 : 0);
     ASSERT_NE(pages->currentWidget(), tab->Page());
 
     form.SetPrimaryID(first);

@@ -52,6 +52,8 @@ INSERT INTO "WebServiceOutgoing" ("Operation", "RecordID", "UserID") VALUES ('Cr
 INSERT INTO "SaleInvoiceItem" ("SaleInvoiceItemID", "SaleInvoiceID", "TotalExcGST", "GSTAmount", "TotalIncGST")
 VALUES (5011, 501, 236.25, 23.63, 259.88);
 
+INSERT INTO "Project" ("ProjectID", "ProjectName") VALUES (90, 'Rules project');
+
 INSERT INTO "PettyCashClaim" ("PettyCashClaimID", "CompanyContactID", "ClaimDate", "ClaimAmount", "Recommended",
                               "RecommendedBy", "Approved", "ApprovedBy")
 VALUES (60, 70, '2025-09-02', 50, true, 71, true, 71);

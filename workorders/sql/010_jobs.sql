@@ -87,7 +87,7 @@ CREATE TABLE "LU_JobType" (
   -- built later; their keys are kept as the job type form stores them.
   "AssetStatusID" integer,
   "CompletedAssetStatusID" integer,
-  "SafetyCheckID" integer,
+  "SafetyCheckID" bigint,
   "FunctionID" smallint REFERENCES "LU_Function" ("FunctionID"),
   "BudgetCategoryID" integer REFERENCES "LU_BudgetCategory" ("BudgetCategoryID"),
   "AssetSystemID" integer,
