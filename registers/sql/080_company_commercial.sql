@@ -12,7 +12,7 @@
 
 CREATE TABLE "Training" (
   "TrainingID" bigint PRIMARY KEY,
-  "TrainingDesc" varchar(50) NOT NULL,
+  "TrainingDesc" varchar(50) NOT NULL DEFAULT '',
   "InActive" boolean NOT NULL DEFAULT false,
   -- How often the course is to be done again: so many units of an interval.
   "RepeatInterval" integer CHECK ("RepeatInterval" BETWEEN 0 AND 10000),

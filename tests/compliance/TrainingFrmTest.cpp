@@ -164,3 +164,18 @@ INSTANTIATE_TEST_SUITE_P(Loops, TrainingPrereqLoopTest,
                          [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace
+
+// New on a course in view, then Cancel: an empty course to type, and the
+// course shown again, without a word.
+TEST_F(TrainingFrmTest, NewGivesAnEmptyCourseAndCancelShowsTheLastOneAgain) {
+  TTrainingDetailsFrm *form = Training(2);
+  ASSERT_NE(form, nullptr);
+  New(*form);
+  EXPECT_EQ(form->FormState, fsInsert) << Said();
+  EXPECT_EQ(form->TrainingDetailsSP->FieldByName(u"TrainingDesc").AsString(), QString());
+  EXPECT_EQ(Said(), "") << "on New";
+  Cancel(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(form->PrimaryID, 2);
+  EXPECT_EQ(Said(), "");
+}
