@@ -6,6 +6,7 @@
 #include "ChildList.h"
 #include "DMMain.h"
 #include "FieldBindings.h"
+#include "FieldLinks.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
@@ -171,10 +172,17 @@ void TProjectDetailFrm::buildPages() {
                                       .PartKeyField = S("SiteBuildingID")});
   HeadProjectInfoLbl = new QLabel(this);
   HeadProjectInfoLbl->setObjectName(S("HeadProjectInfoLbl"));
+  // A sub-project's caption opens its head project.
+  HeadProjectLbl = new QLabel(S("Head Project"), this);
+  HeadProjectLbl->setObjectName(S("HeadProjectLbl"));
+  new TLinkCaption(HeadProjectLbl, {.Form = S("TProjectDetailFrm"),
+                                    .KeyField = S("ProjectID"),
+                                    .Right = S("OpenProjectDetailAction"),
+                                    .Source = GetHeadProjectInfoSP});
   ProjectPanel =
       Row{FormBuilder::Form{f.Text(S("ProjectName"), S("Name"), S("ProjectNameEdit")), br, leader, br, site, br,
                             building, br, f.Text(S("Location"), S("Location"), S("LocationEdit")), br,
-                            S("Head Project"), HeadProjectInfoLbl},
+                            HeadProjectLbl, HeadProjectInfoLbl},
           FormBuilder::Form{f.Memo(S("ProjectDesc"), S("Description"), S("ProjectDescMemo"))}}
           .Page(S("ProjectPanel"), TemplateDetailsPanel);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))

@@ -89,6 +89,7 @@ public:
   TLookupComboBox *ApprovedByLuCmb = nullptr;
   QLabel *AccountCodeLbl = nullptr;
   QLabel *HeadProjectInfoLbl = nullptr;
+  QLabel *HeadProjectLbl = nullptr;
   TAccountCodeRow AccountRow;
 
   // The project's items and the current variation's.

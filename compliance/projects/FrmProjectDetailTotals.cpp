@@ -7,6 +7,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DMSetting.h"
 #include "DlgProjectSelect.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
@@ -21,10 +22,15 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <array>
 
 using namespace FormBuilder;
 
 namespace {
+
+// The string setting captioning the cost summary's budget column; the other
+// six columns' captions follow it in order.
+constexpr int kFirstCostLabelSetting = 3;
 
 struct TTotalsGroup {
   const char *caption;
@@ -79,13 +85,28 @@ QWidget *TProjectDetailFrm::buildTotalsPanel(bool charge) {
   auto *panel = new QWidget(this);
   panel->setObjectName(S(charge ? "ChargeTotalsPnl" : "CostTotalsPnl"));
   auto *grid = new QGridLayout(panel);
-  const QStringList captions =
-      charge ? QStringList{S("Budget"), S("Estimated"), S("Fixed"), S("Projected Total"), S("Budget Balance"),
-                           S("Invoiced")}
-             : QStringList{S("Budget"), S("Estimated"), S("Fixed"), S("Projected Total"), S("Cost To Date"),
-                           S("Budget Balance"), S("Cost Paid")};
-  for (int column = 0; column < captions.size(); ++column)
-    grid->addWidget(new QLabel(captions[column], panel), 0, column + 1, Qt::AlignRight);
+  if (charge) {
+    const QStringList captions{S("Budget"), S("Estimated"), S("Fixed"), S("Projected Total"), S("Budget Balance"),
+                               S("Invoiced")};
+    for (int column = 0; column < captions.size(); ++column)
+      grid->addWidget(new QLabel(captions[column], panel), 0, column + 1, Qt::AlignRight);
+  } else {
+    // The cost columns are captioned as the installation calls them (the
+    // project label settings, from the fourth string setting on).
+    const std::array<std::pair<const char *, const char *>, 7> captions{{{"BudgetLbl", "Budget"},
+                                                                         {"EstimatedLbl", "Estimated"},
+                                                                         {"FixedLbl", "Fixed"},
+                                                                         {"ProjectedTotalLbl", "Projected Total"},
+                                                                         {"CostToDateLbl", "Cost To Date"},
+                                                                         {"BudgetBalanceLbl", "Budget Balance"},
+                                                                         {"CostPaidLbl", "Cost Paid"}}};
+    for (int column = 0; column < int(captions.size()); ++column) {
+      const QString set = SettingDM ? SettingDM->GetStringSetting(kFirstCostLabelSetting + column) : QString();
+      auto *caption = new QLabel(set.isEmpty() ? S(captions[column].second) : set, panel);
+      caption->setObjectName(S(captions[column].first));
+      grid->addWidget(caption, 0, column + 1, Qt::AlignRight);
+    }
+  }
   int row = 1;
   for (const TTotalsGroup &group : kTotalsGroups) {
     grid->addWidget(new QLabel(S(group.caption), panel), row, 0);

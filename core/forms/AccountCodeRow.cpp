@@ -18,6 +18,9 @@ TAccountCodeRow TAccountCodeRow::Build(QWidget *owner, const FormBuilder::TBound
   row.CodePanel->setObjectName(QStringLiteral("AccountPnl"));
   row.CodePanel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   row.CodePanel->setFrameShape(QFrame::StyledPanel);
+  // One line high, as the drop-down it stands in for, however much room the
+  // page has to spare.
+  row.CodePanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   row.Row = new QWidget(owner);
   auto *box = new QHBoxLayout(row.Row);
   box->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "DataSetGuard.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
+#include "GridLink.h"
 #include "KeyTreeModel.h"
 #include "PivotTable.h"
 #include "Savepoint.h"
@@ -255,6 +256,7 @@ void TEditSession::Resume() {
 }
 
 bool TEditSession::CommitEditors() {
+  CommitFocusedCellEditor();
   for (TFieldBindings *set : m_bindings)
     if (!set->CheckValid() || !set->Commit())
       return false;

@@ -11,6 +11,7 @@
 #include "PictureMask.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 
 #include <QHeaderView>
@@ -432,6 +433,22 @@ void TGridLink::applyLookupEditors() {
     if (now == wanted || (now && now != m_lookupEditor && now != m_cellEditor))
       continue;
     m_view->setItemDelegateForColumn(c, wanted);
+  }
+}
+
+void CommitFocusedCellEditor() {
+  QWidget *focus = QApplication::focusWidget();
+  for (QWidget *w = focus; w; w = w->parentWidget()) {
+    auto *view = qobject_cast<QAbstractItemView *>(w);
+    if (!view)
+      continue;
+    const QModelIndex current = view->currentIndex();
+    QWidget *editor = current.isValid() ? view->indexWidget(current) : nullptr;
+    // Only an editor the focus is in: a widget set on a cell for good is no
+    // pending edit.
+    if (editor && (editor == focus || editor->isAncestorOf(focus)))
+      QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
+    return;
   }
 }
 

@@ -12,6 +12,11 @@ class QAbstractItemDelegate;
 class QAction;
 class QModelIndex;
 
+// The cell editor of a grid that has the focus, written to its row. Buttons
+// that take no focus (tool bars, a dialog's action row) leave a cell open
+// when they save: what it holds counts as typed.
+void CommitFocusedCellEditor();
+
 // Shows a dataset in a table view and keeps the view's current row and the
 // dataset's cursor in step both ways. Clicking a column title sorts the
 // dataset by that column, a second click the other way round.

@@ -8,10 +8,13 @@
 #include "ADODataSet.h"
 #include "DlgDynamicLookupMaintenance.h"
 #include "Exceptions.h"
+#include "DataSetModel.h"
 #include "ListCache.h"
 #include "LookupTables.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -142,6 +145,85 @@ TEST_F(LookupMaintenanceDlgTest, CancelLeavesNoRowAndEditChangesOnlyOnSave) {
   EXPECT_EQ(Priorities(), QStringLiteral("Urgent=1,Soon=2,Normal=3"));
   EXPECT_TRUE(messages.Texts().isEmpty());
 }
+
+// What a user types reaches the row: the cell double-clicked, typed into,
+// and Save clicked, on a new row (closed with Return first) and on an
+// existing one (Save clicked with the cell still open: the buttons take no
+// focus, so nothing else closes it) of each table.
+struct TypedCase {
+  const char *name;
+  const char *page;
+  const char *table;
+  const char *field;
+  const char *sqlTable;
+};
+
+class LookupTypedTest : public LookupMaintenanceDlgTest, public ::testing::WithParamInterface<TypedCase> {
+protected:
+  QString Rows() const {
+    const TypedCase &c = GetParam();
+    return Scalar(QStringLiteral("SELECT string_agg(\"%1\", ',' ORDER BY \"%1\") FROM \"%2\"")
+                      .arg(QLatin1String(c.field), QLatin1String(c.sqlTable)));
+  }
+};
+
+TEST_P(LookupTypedTest, TextTypedIntoACellIsWhatIsSaved) {
+  const TypedCase &c = GetParam();
+  TDynamicLookupMaintenanceDlg dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  dlg.activateWindow();
+  ASSERT_TRUE(dlg.GotoPage(QLatin1String(c.page)));
+  QTableView *grid = dlg.TableGrid(QLatin1String(c.table));
+  auto *model = qobject_cast<TDataSetModel *>(grid->model());
+  ASSERT_NE(model, nullptr);
+  const int column = model->ColumnOf(QLatin1String(c.field));
+  ASSERT_GE(column, 0);
+  const auto typeInto = [&](int row, const QString &text, bool pressReturn) {
+    const QModelIndex cell = model->index(row, column);
+    grid->scrollTo(cell);
+    const QPoint at = grid->visualRect(cell).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "no cell editor";
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    if (pressReturn) {
+      QTest::keyClick(editor, Qt::Key_Return);
+      // The editor hands its text over once control is back in the event loop.
+      QCoreApplication::processEvents();
+    }
+    QTest::mouseClick(dlg.SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+    messages.Clear();
+  };
+  const QString before = Rows();
+
+  QTest::mouseClick(dlg.NewBtn, Qt::LeftButton);
+  ASSERT_EQ(dlg.EditState, 1);
+  typeInto(model->rowCount() - 1, QStringLiteral("Damaged"), true);
+  EXPECT_EQ(dlg.EditState, 0);
+  EXPECT_TRUE(Rows().contains(QStringLiteral("Damaged"))) << Rows().toStdString();
+
+  QTest::mouseClick(dlg.EditBtn, Qt::LeftButton);
+  ASSERT_EQ(dlg.EditState, 2);
+  TDataSet &rows = *dlg.TableDataSet(QLatin1String(c.table));
+  ASSERT_TRUE(rows.Locate(QLatin1String(c.field), QStringLiteral("Damaged")));
+  typeInto(model->RowOf(rows.RecNo() - 1), QStringLiteral("Worn"), false);
+  EXPECT_EQ(dlg.EditState, 0);
+  QStringList expected = before.isEmpty() ? QStringList() : before.split(QLatin1Char(','));
+  expected << QStringLiteral("Worn");
+  expected.sort();
+  EXPECT_EQ(Rows(), expected.join(QLatin1Char(',')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, LookupTypedTest,
+                         ::testing::Values(TypedCase{"AssetCondition", "Asset Condition", "AssetCondition",
+                                                     "AssetConditionDesc", "LU_AssetCondition"},
+                                           TypedCase{"JobPriority", "Job Priority", "JobPriority",
+                                                     "JobPriorityDesc", "LU_JobPriority"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct MoveCase {
   const char *label;

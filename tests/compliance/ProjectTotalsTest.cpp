@@ -10,6 +10,7 @@
 #include "Connection.h"
 #include "PgResult.h"
 #include "DMMain.h"
+#include "DMSetting.h"
 #include "DlgProjectSelect.h"
 #include "FrmProjectDetail.h"
 #include "Money.h"
@@ -17,6 +18,9 @@
 #include "../core/ModalDriver.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -124,6 +128,47 @@ TEST_F(ProjectTotalsTest, SubProjectsAreAttachedAndDetachedInTheProjectsEdit) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"ProjectID\"::text, ',' ORDER BY \"ProjectID\") FROM \"Project\" "
                                   "WHERE \"ParentID\" = 601")),
             QStringLiteral("603"));
+}
+
+// A sub-project's "Head Project" caption opens the head project; the cost
+// columns are captioned as the installation's label settings say, the
+// charge columns keep theirs.
+TEST_F(ProjectTotalsTest, TheHeadProjectCaptionOpensTheHeadAndCostColumnsTakeTheLabelSettings) {
+  TSettingDM settings;
+  TSettingDM *const kept = std::exchange(SettingDM, &settings);
+  settings.SetStringSetting(3, QStringLiteral("Allowance"));
+  settings.SetStringSetting(9, QStringLiteral("Settled"));
+  TProjectDetailFrm *form = Project(603);
+  SettingDM = kept;
+  ASSERT_NE(form, nullptr);
+  const auto caption = [form](const char *name) {
+    auto *label = form->findChild<QLabel *>(QLatin1String(name));
+    return label ? label->text() : QStringLiteral("<none>");
+  };
+  EXPECT_EQ(caption("BudgetLbl"), QStringLiteral("Allowance"));
+  EXPECT_EQ(caption("EstimatedLbl"), QStringLiteral("Estimated"));
+  EXPECT_EQ(caption("CostPaidLbl"), QStringLiteral("Settled"));
+  EXPECT_EQ(form->ChargeDetailsTS->findChildren<QLabel *>().first()->text(), QStringLiteral("Budget"));
+
+  EXPECT_EQ(caption("HeadProjectInfoLbl"), QStringLiteral("Campus upgrade"));
+  const QList<QWidget *> before = QApplication::topLevelWidgets();
+  auto *head = form->findChild<QLabel *>(QStringLiteral("HeadProjectLbl"));
+  ASSERT_NE(head, nullptr);
+  QTest::mouseClick(head, Qt::LeftButton);
+  TProjectDetailFrm *opened = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *f = qobject_cast<TProjectDetailFrm *>(w); f && !before.contains(w))
+      opened = f;
+  ASSERT_NE(opened, nullptr) << Said();
+  Keep<QWidget>(opened);
+  EXPECT_EQ(opened->PrimaryID, 601);
+
+  // A project under no other opens nothing.
+  TProjectDetailFrm *top = Project(604);
+  ASSERT_NE(top, nullptr);
+  const QList<QWidget *> now = QApplication::topLevelWidgets();
+  QTest::mouseClick(top->findChild<QLabel *>(QStringLiteral("HeadProjectLbl")), Qt::LeftButton);
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), now.size());
 }
 
 struct LoopCase {
