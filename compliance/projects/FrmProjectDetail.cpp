@@ -224,7 +224,7 @@ void TProjectDetailFrm::buildPages() {
       FormBuilder::Form{client, f.Date(S("StartDate"), S("Start Date"), S("StartDateEdit")), br,
                         contact, f.Date(S("TargetCompletedDate"), S("Target Complete Date"), S("TargetCompletedDateEdit")),
                         br, department, f.Date(S("CompletedDate"), S("Completed Date"), S("CompletedDateEdit")), br,
-                        tenant, serviceType, br, AccountRow.Caption, AccountRow.Row}
+                        tenant, serviceType, br, AccountRow.Caption, AccountRow.Row, br, st}
           .Page(S("ProjectDetaillTS"));
   StateRules->Enable(ProjectDetaillTS, InEditing);
   AddDetailsPage(ProjectDetaillTS, S("Project Details"));

@@ -22,6 +22,7 @@ TAccountCodeRow TAccountCodeRow::Build(QWidget *owner, const FormBuilder::TBound
   // page has to spare.
   row.CodePanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   row.Row = new QWidget(owner);
+  row.Row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto *box = new QHBoxLayout(row.Row);
   box->setContentsMargins(0, 0, 0, 0);
   box->addWidget(account.Editor, 1);
