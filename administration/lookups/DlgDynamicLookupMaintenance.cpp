@@ -346,6 +346,12 @@ void TDynamicLookupMaintenanceDlg::fillNavigation() {
     NavigationMemTable->Post();
   }
   NavigationMemTable->EnableControls();
+  // On a small screen the list of tables still shows their names whole;
+  // the table being edited gives up the room.
+  int widest = 0;
+  for (const Entry &e : entries)
+    widest = std::max(widest, NavigationGrid->fontMetrics().horizontalAdvance(e.caption));
+  NavigationGrid->setMinimumWidth(std::min(widest + 40, NavigationGrid->maximumWidth()));
   NavigationMemTable->First();
   showPage();
 }

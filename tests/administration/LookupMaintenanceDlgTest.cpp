@@ -57,6 +57,10 @@ TEST_F(LookupMaintenanceDlgTest, OpensOnAssetConditionWithTheTablesByCaptionAndO
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(fixed, sorted);
   EXPECT_TRUE(fixed.contains(QStringLiteral("Job Priority")));
+  // However small the window, the list shows each table's name whole.
+  for (const QString &caption : captions)
+    EXPECT_GT(dlg.NavigationGrid->minimumWidth(), dlg.NavigationGrid->fontMetrics().horizontalAdvance(caption))
+        << caption.toStdString();
   EXPECT_TRUE(dlg.NewBtn->isEnabled());
   EXPECT_FALSE(dlg.SaveBtn->isEnabled());
   EXPECT_TRUE(messages.Texts().isEmpty());
