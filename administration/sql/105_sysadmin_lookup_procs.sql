@@ -287,7 +287,7 @@ RETURNS TABLE ("AutoActionID" integer, "AutoAction" varchar)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
-  VALUES (0, 'None'::varchar), (1, 'Next ID'), (2, 'Copy From Link')
+  VALUES (0, 'None'::varchar), (1, 'Next ID'), (2, 'Linked Level Value')
 $$;
 
 COMMENT ON FUNCTION "LU_AutoAction_All"() IS 'How a new lookup row''s field is filled.';

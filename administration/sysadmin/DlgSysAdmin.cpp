@@ -269,6 +269,7 @@ void TSysAdminDlg::buildSearchPage() {
   connect(LookupProcNameLUCmb, &QComboBox::currentIndexChanged, this, [this] {
     takeEditors();
     RunGuarded(this, [this] { LoadLookupColumns(); });
+    takeEditors(); // the linked field is one of the new procedure's, or none
   });
   // A typed procedure name must be one of the list's.
   for (QComboBox *combo : {ProcNameLUCmb, LookupProcNameLUCmb})
@@ -467,13 +468,22 @@ void TSysAdminDlg::showFilter() {
   }
   SetComboText(LookupProcNameLUCmb, f.LookupProcName);
   m_lookupColumns = ParseColumnList(f.LookupSelected);
-  showColumns(LookupSelectedGrid, m_lookupColumns);
+  // The linked-field list is the row's own at once, so that an edit of the
+  // row never takes another filter's field.
+  RunGuarded(this, [this] { LoadLookupColumns(); });
+}
+
+// The lookup display columns chosen for the current filter go with it.
+void TSysAdminDlg::keepLookupColumns() {
+  if (m_searchEditing && m_row >= 0 && m_row < int(m_filters.size()))
+    m_filters[size_t(m_row)].LookupSelected = BuildColumnList(m_lookupColumns);
 }
 
 void TSysAdminDlg::SelectFilter(int row) {
   if (row < 0 || row >= int(m_filters.size()))
     return;
   SearchFieldTimer->stop();
+  keepLookupColumns();
   m_row = row;
   {
     const QScopedValueRollback<bool> showing(m_showing, true);
@@ -610,8 +620,7 @@ void TSysAdminDlg::EditSearchFieldBtnClick() {
 
 void TSysAdminDlg::SaveSearchFieldBtnClick() {
   takeEditors();
-  if (m_row >= 0 && m_row < int(m_filters.size()))
-    m_filters[size_t(m_row)].LookupSelected = BuildColumnList(m_lookupColumns);
+  keepLookupColumns();
   QJsonArray rows;
   for (const TSearchFilterRow &f : m_filters)
     rows.append(QJsonObject{{S("SearchID"), f.SearchID.isNull() ? QJsonValue() : QJsonValue(f.SearchID.toLongLong())},
@@ -643,6 +652,7 @@ void TSysAdminDlg::CancelSearchFieldBtnClick() {
 
 void TSysAdminDlg::moveFilter(int step) {
   takeEditors();
+  keepLookupColumns();
   if (m_row < 0 || m_row >= int(m_filters.size()))
     return;
   const int neighbour = m_row + step;

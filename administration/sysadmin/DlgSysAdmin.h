@@ -119,6 +119,7 @@ private:
   void showFilters();
   void showFilter();
   void takeEditors();
+  void keepLookupColumns();
   void showColumns(QTableWidget *grid, const std::vector<TSelectedField> &columns);
   void moveFilter(int step);
   bool editColumns(QTableWidget *grid, const QString &procedure, std::vector<TSelectedField> &columns);

@@ -44,6 +44,9 @@ QToolButton *Tool(QWidget *parent, const char *name, const char *hint, const cha
 QComboBox *Combo(QWidget *parent, const char *name) {
   auto *combo = new QComboBox(parent);
   combo->setObjectName(LS(name));
+  // Table and procedure names are long; they are shown whole.
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo->setMinimumContentsLength(18);
   return combo;
 }
 
@@ -150,6 +153,7 @@ void TLookupDefinitionPage::build() {
   LookupDescriptionFieldNameLUCmb = Combo(LevelDetailPnl, "LookupDescriptionFieldNameLUCmb");
   LookupPrimaryFieldLUCmb = Combo(LevelDetailPnl, "LookupPrimaryFieldLUCmb");
   auto *detail = new QGridLayout(LevelDetailPnl);
+  detail->setColumnStretch(1, 1);
   const std::pair<const char *, std::pair<QComboBox *, QCheckBox *>> detailRows[] = {
       {"Proc Name (List Active)", {ListActiveProcLUCmb, ShowAllListActiveProc}},
       {"Proc Name (List All)", {ListAllProcLUCmb, ShowAllListAllProc}},

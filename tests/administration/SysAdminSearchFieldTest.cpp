@@ -166,9 +166,16 @@ TEST_F(SysAdminSearchFieldTest, ANewFilterIsSavedAndOfferedByTheFormsSearch) {
 // Edit, move a filter down, mark one inactive: one save writes it all; the
 // search stops offering the inactive one. Cancel drops an edit.
 TEST_F(SysAdminSearchFieldTest, EditMovesAndInactivatesInOneSaveAndCancelDropsAnEdit) {
+  // The lookup filter keeps its procedure, linked field and columns through
+  // edits of the others.
+  const QString lookup = SF("SELECT \"LookupProcName\" || '|' || \"LookupField\" || '|' || \"LookupSelected\" "
+                            "FROM \"sa_SearchField\" WHERE \"SearchID\" = 12502");
+  const QString lookupBefore = Scalar(lookup);
   TSysAdminDlg dlg;
   ASSERT_TRUE(dlg.SelectForm(SF("User Details")));
   Press(dlg.EditSearchFieldBtn);
+  dlg.SelectFilter(1);
+  QTest::keyClicks(dlg.DisplayNameEdit, SF(" "));
   dlg.SelectFilter(0);
   Press(dlg.SearchFilterDownBtn);
   EXPECT_EQ(dlg.SearchFieldGrid->item(1, 0)->text(), SF("User Name"));
@@ -181,6 +188,7 @@ TEST_F(SysAdminSearchFieldTest, EditMovesAndInactivatesInOneSaveAndCancelDropsAn
   EXPECT_EQ(Filters(), SF("Security Level:SecurityLevel:1,User Name:UserName:2,Locked Out:LockedOut:3,"
                          "Disabled:Disabled:4,Function:FunctionDesc:5:off"));
   EXPECT_EQ(Scalar(SF("SELECT count(*) FROM \"sa_Search_GetSearchFields_ByFormCaption\"('User Details')")), SF("4"));
+  EXPECT_EQ(Scalar(lookup), lookupBefore);
 
   Press(dlg.EditSearchFieldBtn);
   dlg.SelectFilter(0);
