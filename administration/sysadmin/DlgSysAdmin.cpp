@@ -222,12 +222,17 @@ void TSysAdminDlg::buildSearchPage() {
   results->addStretch();
   results->addWidget(SelectedStringPropertyBtn);
 
+  // The filter list takes the height the window has to spare; the column
+  // grids show their titles only.
+  for (QTableWidget *grid : {LookupSelectedGrid, SelectedGrid})
+    grid->setMaximumHeight(90);
+  FilterOptionPnl->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto *right = new QVBoxLayout;
   right->addLayout(tools);
-  right->addWidget(SearchFieldGrid, 2);
+  right->addWidget(SearchFieldGrid, 1);
   right->addLayout(details);
   right->addLayout(results);
-  right->addWidget(SelectedGrid, 1);
+  right->addWidget(SelectedGrid);
   auto *page = new QHBoxLayout(SearchFieldTab);
   page->addWidget(FormListGrid);
   page->addLayout(right, 1);
