@@ -667,7 +667,20 @@ void TTemplateMaintenanceFrm::ApplyResultLayout() {
   layout.SetConnection(MainDM->ADOConnection);
   layout.SetProcedureName(QStringLiteral("sa_Search_SelectedString_ForUserID"));
   OpenWith(layout, {{"FormID", field->FormID}, {"UserID", MainDM->UserID}});
-  const QString text = layout.IsEmpty() ? QString() : layout.FieldByName(u"SelectedString").AsString();
+  QString text = layout.IsEmpty() ? QString() : layout.FieldByName(u"SelectedString").AsString();
+  // A user without a layout of their own gets the form's default columns,
+  // whose widths are in characters.
+  int widthUnit = 1;
+  if (layout.IsEmpty()) {
+    TADOStoredProc defaults;
+    defaults.SetConnection(MainDM->ADOConnection);
+    defaults.SetProcedureName(QStringLiteral("sa_Search_DefaultSelectedString_ByFormID"));
+    OpenWith(defaults, {{"FormID", field->FormID}});
+    if (!defaults.IsEmpty()) {
+      text = defaults.FieldByName(u"SelectedString").AsString();
+      widthUnit = SearchResultsDBGrid->fontMetrics().averageCharWidth();
+    }
+  }
   std::vector<TGridColumn> columns;
   bool broken = false;
   for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts)) {
@@ -680,9 +693,11 @@ void TTemplateMaintenanceFrm::ApplyResultLayout() {
     }
     if (parts[0] == kRowCountField)
       continue; // the row numbers are the grid's row header
-    columns.push_back({parts[0], width, parts[2], true});
+    columns.push_back({parts[0], width * widthUnit, parts[2], true});
   }
-  if (broken) {
+  if (broken && widthUnit != 1) {
+    columns.clear(); // a broken default shows every column; there is no user layout to drop
+  } else if (broken) {
     // A layout that cannot be applied is dropped, and the grid shows every column.
     CommittedCall("sa_User_DeleteUserSearchSelectedString_ForUserID", {{"UserID", MainDM->UserID}});
     columns.clear();

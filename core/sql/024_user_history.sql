@@ -20,7 +20,11 @@ CREATE TABLE "sa_SearchForm" (
   -- The search procedure of the form, and whether the form searches as soon
   -- as the main window opens it.
   "ProcName" varchar(128),
-  "SearchOnOpen" boolean NOT NULL DEFAULT false
+  "SearchOnOpen" boolean NOT NULL DEFAULT false,
+  -- The result columns a user without a layout of their own gets (lines of
+  -- field, width in characters, title and "F"), and when they were set.
+  "SelectedString" varchar(6000),
+  "SelectedDate" timestamp
 );
 
 COMMENT ON TABLE "sa_SearchForm" IS 'Forms with search definitions, by caption.';

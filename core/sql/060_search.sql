@@ -22,6 +22,8 @@ CREATE TABLE "sa_SearchField" (
   "LookupSelected" varchar(1000),
   "SortOrder" integer NOT NULL DEFAULT 0,
   "GroupField" varchar(128),
+  -- A field kept but no longer offered on the search panel.
+  "InActive" boolean NOT NULL DEFAULT false,
   UNIQUE ("FormID", "ProcName")
 );
 

@@ -38,6 +38,7 @@ AS $$
   FROM "sa_SearchField" s
   JOIN "sa_SearchForm" f ON f."FormID" = s."FormID"
   WHERE f."FormCaption" = "sa_Search_GetSearchFields_ByFormCaption"."FormCaption"
+    AND NOT s."InActive"
   ORDER BY s."SortOrder", s."SearchID"
 $$;
 
@@ -82,6 +83,22 @@ $$;
 
 COMMENT ON FUNCTION "sa_Search_SelectedString_ForUserID"(integer, bigint) IS
   'A user''s result-grid layout of a search form; no row when none is stored.';
+
+-- The result columns of a form for a user without a layout of their own,
+-- widths in characters; no row when the form has none.
+CREATE OR REPLACE FUNCTION "sa_Search_DefaultSelectedString_ByFormID"(
+  "FormID" integer)
+RETURNS TABLE ("SelectedString" varchar)
+LANGUAGE sql STABLE
+AS $$
+  SELECT "sa_RequireLogin"();
+  SELECT f."SelectedString" FROM "sa_SearchForm" f
+  WHERE f."FormID" = "sa_Search_DefaultSelectedString_ByFormID"."FormID"
+    AND coalesce(f."SelectedString", '') <> ''
+$$;
+
+COMMENT ON FUNCTION "sa_Search_DefaultSelectedString_ByFormID"(integer) IS
+  'A form''s default result columns, for users who have no layout of their own.';
 
 -- A client sees and writes only its own user's layouts, whatever statement
 -- it sends; the functions above say so in words. A row without a user is

@@ -63,6 +63,7 @@ const AdminCall kAdministratorOnly[] = {
     {"sa_ProgramSettings",
      "SELECT * FROM \"sa_ProgramSettings\"('Application', 'MAPURL', 'https://maps.example', 1, false) "
      "WHERE $1::integer > 0"},
+    {"SysAdmin_RequireAdministrator", "SELECT \"SysAdmin_RequireAdministrator\"() FROM (SELECT $1::integer) p"},
 };
 
 
