@@ -112,6 +112,7 @@ RETURNS boolean
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
+  SELECT public."sa_RequireLogin"();
   WITH RECURSIVE reach (id) AS (
     SELECT d."DependID" FROM public."ResourceDepend" d WHERE d."ResourceID" = "Resource_DependsOn"."Candidate"
     UNION

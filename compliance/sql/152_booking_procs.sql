@@ -202,6 +202,7 @@ RETURNS TABLE ("ResourceID" integer)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
+  SELECT public."sa_RequireLogin"();
   SELECT DISTINCT r."ResourceID"
   FROM public."Booking" b
   JOIN public."BookingResource" r ON r."BookingID" = b."BookingID"
@@ -222,6 +223,7 @@ RETURNS boolean
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
+  SELECT public."sa_RequireLogin"();
   SELECT NOT EXISTS (SELECT 1 FROM public."ResourceBookingTime" t WHERE t."ResourceID" = "Resource_TakesPeriod"."ResourceID")
       OR ("Resource_TakesPeriod"."StartTime"::date = ("Resource_TakesPeriod"."EndTime" - interval '1 microsecond')::date
           AND EXISTS (SELECT 1 FROM public."ResourceBookingTime" t
