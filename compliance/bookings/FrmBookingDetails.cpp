@@ -54,7 +54,6 @@ TBookingDetailsFrm::TBookingDetailsFrm(QWidget *parent) : TProjectTemplateMainte
   BookingConnection = FormConnection;
 
   declareData();
-  Document = new TDocument(this, {.Kind = BookingDocumentKind});
   OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   buildHeader();
   buildPages();
@@ -289,6 +288,8 @@ void TBookingDetailsFrm::buildPages() {
   JobTS = Column{JobGrid}.Page(S("JobTS"));
   AddDetailsPage(JobTS, S("Jobs"), JobSP);
 
+  // The Documents tab comes after the record's own pages.
+  Document = new TDocument(this, {.Kind = BookingDocumentKind});
   DocumentTS = Document->Page();
 }
 

@@ -64,7 +64,6 @@ TResourceDetailsFrm::TResourceDetailsFrm(QWidget *parent) : TProjectTemplateMain
   ResouceConnection = FormConnection;
 
   declareData();
-  Document = new TDocument(this, {.Kind = ResourceDocumentKind});
   OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   buildHeader();
   buildPages();
@@ -470,6 +469,8 @@ void TResourceDetailsFrm::buildPages() {
                    .Page(S("ApprovalTS"));
   AddDetailsPage(ApprovalTS, S("Approval"), ApprovalGroupSP);
 
+  // The Documents tab comes after the record's own pages.
+  Document = new TDocument(this, {.Kind = ResourceDocumentKind});
   DocumentTS = Document->Page();
 }
 
