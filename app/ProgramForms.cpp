@@ -27,6 +27,7 @@
 #include "SafetyForms.h"
 #include "FrmLease.h"
 #include "DlgSysAdmin.h"
+#include "BookingForms.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
@@ -56,4 +57,5 @@ void RegisterProgramForms() {
   RegisterSafetyForms();
   RegisterLeaseForms();
   RegisterSysAdminForms();
+  RegisterBookingForms();
 }
