@@ -68,6 +68,9 @@ AS $$
     ('sa_Declare_TableReaders', 'server only'),
     ('Document_LinesAtCommit_Declare', 'server only'),
     ('sa_User_ApprovalLimit', 'server only'),
+    -- The lease months of the sale invoices' monthly run, which checks the
+    -- user's right before it adds them.
+    ('Lease_MonthlyItems_Add', 'server only'),
     -- A helper of the contact readers, which run as the owner.
     ('CompanyContact_WithoutPrivate', 'server only'),
     ('sa_Declare_TableForAdministrators', 'server only'),

@@ -1,6 +1,9 @@
 #include "FrmLease.h"
 
 #include "LeaseTerms.h"
+#include "LeaseHistoryPages.h"
+#include "LeaseOutgoingPage.h"
+#include "LeaseTotals.h"
 
 #include "ChildList.h"
 #include "GridPage.h"
@@ -16,6 +19,7 @@
 #include "Utf8.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -84,6 +88,9 @@ TLeaseFrm::TLeaseFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
   buildHeader();
   buildDetailPage();
   buildChargePage();
+  OutgoingPage = new TLeaseOutgoingPage(this);
+  HistoryPages = new TLeaseHistoryPages(this);
+  OutgoingPage->YearCombos.push_back(HistoryPages->InvoiceYearCmb);
   declareRules();
   declareSaveSteps();
   StateRules->Follow([this](int state) {
@@ -281,16 +288,32 @@ void TLeaseFrm::buildChargePage() {
       Group{S("Outgoing Charged"),
             {f.Number(S("PercentOutgoingCharged"), S("Percentage"), S("PercentOutgoingChargedEdit"))}}
           .Page(S("OutgoingChargedPnl"));
+  FeeAmountLbl = f.Computed(S("FeeAmountLbl"), [this](const TDataSet &row) {
+    const QVariant job = row.FieldByName(u"FeeID").Value();
+    if (job.isNull())
+      return QString();
+    const QVariant fee =
+        Session->Call(S("Lease_GetFeeAmount"), {{S("JobID"), job}, {S("Fee"), QVariant()}}).Value(S("Fee"));
+    const TMoney amount = fee.userType() == qMetaTypeId<TMoney>() ? fee.value<TMoney>()
+                                                                  : TMoney::Parse(fee.toString()).value_or(TMoney());
+    return MainDM ? MainDM->FormatCurrency(amount) : amount.ToString();
+  });
+  QWidget *newLeaseFee =
+      Group{S("New Lease Fee"),
+            {f.Number(S("FeeID"), S("Job ID"), S("FeeIDEdit"))
+                 .LinksTo(S("LeaseFeeJobLbl"), LeaseLink("TJobDetailsFrm", "FeeID", "OpenJobDetailsAction")),
+             br, S("Fee"), FeeAmountLbl}}
+          .Page(S("NewLeaseFeePnl"));
   QWidget *period = Group{S("Charge Period"),
                           {f.Date(S("ChargeStartDate"), S("Start Date"), S("ChargeStartDatePicker")), br,
                            f.Date(S("ChargeEndDate"), S("End Date"), S("ChargeEndDatePicker"))}}
                         .Page(S("ChargePeriodPnl"));
-  for (QWidget *w : {rent, late, fee, outgoing, period})
+  for (QWidget *w : {rent, late, fee, outgoing, period, newLeaseFee})
     StateRules->Enable(w, InEditing);
   QWidget *charges = nullptr;
   buildChargeGrid(charges);
   LeaseChargeTS =
-      Column{charges, Row{Column{rent, fee}, Column{late, outgoing, period}, st}}.Page(S("LeaseChargeTS"));
+      Column{charges, Row{Column{rent, fee, newLeaseFee}, Column{late, outgoing, period}, st}}.Page(S("LeaseChargeTS"));
   AddDetailsPage(LeaseChargeTS, S("Lease Charge"));
 }
 
@@ -326,7 +349,18 @@ void TLeaseFrm::buildChargeGrid(QWidget *&grid) {
                                    .Caption = S("Charge Type"),
                                    .LookupList = LU_ChargeTypeSP,
                                    .LookupKey = S("ChargeTypeID"),
-                                   .LookupText = S("cChargeType")},
+                                   .LookupText = S("cChargeType"),
+                                   // A charge type once per lease: those of
+                                   // the other rows are not offered.
+                                   .LookupOffers =
+                                       [this](const QVariant &key, int row) {
+                                         const TDataSet &list = *LeaseChargeTypeSP;
+                                         const int type = list.FieldByName(u"ChargeTypeID").Index();
+                                         for (int other = 0; other < list.RecordCount(); ++other)
+                                           if (other != row && list.ValueAt(other, type) == key)
+                                             return false;
+                                         return true;
+                                       }},
                                   {.FieldName = S("cReviewDate"), .Caption = S("Review Date")},
                                   {.FieldName = S("cAmountPA"), .Caption = S("$pa (Ex Tax)")},
                                   {.FieldName = S("cAmountPCM"), .Caption = S("$pcm (Ex Tax)")},
@@ -344,30 +378,15 @@ void TLeaseFrm::buildChargeGrid(QWidget *&grid) {
   ChargePerAreaTotalLbl->setObjectName(S("ChargePerAreaTotalLbl"));
   if (ChargePage->Footer && ChargePage->Footer->layout())
     ChargePage->Footer->layout()->addWidget(ChargePerAreaTotalLbl);
-  connect(LeaseChargeTypeSP, &TDataSet::dataSetReset, this, [this] { showChargePerAreaTotal(); });
-  connect(LeaseChargeTypeSP, &TDataSet::rowChanged, this, [this] { showChargePerAreaTotal(); });
-  connect(LeaseChargeTypeSP, &TDataSet::rowInserted, this, [this] { showChargePerAreaTotal(); });
-  connect(LeaseChargeTypeSP, &TDataSet::rowRemoved, this, [this] { showChargePerAreaTotal(); });
+  // Amounts read as money: the footers in the user's currency.
+  FollowLeaseTotals(this, LeaseChargeTypeSP,
+                    {{S("cAmountPA"), ChargePage->Totals[S("cAmountPA")]},
+                     {S("cAmountPCM"), ChargePage->Totals[S("cAmountPCM")]}});
+  FollowLeaseTotals(this, LeaseChargeTypeSP, {{S("cAmountPM"), ChargePerAreaTotalLbl}},
+                    [](const TDataSet &list, int row) {
+                      return list.ValueAt(row, list.FieldByName(u"ChargeTypeID").Index()).toInt() != 4;
+                    });
   grid = ChargePage;
-}
-
-void TLeaseFrm::showChargePerAreaTotal() {
-  TMoney total;
-  TDataSet &list = *LeaseChargeTypeSP;
-  if (list.Active()) {
-    const int type = list.FieldByName(u"ChargeTypeID").Index();
-    const int perArea = list.FieldByName(u"cAmountPM").Index();
-    for (int row = 0; row < list.RecordCount(); ++row) {
-      if (list.ValueAt(row, type).toInt() == 4)
-        continue;
-      const QVariant value = list.ValueAt(row, perArea);
-      if (value.userType() == qMetaTypeId<TMoney>())
-        total += value.value<TMoney>();
-      else if (!value.isNull())
-        total += TMoney::Parse(value.toString()).value_or(TMoney());
-    }
-  }
-  ChargePerAreaTotalLbl->setText(total.ToString());
 }
 
 // --- rules of the edit ----------------------------------------------------------------------
@@ -428,7 +447,10 @@ void TLeaseFrm::percentChanged() {
   if (MessageDlg(S("Do you want to to apply this percentage charged to all outgoing on this lease?"),
                  TMsgDlgType::mtWarning, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) != mrYes)
     return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto normal = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
   Session->Call(S("Lease_ApplyNewPercentChargeToOutgoing"), {{S("LeaseID"), PrimaryID}, {S("Percent"), percent}});
+  OutgoingPage->Reload();
 }
 
 // A company with one debtor free for the lease bills through it; one

@@ -11,6 +11,8 @@ class QPlainTextEdit;
 class TADOStoredProc;
 class TChildList;
 class TGridPage;
+class TLeaseHistoryPages;
+class TLeaseOutgoingPage;
 class TStateRightsTable;
 
 // "Leasing Details": a commercial lease, one tenant company's debtor
@@ -58,6 +60,12 @@ public:
   QPlainTextEdit *PermittedUseMemo = nullptr;
   QPlainTextEdit *CarParkCommentMemo = nullptr;
   QAction *AssignLeaseAction = nullptr;
+  // The "Outgoing" tab.
+  TLeaseOutgoingPage *OutgoingPage = nullptr;
+  // The invoices, history, jobs and comments tabs.
+  TLeaseHistoryPages *HistoryPages = nullptr;
+  // The new-lease fee: what its job charges.
+  QLabel *FeeAmountLbl = nullptr;
 
   // The lease shown before the last Assign, which Cancel returns to; 0
   // when none.
@@ -80,7 +88,6 @@ private:
   void buildDetailPage();
   void buildChargePage();
   void buildChargeGrid(QWidget *&grid);
-  void showChargePerAreaTotal();
   void declareRules();
   void declareSaveSteps();
   void showSummary();

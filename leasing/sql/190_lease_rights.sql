@@ -15,3 +15,7 @@ FROM unnest(ARRAY['LU_LeaseType', 'LU_LeaseStatus', 'LU_ChargeType']::varchar[])
 -- accounts.
 SELECT "sa_Declare_TableRights"('CompanyTenant', 'TLeaseFrm', 'NewLeaseAction', 'EditLeaseAction', 'SaveLeaseAction',
                                 'AssignLeaseAction');
+
+-- The lease's comments are written in its edit.
+SELECT "sa_Declare_TableRights"('Comment', 'TLeaseFrm', 'NewLeaseAction', 'EditLeaseAction', 'SaveLeaseAction',
+                                'AddCommentAction', 'DeleteCommentAction');

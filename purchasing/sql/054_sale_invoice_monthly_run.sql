@@ -25,3 +25,6 @@ CREATE UNIQUE INDEX "SaleInvoiceItem_StorePositionInventoryID_Once" ON "SaleInvo
   WHERE "StorePositionInventoryID" IS NOT NULL;
 CREATE UNIQUE INDEX "SaleInvoiceItem_ContractMonth_Once" ON "SaleInvoiceItem" ("ContractScheduleID", "ContractMonth")
   WHERE "ContractScheduleID" IS NOT NULL AND "ContractMonth" IS NOT NULL AND "ParentID" IS NULL;
+-- A month of a lease's charge, billed once too.
+CREATE UNIQUE INDEX "SaleInvoiceItem_LeaseMonth_Once" ON "SaleInvoiceItem" ("LeaseID", "ChargeTypeID", "StartDate")
+  WHERE "LeaseID" IS NOT NULL AND "ChargeTypeID" IS NOT NULL AND "ParentID" IS NULL;

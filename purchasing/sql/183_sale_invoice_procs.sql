@@ -673,8 +673,9 @@ COMMENT ON FUNCTION "SaleInvoice_MonthlyRun_TakeTurn"() IS
 
 -- Bills what is due by the end of the month of "InvoiceDate": each job
 -- charge (labour, additional cost or stock line) dated in or before that
--- month, and each month of a sales contract's schedules up to that month
--- within the contract's dates, becomes a line of its customer once, and
+-- month, each month of a sales contract's schedules up to that month
+-- within the contract's dates, and each month of a current lease's charges
+-- within its charge period, becomes a line of its customer once, and
 -- every such line still waiting goes on a new invoice of its customer dated
 -- "InvoiceDate". A second run for the month finds nothing left to bill,
 -- also when it runs at the same time: runs take turns, and each source
@@ -813,6 +814,13 @@ BEGIN
   ORDER BY m."ContractScheduleID", m.n
   ON CONFLICT DO NOTHING;
 
+  -- The months of leases' charges, where leasing is installed: it adds
+  -- them as lines of the leases' debtors.
+  IF to_regprocedure('public."Lease_MonthlyItems_Add"(date, integer, integer, bigint, integer)') IS NOT NULL THEN
+    EXECUTE 'SELECT public."Lease_MonthlyItems_Add"($1, $2, $3, $4, $5)'
+      USING month_end, tenant_filter, site_filter, user_id, rounding;
+  END IF;
+
   -- The lines waiting now are what the statistics last saw as none (their
   -- index holds only lines not invoiced yet): planned on that guess, putting
   -- a hundred thousand lines onto ten thousand invoices compared every line
@@ -836,7 +844,8 @@ BEGIN
           WHERE t."CompanyTenantID" IN (
             SELECT w."CompanyTenantID" FROM "SaleInvoiceItem" w
             WHERE w."SaleInvoiceID" IS NULL AND NOT w."InActive"
-              AND (w."JobID" IS NOT NULL OR w."ContractScheduleID" IS NOT NULL)
+              AND (w."JobID" IS NOT NULL OR w."ContractScheduleID" IS NOT NULL
+                   OR (w."LeaseID" IS NOT NULL AND w."ChargeTypeID" IS NOT NULL))
               AND (w."StartDate" IS NULL OR w."StartDate" < month_end)
               AND (site_filter IS NULL OR w."SiteID" = site_filter)
               AND (tenant_filter IS NULL OR w."CompanyTenantID" = tenant_filter))
@@ -845,7 +854,8 @@ BEGIN
     UPDATE "SaleInvoiceItem" w SET "SaleInvoiceID" = c.id
     FROM customers c
     WHERE w."CompanyTenantID" = c."CompanyTenantID" AND w."SaleInvoiceID" IS NULL AND NOT w."InActive"
-      AND (w."JobID" IS NOT NULL OR w."ContractScheduleID" IS NOT NULL)
+      AND (w."JobID" IS NOT NULL OR w."ContractScheduleID" IS NOT NULL
+           OR (w."LeaseID" IS NOT NULL AND w."ChargeTypeID" IS NOT NULL))
       AND (w."StartDate" IS NULL OR w."StartDate" < month_end)
       AND (site_filter IS NULL OR w."SiteID" = site_filter)
     RETURNING w."SaleInvoiceID", w."TotalExcGST", w."GSTAmount", w."TotalIncGST"),

@@ -6,10 +6,7 @@
 -- ===========================================================================
 -- History of one debtor
 --
--- Schedules belong to a later subsystem, and jobs do not name a debtor
--- yet: until they do, each list has its columns and no rows. The
--- subsystem that links its records to a debtor fills its list in here.
--- Contracts name their debtor. Sale invoices name the debtor billed, survey
+-- Jobs, schedules and contracts name their debtor. Sale invoices name the debtor billed, survey
 -- schedules the debtor surveyed; they are purchasing's and maintenance's,
 -- so their lists read them only where those are installed.
 -- ===========================================================================
@@ -53,9 +50,28 @@ RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar(50), "SiteNa
                "JobCostPaid" numeric(18,2), "JobCharge" numeric(18,2), "JobChargePaid" numeric(18,2),
                "FontColor" integer, "BackgroundColor" integer)
 LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM "sa_RequireLogin"();
+  PERFORM public."sa_RequireLogin"();
+  -- Jobs are the work orders subsystem's: read where it is installed.
+  IF NOT public."sa_HasTables"('Job', 'LU_JobStatus', 'LU_JobType', 'LU_JobView') THEN
+    RETURN;
+  END IF;
+  RETURN QUERY EXECUTE
+    'SELECT j."JobID", j."JobDesc", j."CallerName", s."SiteName"::varchar(100), j."ReceivedDate", j."CompletedDate",
+            ty."JobTypeDesc"::varchar(50), st."JobStatusDescription", v."JobViewDescription",
+            k."TotalCost"::numeric(18,2), k."InvoicePaid"::numeric(18,2), k."TotalCharge"::numeric(18,2),
+            k."Invoiced"::numeric(18,2), st."FontColor", st."BackgroundColor"
+     FROM public."Job" j
+     LEFT JOIN public."Site" s ON s."SiteID" = j."SiteID"
+     LEFT JOIN public."LU_JobType" ty ON ty."JobTypeID" = j."JobTypeID"
+     LEFT JOIN public."LU_JobStatus" st ON st."JobStatusID" = j."JobStatusID"
+     LEFT JOIN public."LU_JobView" v ON v."JobViewID" = st."JobViewID"
+     CROSS JOIN LATERAL public."Job_Costs"(j."JobID") k
+     WHERE j."CompanyTenantID" = $1
+     ORDER BY j."ReceivedDate" DESC NULLS LAST, j."JobID" DESC'
+    USING "CompanyTenant_History_Job"."CompanyTenantID";
 END
 $$;
 
@@ -99,9 +115,23 @@ CREATE OR REPLACE FUNCTION "CompanyTenant_History_Schedule"(
 RETURNS TABLE ("ScheduleID" bigint, "ScheduleDesc" varchar(100), "AssetSystemDesc" varchar(100),
                "SiteName" varchar(100), "ScheduleStartDate" timestamp, "InActive" boolean)
 LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM "sa_RequireLogin"();
+  PERFORM public."sa_RequireLogin"();
+  -- Schedules are planned maintenance's: read where it is installed.
+  IF NOT public."sa_HasTables"('Schedule', 'LU_AssetSystem') THEN
+    RETURN;
+  END IF;
+  RETURN QUERY EXECUTE
+    'SELECT c."ScheduleID"::bigint, c."ScheduleDesc"::varchar(100), a."AssetSystemDesc"::varchar(100),
+            s."SiteName"::varchar(100), c."ScheduleStartDate"::timestamp, c."InActive"
+     FROM public."Schedule" c
+     LEFT JOIN public."LU_AssetSystem" a ON a."AssetSystemID" = c."AssetSystemID"
+     LEFT JOIN public."Site" s ON s."SiteID" = c."SiteID"
+     WHERE c."CompanyTenantID" = $1
+     ORDER BY c."ScheduleStartDate" DESC NULLS LAST, c."ScheduleID" DESC'
+    USING "CompanyTenant_History_Schedule"."CompanyTenantID";
 END
 $$;
 

@@ -12,6 +12,7 @@
 #include "ChildList.h"
 #include "DlgTenantHistory.h"
 #include "Connection.h"
+#include "DMMain.h"
 #include "FrmLease.h"
 #include "Parameters.h"
 #include "PgResult.h"
@@ -353,7 +354,7 @@ TEST_F(LeaseFrmTest, ACarParkChargeIsPerCarParkAMonthAndLeftOutOfTheAreaTotal) {
                         charges.FieldByName(u"cAmountPM").AsCurrency().ToString()}
                 .join(QLatin1Char('|'));
   EXPECT_EQ(rows, (QStringList{S("1|48000.0000|4000.0000|120.0000"), S("4|24000.0000|2000.0000|500.0000")}));
-  EXPECT_EQ(form->ChargePerAreaTotalLbl->text(), S("120.0000"));
+  EXPECT_EQ(form->ChargePerAreaTotalLbl->text(), MainDM->FormatCurrency(TMoney::FromInt(120)));
 }
 
 struct ChargeDeleteCase {

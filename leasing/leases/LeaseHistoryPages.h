@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QWidget;
+class TADOStoredProc;
+class TCommentLink;
+class TGridPage;
+class TLeaseFrm;
+
+// The lease form's read-only tabs of what other parts of the system hold
+// about the lease: the sale invoices billing it by financial year and
+// debtor with their lines, the leases of its tenancy, its jobs, and its
+// comments (written in the lease's edit). Each list is read again whenever
+// the lease is loaded.
+class TLeaseHistoryPages : public QObject {
+  Q_OBJECT
+public:
+  explicit TLeaseHistoryPages(TLeaseFrm *form);
+
+  TADOStoredProc *SaleInvoiceSP = nullptr;
+  TADOStoredProc *SaleInvoiceItemSP = nullptr;
+  TADOStoredProc *ListDebtorSP = nullptr;
+  TADOStoredProc *LeaseHistorySP = nullptr;
+  TADOStoredProc *LeaseJobSP = nullptr;
+  QComboBox *InvoiceYearCmb = nullptr;
+  QWidget *RzSpinButtons1 = nullptr;
+  QComboBox *SaleInvoiceDebtorLuCmb = nullptr;
+  TGridPage *SaleInvoicePage = nullptr;
+  TGridPage *SaleInvoiceItemPage = nullptr;
+  TGridPage *LeaseHistoryPage = nullptr;
+  TGridPage *LeaseJobPage = nullptr;
+  QLabel *TotalExcGSTLbl = nullptr;
+  QLabel *GSTAmountLbl = nullptr;
+  QLabel *TotalIncGSTLbl = nullptr;
+  QAction *OpenInvoiceAction = nullptr;
+  QAction *OpenLeaseAction = nullptr;
+  QAction *OpenJobAction = nullptr;
+  TCommentLink *Comments = nullptr;
+
+private:
+  void buildInvoices();
+  void fillDebtors();
+  TLeaseFrm *m_form;
+};
