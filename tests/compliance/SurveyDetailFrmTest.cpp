@@ -401,7 +401,8 @@ TEST_F(SurveyDetailFrmTest, FunctionsRefuseWithoutRightsAndBeforeLogin) {
   const auto denied = OrdinaryClient(QStringLiteral("nora"), QStringLiteral("Secret-1"),
                                      {QStringLiteral("TSurveyDetailFrm")});
   for (const char *call : {"SELECT \"Survey_Question_UpdateOrderIndex\"(811, 3)",
-                           "SELECT \"Survey_Question_PopulateAnswer\"(811, 1)"})
+                           "SELECT \"Survey_Question_PopulateAnswer\"(811, 1)",
+                           "INSERT INTO \"Survey\" (\"SurveyID\", \"Name\") VALUES (83, 'x')"})
     EXPECT_NE(FailureState(*denied, QString::fromLatin1(call)), QString()) << call;
   const auto anonymous = ClientNotLoggedIn();
   for (const char *call : {"SELECT * FROM \"Survey_GetParentQuestion_BySurveyID\"(81)",
