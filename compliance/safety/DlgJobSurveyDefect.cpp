@@ -123,15 +123,15 @@ TJobSurveyDefectDlg::TJobSurveyDefectDlg(QWidget *parent) : TTemplateMenuBaseDlg
   const TBoundField hours = f.Number(S("EstimatedHours"), S("Estimated Hours"), S("EstimatedHoursEdit"));
   const TBoundField cost = f.Money(S("EstimatedCost"), S("Estimated Cost"), S("EstimatedCostEdit"));
   const TBoundField year = f.Number(S("RepairRequiredYear"), S("Repair Required Year"), S("RepairRequiredYearEdit"));
-  const TBoundField consequence = f.Lookup(S("ConsequenceID"), S("Consequence"), LU_MatrixConsequenceSP,
+  const TBoundField consequence = f.Lookup(S("ConsequenceID"), S("Risk Consequence"), LU_MatrixConsequenceSP,
                                            S("MatrixConsequenceID"), {S("ConsequenceDesc")}, S("ConsequenceLuCmb"));
-  const TBoundField probability = f.Lookup(S("ProbabilityID"), S("Probability"), LU_MatrixProbabilitySP,
+  const TBoundField probability = f.Lookup(S("ProbabilityID"), S("Risk Probability"), LU_MatrixProbabilitySP,
                                            S("MatrixProbabilityID"), {S("ProbabilityDesc")}, S("ProbabilityLuCmb"));
   const TBoundField residualConsequence =
-      f.Lookup(S("ResidualConsequenceID"), S("Consequence"), LU_MatrixConsequenceSP, S("MatrixConsequenceID"),
+      f.Lookup(S("ResidualConsequenceID"), S("Residual Consequence"), LU_MatrixConsequenceSP, S("MatrixConsequenceID"),
                {S("ConsequenceDesc")}, S("ResidualConsequenceLuCmb"));
   const TBoundField residualProbability =
-      f.Lookup(S("ResidualProbabilityID"), S("Probability"), LU_MatrixProbabilitySP, S("MatrixProbabilityID"),
+      f.Lookup(S("ResidualProbabilityID"), S("Residual Probability"), LU_MatrixProbabilitySP, S("MatrixProbabilityID"),
                {S("ProbabilityDesc")}, S("ResidualProbabilityLuCmb"));
   const TBoundField size = f.Number(S("Size"), S("Size"), S("SizeEdit"));
   const TBoundField unit = f.Lookup(S("SizeUnitOfMeasureID"), S("Size Unit"), LU_UnitOfMeasureSP,
@@ -152,11 +152,11 @@ TJobSurveyDefectDlg::TJobSurveyDefectDlg(QWidget *parent) : TTemplateMenuBaseDlg
     if (auto *combo = qobject_cast<TLookupComboBox *>(list))
       combo->SetDropDownFilter(S("InActive=0 or InActive = null"));
 
-  DetailsPnl = FormBuilder::Header{date,  completed, br,   location, br,        level,      room,
-                                   asset, br,        hours, cost,    year,      br,         S("Risk"),
-                                   consequence,      probability,    br,        S("Residual"),
-                                   residualConsequence, residualProbability, br, size,     unit,
-                                   category,         br,   charge,   permit,    priced}
+  // Two fields a line; the risk before treatment above the residual one.
+  DetailsPnl = FormBuilder::Header{date,        completed,   br, location, br, level, room, br, asset, br,
+                                   hours,       cost,        br, year,     br, consequence, probability, br,
+                                   residualConsequence,      residualProbability, br, size, unit, br,
+                                   category,    br,          charge, permit, priced}
                    .Page(S("DetailsPnl"));
   auto *details = Column{DetailsPnl, Row{Column{desc}, Column{cause}, Column{comment}}}.Page(S("DefectDetailsTS"));
 
