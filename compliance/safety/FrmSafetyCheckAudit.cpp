@@ -54,14 +54,20 @@ void TSafetyCheckAuditFrm::declareData() {
   });
   SafetyCheckAnswerSP = DeclareDetailDataSet("SafetyCheckAnswerSP", "Job_GetSafetyCheckAnswer_ByJobSafetyCheckID",
                                              JobSafetyCheckSP, "JobSafetyCheckID");
-  ListAuditorSP = DeclareLookup("ListAuditorSP", "CompanyContact_List_ByCompanyID");
-  // The organisation's own company; without one (or one that is no number)
-  // there is no auditor to choose.
-  ListAuditorSP->BeforeOpen = [this](TDataSet &) {
-    bool company = false;
-    const int companyId = MainDM->GetProgramSetting(S("CompanyID")).trimmed().toInt(&company);
-    SetInputs(*ListAuditorSP, {{S("CompanyID"), company ? QVariant(companyId) : QVariant()}});
-  };
+  // The organisation's own company's contacts (none without one, or with
+  // one that is no number), and the audit's own auditor, so that the box
+  // shows a stored auditor whoever holds them; read again as the auditor
+  // changes.
+  ListAuditorSP = DeclareList("ListAuditorSP", "SafetyCheckAudit_ListAuditor",
+                              {{.Param = S("CompanyID"),
+                                .Value =
+                                    [] {
+                                      bool company = false;
+                                      const int companyId =
+                                          MainDM->GetProgramSetting(S("CompanyID")).trimmed().toInt(&company);
+                                      return company ? QVariant(companyId) : QVariant();
+                                    }},
+                               {.Param = S("AuditorID"), .Source = SafetyCheckAuditSP, .SourceField = S("AuditorID")}});
 
   AddJobSafetyCheckAction = DeclareAction({.Name = S("AddJobSafetyCheckAction"),
                                            .Text = S("Add"),

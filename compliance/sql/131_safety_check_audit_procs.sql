@@ -131,3 +131,24 @@ END
 $$;
 
 COMMENT ON FUNCTION "SafetyCheckAudit_RemoveSafetyCheck"(bigint) IS 'Takes a run of a safety checklist out of its audit.';
+
+-- The auditors an audit offers: the contacts of the organisation's own
+-- company (none while it is not set), and the audit's own auditor whatever
+-- company holds them, so that a stored auditor always shows.
+CREATE OR REPLACE FUNCTION "SafetyCheckAudit_ListAuditor"(
+  "CompanyID" integer,
+  "AuditorID" integer)
+RETURNS TABLE ("CompanyContactID" integer, "FullName" varchar, "InActive" boolean)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT c."CompanyContactID", c."C_ContactName", c."InActive"
+  FROM public."CompanyContact" c
+  WHERE c."CompanyID" = "SafetyCheckAudit_ListAuditor"."CompanyID"
+     OR c."CompanyContactID" = "SafetyCheckAudit_ListAuditor"."AuditorID"
+  ORDER BY c."C_ContactName", c."CompanyContactID"
+$$;
+
+COMMENT ON FUNCTION "SafetyCheckAudit_ListAuditor"(integer, integer) IS
+  'The auditors an audit offers: the own company''s contacts and the audit''s auditor.';

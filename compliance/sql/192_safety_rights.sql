@@ -14,3 +14,18 @@ FROM unnest(ARRAY['SafetyCheckAudit', 'SafetyCheckAuditJob']::varchar[]) AS t;
 -- technicians' devices through the server, never from this program.
 SELECT "sa_Declare_TableForAdministrators"('LU_SafetyCheckStatus');
 SELECT "sa_Declare_TableForFunctions"('JobSafetyCheck', 'JobSafetyCheckAnswer');
+
+-- A survey template with its questions, answers and standard defects is
+-- changed in the survey form's edit; the cost schedules and the survey's
+-- defect categories are configuration.
+SELECT "sa_Declare_TableRights"(t, 'TSurveyDetailFrm', 'NewAction', 'EditAction', 'SaveAction')
+FROM unnest(ARRAY['Survey', 'SurveyQuestion', 'SurveyQuestionAnswer', 'SurveyQuestionDefect']::varchar[]) AS t;
+SELECT "sa_Declare_TableForAdministrators"('LU_SurveyAnswerType', 'LU_SurveyAnswerTypeAnswer', 'SurveyDefectCost',
+                                           'SurveyDefectCostCategory', 'SurveyDefectCostItem', 'SurveyDefectCategory');
+
+-- The answers given on jobs come from the surveyors' devices; the defects
+-- found and their cost lines are recorded in the job form's edit.
+SELECT "sa_Declare_TableForFunctions"('JobSurvey');
+SELECT "sa_Declare_TableRights"(t, 'TJobDetailsFrm', 'AddSurveyDefectAction', 'ViewSurveyDefectAction',
+                                'DeleteSurveyDefectAction', 'CreateSurveyDefectJobAction')
+FROM unnest(ARRAY['JobSurveyDefect', 'JobSurveyDefectCost']::varchar[]) AS t;

@@ -23,6 +23,10 @@ struct TLineDialogCall {
   qint64 SupplierCompanyID = 0;
   qint64 PurchaseOrderID = 0;
   bool CreditNote = false;
+  // A new line's owner row and what it answers (a survey defect's answer
+  // and question on the job); 0 when the dialog needs none.
+  qint64 OwnerRowID = 0;
+  qint64 ItemID = 0;
 };
 
 // Shows the dialog modally over owner; true when the user chose OK.

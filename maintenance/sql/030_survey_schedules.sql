@@ -7,14 +7,27 @@
 -- (Job."SurveyScheduleLocationID").
 -- ---------------------------------------------------------------------------
 
--- The surveys a location carries out. The compliance subsystem, with its
--- survey form, questions and answers, will own this table; until then it
--- holds the name the survey schedules pick a survey by.
+-- The survey templates a location carries out: the name the survey schedules
+-- pick a survey by, and what the compliance subsystem's survey form keeps of
+-- the template (its questions are that subsystem's tables). The defect cost
+-- schedule is the compliance subsystem's table, applied after this one.
 CREATE TABLE "Survey" (
   "SurveyID" integer PRIMARY KEY,
   "Name" varchar(100) NOT NULL,
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  "ReferenceNo" varchar(20),
+  -- The share of answers (per cent) at which the survey passes.
+  "Threshold" numeric(18,2) CHECK ("Threshold" BETWEEN 0 AND 100),
+  "MatrixTypeID" integer REFERENCES "LU_MatrixType" ("MatrixTypeID"),
+  "SurveyDefectCostID" integer,
+  "RecordLockedBy" varchar(30)
 );
+-- The survey form's search by name and by reference.
+CREATE INDEX "Survey_Name_Prefix" ON "Survey" (lower("Name") text_pattern_ops);
+CREATE INDEX "Survey_Name_Contains" ON "Survey" USING gin (lower("Name") gin_trgm_ops);
+CREATE INDEX "Survey_Name_Order" ON "Survey" ("Name", "SurveyID");
+CREATE INDEX "Survey_ReferenceNo_Prefix" ON "Survey" (lower("ReferenceNo") text_pattern_ops);
+CREATE INDEX "Survey_ReferenceNo_Contains" ON "Survey" USING gin (lower("ReferenceNo") gin_trgm_ops);
 COMMENT ON TABLE "Survey" IS 'A survey: a named set of questions carried out at a place.';
 
 CREATE TABLE "SurveySchedule" (

@@ -14,12 +14,11 @@ SELECT "sa_Declare_TableRights"('ScheduleCertificate', 'TScheduleDetailsFrm', 'N
 
 -- A survey schedule with its locations is changed in the survey schedule
 -- form's edit; the record of which date a location's job was made for is
--- written by the alerts' job creation only. The surveys themselves are
--- configuration until the compliance subsystem's survey form guards them.
+-- written by the alerts' job creation only. The surveys themselves are the
+-- compliance subsystem's survey form's, which declares their rights.
 SELECT "sa_Declare_TableRights"('SurveySchedule', 'TSurveyScheduleFrm', 'NewSurveyScheduleAction', 'EditSurveyScheduleAction', 'SaveSurveyScheduleAction');
 SELECT "sa_Declare_TableRights"('SurveyScheduleLocation', 'TSurveyScheduleFrm', 'NewSurveyScheduleAction', 'EditSurveyScheduleAction', 'SaveSurveyScheduleAction', 'AddLocationAction', 'RemoveLocationAction');
 SELECT "sa_Declare_TableForFunctions"('SurveyScheduleLocationJob');
-SELECT "sa_Declare_TableForAdministrators"('Survey');
 
 -- The alert list is written only by the alert functions.
 SELECT "sa_Declare_TableForFunctions"('Alert');

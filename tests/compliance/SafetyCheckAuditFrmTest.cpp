@@ -192,3 +192,43 @@ TEST_F(SafetyCheckAuditFrmTest, ARunJoinsAnAuditOnceAndOnlyForALoggedInUser) {
 }
 
 } // namespace
+
+namespace {
+
+// The auditor box shows the stored auditor whatever the organisation's
+// company option says; it offers that company's contacts besides.
+struct SafetyCheckAuditorCase {
+  const char *name;
+  const char *company; // the CompanyID option
+  int offered;         // contacts the list holds
+};
+
+class SafetyCheckAuditorTest : public SafetyCheckAuditFrmTest,
+                               public ::testing::WithParamInterface<SafetyCheckAuditorCase> {};
+
+TEST_P(SafetyCheckAuditorTest, BoxShowsTheStoredAuditor) {
+  const SafetyCheckAuditorCase &c = GetParam();
+  Sql(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES (81, 'Contractors'); "
+                     "INSERT INTO \"CompanyContact\" (\"CompanyContactID\", \"CompanyID\", \"FirstName\", "
+                     "\"LastName\") VALUES (811, 81, 'Cal', 'Contractor')"));
+  SetOption(QStringLiteral("CompanyID"), c.company ? QString::fromLatin1(c.company) : QString());
+  LogInAs(801);
+  TSafetyCheckAuditFrm *form = OpenOn(61);
+  ASSERT_NE(form, nullptr);
+  auto *box = form->findChild<TLookupComboBox *>(QStringLiteral("AuditorLuCmb"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->FaceText(),
+            Scalar(QStringLiteral("SELECT \"C_ContactName\" FROM \"CompanyContact\" WHERE \"CompanyContactID\" = 801")));
+  EXPECT_EQ(form->ListAuditorSP->RecordCount(), c.offered);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, SafetyCheckAuditorTest,
+                         ::testing::Values(SafetyCheckAuditorCase{"CompanyUnset", nullptr, 1},
+                                           SafetyCheckAuditorCase{"AuditorsOwnCompany", "80", 2},
+                                           SafetyCheckAuditorCase{"AnotherCompany", "81", 2}),
+                         [](const ::testing::TestParamInfo<SafetyCheckAuditorCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+} // namespace

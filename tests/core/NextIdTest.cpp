@@ -275,7 +275,7 @@ const char *const kProgramKeysNotYetWide[] = {
     "SiteBuilding.SiteBuildingID", "SiteBuildingCompany.SiteBuildingCompanyID",
     "SiteBuildingLevel.SiteBuildingLevelID", "SiteBuildingLevelRoom.SiteBuildingLevelRoomID",
     "SiteComments.SiteCommentID", "SiteContact.SiteContactID", "SiteCosts.SiteCostID",
-    "SiteTenancy.SiteTenancyID", "Store.StoreID", "StorePosition.StorePositionID",
+    "SiteTenancy.SiteTenancyID", "Store.StoreID", "StorePosition.StorePositionID", "Survey.SurveyID",
     "sa_SecurityLevel.SecurityLevel"};
 
 // The same holds for the keys the program takes for a table: the column

@@ -32,10 +32,6 @@ const QSet<QString> kNotYetBuilt{
     QStringLiteral("Supplier_DuplicateCheck"), // purchasing: the supplier register's duplicate page
     // purchasing: follow-ups of transmissions, written with the invoice forms
     QStringLiteral("SaleInvoice_RemoveAllItems_BySaleInvoiceID"),
-    // compliance: the job form's survey lists, read once the job form
-    // finds them installed
-    QStringLiteral("Job_Survey_ByJobID"),
-    QStringLiteral("JobSurvey_GetDefect_ByJobSurveyID"),
 };
 
 // Parameters a form-action procedure (named as data) may have: the form

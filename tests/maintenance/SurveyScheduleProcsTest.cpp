@@ -269,8 +269,7 @@ TEST_F(SurveyScheduleTest, AUserWithoutTheRightsChangesNothingAndMakesNoJob) {
   for (const QString &change :
        {QStringLiteral("UPDATE \"SurveySchedule\" SET \"ScheduleName\" = 'x' WHERE \"SurveyScheduleID\" = 91"),
         QStringLiteral("INSERT INTO \"SurveySchedule\" (\"SurveyScheduleID\", \"ScheduleName\") VALUES (93, 'x')"),
-        QStringLiteral("DELETE FROM \"SurveyScheduleLocation\" WHERE \"SurveyScheduleLocationID\" = 92"),
-        QStringLiteral("INSERT INTO \"Survey\" (\"SurveyID\", \"Name\") VALUES (83, 'x')")})
+        QStringLiteral("DELETE FROM \"SurveyScheduleLocation\" WHERE \"SurveyScheduleLocationID\" = 92")})
     EXPECT_NE(FailureState(*surveyor, change), QString()) << change.toStdString();
   // The alerts are listed to every user, as the other kinds are; only their jobs need the right.
   EXPECT_EQ(FailureState(*surveyor, kSurveyAlerts, {Text("2025-01-22")}), QString());

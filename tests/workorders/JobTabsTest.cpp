@@ -292,28 +292,18 @@ TEST_F(JobTabsAttributeTest, AStoredDateShowsAndAValueOfTheWrongTypeIsRefused) {
 
 namespace {
 
-// The lists the compliance subsystem brings, as it would install them.
-const char *const kJobTabsComplianceLists = R"SQL(
-CREATE FUNCTION "Job_Survey_ByJobID"("JobID" bigint)
-RETURNS TABLE ("JobSurveyID" integer, "JobID" bigint, "SurveyQuestionID" integer, "ReferenceNo" varchar,
-               "Question" varchar, "Answer" varchar, "EnteredDate" timestamp, "GPSLatitude" varchar,
-               "GPSLongitude" varchar, "C_DefectCount" integer)
-LANGUAGE sql STABLE AS $$
-  SELECT * FROM (VALUES
-    (71, 501::bigint, 1, '1.1'::varchar, 'Roof access safe?'::varchar, 'No'::varchar, '2026-03-01'::timestamp,
-     '-33.865'::varchar, '151.209'::varchar, 1),
-    (72, 501, 2, '1.2', 'Lighting working?', 'Yes', '2026-03-01', '12;x', NULL, 0)) v
-  WHERE v.column2 = "Job_Survey_ByJobID"."JobID"
-$$;
-CREATE FUNCTION "JobSurvey_GetDefect_ByJobSurveyID"("JobSurveyID" integer)
-RETURNS TABLE ("JobSurveyDefectID" integer, "JobSurveyID" integer, "DefectDate" timestamp, "DefectDesc" varchar,
-               "Location" varchar, "Comment" varchar, "CompletedDate" timestamp, "EstimatedHours" numeric,
-               "ChargeRequired" boolean, "JobID" bigint)
-LANGUAGE sql STABLE AS $$
-  SELECT 81, 71, '2026-03-01'::timestamp, 'Loose ladder'::varchar, 'Roof'::varchar, NULL::varchar, NULL::timestamp,
-         1.5, false, 511::bigint
-  WHERE "JobSurvey_GetDefect_ByJobSurveyID"."JobSurveyID" = 71
-$$;
+// A survey carried out on the job: two answers, a defect on the first that
+// job 511 repairs.
+const char *const kJobTabsSurvey = R"SQL(
+INSERT INTO "Survey" ("SurveyID", "Name") VALUES (7, 'Roof');
+INSERT INTO "SurveyQuestion" ("SurveyQuestionID", "SurveyID", "Question", "ReferenceNo", "OrderIndex") VALUES
+  (1, 7, 'Roof access safe?', '1.1', 0), (2, 7, 'Lighting working?', '1.2', 1);
+INSERT INTO "JobSurvey" ("JobSurveyID", "JobID", "SurveyQuestionID", "Answer", "EnteredDate", "GPSLatitude",
+                         "GPSLongitude") VALUES
+  (71, 501, 1, 'No', '2026-03-01', '-33.865', '151.209'), (72, 501, 2, 'Yes', '2026-03-01', '12;x', NULL);
+INSERT INTO "JobSurveyDefect" ("JobSurveyDefectID", "JobSurveyID", "DefectDate", "DefectDesc", "Location",
+                               "EstimatedHours", "ChargeRequired", "JobID") VALUES
+  (81, 71, '2026-03-01', 'Loose ladder', 'Roof', 1.5, false, 511);
 )SQL";
 
 // A run of a safety checklist on the job, with two answers.
@@ -329,68 +319,50 @@ INSERT INTO "JobSafetyCheckAnswer" ("JobSafetyCheckAnswerID", "JobSafetyCheckID"
   (1, 91, 1, 'Yes', NULL, '2026-03-02 08:00'), (2, 91, 2, 'Yes', 'By the manager', '2026-03-02 08:01');
 )SQL";
 
-class JobTabsComplianceTest : public JobTabsTest, public ::testing::WithParamInterface<bool> {
+class JobTabsComplianceTest : public JobTabsTest {
 protected:
   void SetUp() override {
     JobTabsTest::SetUp();
     Sql(QString::fromUtf8(kJobTabsSafetyCheck));
-    if (GetParam())
-      Sql(QString::fromUtf8(kJobTabsComplianceLists));
-  }
-  void TearDown() override {
-    Sql(QStringLiteral(R"SQL(
-DROP FUNCTION IF EXISTS "Job_Survey_ByJobID"(bigint);
-DROP FUNCTION IF EXISTS "JobSurvey_GetDefect_ByJobSurveyID"(integer);
-)SQL"));
-    JobTabsTest::TearDown();
+    Sql(QString::fromUtf8(kJobTabsSurvey));
   }
 };
 
-// Without the survey lists they are empty and their commands disabled, and
-// the job edits and saves as ever; with them, they list what they hold, the
-// defects following the answer. The safety checks are the job's runs of
-// checklists with their answers and sign-off.
-TEST_P(JobTabsComplianceTest, SurveyAndSafetyChecksReadTheComplianceListsWhenInstalled) {
-  const bool installed = GetParam();
+// The survey's answers and the defects following the current answer, and
+// the safety checks: the job's runs of checklists with their answers and
+// sign-off.
+TEST_F(JobTabsComplianceTest, SurveyAndSafetyChecksReadTheComplianceLists) {
   LogInAsOlga();
   TJobDetailsFrm *form = OpenOn(501);
   ASSERT_NE(form, nullptr);
   TJobSurveyPage &survey = *form->SurveyPage;
   TJobSafetyCheckPage &safety = *form->SafetyCheckPage;
-  EXPECT_EQ(survey.Installed(), installed);
+  EXPECT_TRUE(survey.Installed());
   EXPECT_TRUE(safety.Installed());
-  EXPECT_EQ(TabOf(*form, form->SurveyTS), QString::fromLatin1(installed ? "Survey (2)" : "Survey (0)"));
+  EXPECT_EQ(TabOf(*form, form->SurveyTS), QStringLiteral("Survey (2)"));
   EXPECT_EQ(TabOf(*form, form->SafetyCheckTS), QStringLiteral("Safety Check (1)"));
-  EXPECT_EQ(survey.SurveyGrid->model()->rowCount(), installed ? 2 : 0);
-  EXPECT_EQ(survey.SurveyDefectGrid->model()->rowCount(), installed ? 1 : 0);
+  EXPECT_EQ(survey.SurveyGrid->model()->rowCount(), 2);
+  EXPECT_EQ(survey.SurveyDefectGrid->model()->rowCount(), 1);
   EXPECT_EQ(safety.SafetyCheckAnswerGrid->model()->rowCount(), 2);
   EXPECT_EQ(safety.SignaturePnl->title(), QStringLiteral("Sign off by Olga Ray"));
-  EXPECT_EQ(survey.OpenSurveyMapAction->isEnabled(), installed);
-  EXPECT_EQ(survey.SurveyMapUrl().toString(),
-            QString::fromLatin1(installed ? "https://maps.google.com/maps?daddr=-33.865000,151.209000" : ""));
-  if (installed) {
-    // An answer whose position is no number gives no address.
-    ASSERT_TRUE(survey.JobSurveySP->Locate(QStringLiteral("JobSurveyID"), 72));
-    EXPECT_EQ(survey.SurveyDefectGrid->model()->rowCount(), 0);
-    EXPECT_FALSE(survey.SurveyMapUrl().isValid());
-    EXPECT_FALSE(survey.OpenSurveyMapAction->isEnabled());
-  }
+  EXPECT_TRUE(survey.OpenSurveyMapAction->isEnabled());
+  EXPECT_EQ(survey.SurveyMapUrl().toString(), QStringLiteral("https://maps.google.com/maps?daddr=-33.865000,151.209000"));
+  // An answer whose position is no number gives no address.
+  ASSERT_TRUE(survey.JobSurveySP->Locate(QStringLiteral("JobSurveyID"), 72));
+  EXPECT_EQ(survey.SurveyDefectGrid->model()->rowCount(), 0);
+  EXPECT_FALSE(survey.SurveyMapUrl().isValid());
+  EXPECT_FALSE(survey.OpenSurveyMapAction->isEnabled());
 
   Edit(*form);
   ASSERT_EQ(form->FormState, fsEdit) << Said();
-  // Adding, viewing and deleting defects and creating their jobs are the
-  // compliance subsystem's dialogs' work.
-  for (QAction *action : {survey.AddSurveyDefectAction, survey.DeleteSurveyDefectAction,
-                          survey.ViewSurveyDefectAction, survey.CreateSurveyDefectJobAction})
+  // Adding and viewing defects and creating their jobs are the compliance
+  // subsystem's dialogs' work: without them registered, nothing offers them.
+  for (QAction *action : {survey.AddSurveyDefectAction, survey.ViewSurveyDefectAction,
+                          survey.CreateSurveyDefectJobAction})
     EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
   Save(*form);
   EXPECT_EQ(form->FormState, fsBrowse) << Said();
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
-
-INSTANTIATE_TEST_SUITE_P(Compliance, JobTabsComplianceTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                           return std::string(info.param ? "Installed" : "NotInstalled");
-                         });
 
 } // namespace

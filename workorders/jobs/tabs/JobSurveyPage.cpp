@@ -2,6 +2,11 @@
 
 #include "ADODataSet.h"
 #include "ComplianceLists.h"
+#include "DocumentTypes.h"
+#include "EditSession.h"
+#include "FrmDocument.h"
+#include "LineDialogRegistry.h"
+#include "MessageService.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "FrmJobDetails.h"
@@ -22,7 +27,7 @@ namespace {
 const char *const kSurveyMapBase = "https://maps.google.com/maps";
 } // namespace
 
-TJobSurveyPage::TJobSurveyPage(TJobDetailsFrm &form) : QObject(&form) {
+TJobSurveyPage::TJobSurveyPage(TJobDetailsFrm &form) : QObject(&form), m_form(form) {
   setObjectName(S("JobSurveyPage"));
   const TComplianceLists lists = DeclareComplianceLists(form, this, "JobSurveySP", "Job_Survey_ByJobID",
                                                         "JobSurveyDefectSP", "JobSurvey_GetDefect_ByJobSurveyID",
@@ -31,18 +36,41 @@ TJobSurveyPage::TJobSurveyPage(TJobDetailsFrm &form) : QObject(&form) {
   JobSurveySP = lists.List;
   JobSurveyDefectSP = lists.Detail;
 
-  const auto command = [&form](const char *name, const char *text, const char *category) {
-    return form.DeclareAction({.Name = S(name), .Text = S(text), .Run = [] {}, .Category = S(category)});
+  const auto command = [&form](const char *name, const char *text, const char *category, std::function<void()> run) {
+    return form.DeclareAction({.Name = S(name), .Text = S(text), .Run = std::move(run), .Category = S(category)});
   };
-  // Adding, viewing and deleting a defect and creating its repair job are
-  // the compliance subsystem's dialogs' work: offered once it brings them.
-  AddSurveyDefectAction = command("AddSurveyDefectAction", "Add", "SurveyDefectGrid");
-  DeleteSurveyDefectAction = command("DeleteSurveyDefectAction", "Delete", "SurveyDefectGrid");
-  ViewSurveyDefectAction = command("ViewSurveyDefectAction", "...", "SurveyDefectGrid");
-  CreateSurveyDefectJobAction = command("CreateSurveyDefectJobAction", "Create Job", "SurveyDefectGrid");
-  for (QAction *action : {AddSurveyDefectAction, DeleteSurveyDefectAction, ViewSurveyDefectAction,
-                          CreateSurveyDefectJobAction})
-    form.DeclareStateRights()->Add({.Target = action, .In = InNoState});
+  // The defect dialogs are the compliance subsystem's, opened by name on
+  // the job's connection: in the job's edit what they do is kept by its
+  // Save and undone by its Cancel.
+  AddSurveyDefectAction = command("AddSurveyDefectAction", "Add", "SurveyDefectGrid", [this] { AddSurveyDefect(); });
+  DeleteSurveyDefectAction =
+      command("DeleteSurveyDefectAction", "Delete", "SurveyDefectGrid", [this] { DeleteSurveyDefect(); });
+  ViewSurveyDefectAction = command("ViewSurveyDefectAction", "...", "SurveyDefectGrid", [this] { ViewSurveyDefect(); });
+  CreateSurveyDefectJobAction =
+      command("CreateSurveyDefectJobAction", "Create Job", "SurveyDefectGrid", [this] { CreateSurveyDefectJob(); });
+  const auto offered = [this](const char *dialog) {
+    return [this, dialog] { return m_installed && IsLineDialogRegistered(S(dialog)); };
+  };
+  form.DeclareStateRights()->Add({.Target = AddSurveyDefectAction,
+                                  .In = InEditing,
+                                  .Rights = {S("AddSurveyDefectAction")},
+                                  .RowOf = JobSurveySP,
+                                  .Also = offered("TJobSurveyDefectDlg")});
+  form.DeclareStateRights()->Add({.Target = DeleteSurveyDefectAction,
+                                  .In = InEditing,
+                                  .Rights = {S("DeleteSurveyDefectAction")},
+                                  .RowOf = JobSurveyDefectSP,
+                                  .Also = [this] { return m_installed; }});
+  form.DeclareStateRights()->Add({.Target = ViewSurveyDefectAction,
+                                  .In = InAnyState,
+                                  .Rights = {S("ViewSurveyDefectAction")},
+                                  .RowOf = JobSurveyDefectSP,
+                                  .Also = [this, offered] { return m_form.PrimaryID > 0 && offered("TJobSurveyDefectDlg")(); }});
+  form.DeclareStateRights()->Add({.Target = CreateSurveyDefectJobAction,
+                                  .In = InEditing,
+                                  .Rights = {S("CreateSurveyDefectJobAction")},
+                                  .RowOf = JobSurveySP,
+                                  .Also = offered("TCreateSurveyDefectJobDlg")});
   OpenSurveyDefectJobAction = form.DeclareLinkAction(
       {.Name = S("OpenSurveyDefectJobAction"), .Text = S("Open Job"), .Category = S("SurveyDefectGrid")},
       {.Form = S("TJobDetailsFrm"), .KeyField = S("JobID"), .Right = S("OpenJobDetailsAction"),
@@ -95,7 +123,78 @@ TJobSurveyPage::TJobSurveyPage(TJobDetailsFrm &form) : QObject(&form) {
                                    SurveyDefectGrid}
                                 .Page(S("SurveyDefectTS")),
                             S("Survey Defect"));
+  // The documents of the current answer.
+  SurveyDocumentTS = new QWidget;
+  SurveyDocumentTS->setObjectName(S("SurveyDocumentTS"));
+  SurveyPageControl->addTab(SurveyDocumentTS, S("Document"));
+  // Follows the current answer, in the job's edit.
+  if (m_installed)
+    SurveyDocument = new TDocument(&form, {.Kind = dtJobSurvey,
+                                           .Name = S("SurveyDocument"),
+                                           .IsPrimary = false,
+                                           .Page = SurveyDocumentTS,
+                                           .Master = JobSurveySP,
+                                           .MasterKey = S("JobSurveyID")});
+  OpenSurveyDocumentDetailAction = form.DeclareAction({.Name = S("OpenSurveyDocumentDetailAction"),
+                                                       .Text = S("Open Document"),
+                                                       .Run =
+                                                           [this] {
+                                                             if (SurveyDocument)
+                                                               SurveyDocument->OpenDocumentDetails();
+                                                           },
+                                                       .Category = S("SurveyDocumentGrid"),
+                                                       .Right = S("OpenDocumentDetailsAction")});
   SurveyTS = Column{SurveyGrid, SurveyPageControl}.Page(S("SurveyTS"));
+}
+
+TLineDialogCall TJobSurveyPage::dialogCall(qint64 lineId) const {
+  TLineDialogCall call;
+  call.Connection = m_form.JobConnection;
+  call.CallerState = int(m_form.FormState);
+  call.LineID = lineId;
+  call.JobID = m_form.PrimaryID;
+  if (JobSurveySP->Active() && !JobSurveySP->IsEmpty()) {
+    call.OwnerRowID = JobSurveySP->FieldByName(u"JobSurveyID").AsLargeInt();
+    call.ItemID = JobSurveySP->FieldByName(u"SurveyQuestionID").AsLargeInt();
+  }
+  return call;
+}
+
+void TJobSurveyPage::AddSurveyDefect() {
+  if (!JobSurveySP->Active() || JobSurveySP->IsEmpty())
+    return;
+  if (RunLineDialog(S("TJobSurveyDefectDlg"), &m_form, dialogCall(0)))
+    JobSurveyDefectSP->Requery();
+}
+
+void TJobSurveyPage::ViewSurveyDefect() {
+  if (m_form.PrimaryID <= 0 || !JobSurveyDefectSP->Active() || JobSurveyDefectSP->IsEmpty())
+    return;
+  const qint64 defect = JobSurveyDefectSP->FieldByName(u"JobSurveyDefectID").AsLargeInt();
+  if (RunLineDialog(S("TJobSurveyDefectDlg"), &m_form, dialogCall(defect))) {
+    JobSurveyDefectSP->Requery();
+    JobSurveyDefectSP->Locate(S("JobSurveyDefectID"), defect);
+  }
+}
+
+void TJobSurveyPage::DeleteSurveyDefect() {
+  TDataSet &defects = *JobSurveyDefectSP;
+  if (!defects.Active() || defects.IsEmpty())
+    return;
+  if (!defects.FieldByName(u"JobID").IsNull()) {
+    MessageDlg(S("Delete failed. Can not delete defect attached to job."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK,
+               &m_form);
+    return;
+  }
+  if (MessageDlg(S("Are you sure you want to delete this defect?"), TMsgDlgType::mtConfirmation,
+                 TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, &m_form) != mrYes)
+    return;
+  defects.Delete();
+}
+
+void TJobSurveyPage::CreateSurveyDefectJob() {
+  if (RunLineDialog(S("TCreateSurveyDefectJobDlg"), &m_form, dialogCall(0)) && JobSurveyDefectSP->Active())
+    JobSurveyDefectSP->Requery();
 }
 
 QUrl TJobSurveyPage::SurveyMapUrl() const {

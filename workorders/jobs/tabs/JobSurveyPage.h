@@ -9,12 +9,15 @@ class QTabWidget;
 class QTableView;
 class QWidget;
 class TADOStoredProc;
+class TDocument;
 class TJobDetailsFrm;
+struct TLineDialogCall;
 
-// The survey job's answers ("Survey (n)") and the defects raised from the
-// current answer. Both are the compliance subsystem's, read on the job's
-// connection once its procedures are installed; until then the lists stay
-// empty and the commands disabled.
+// The survey job's answers ("Survey (n)"), the defects raised from the
+// current answer and its documents. The lists are the compliance
+// subsystem's, read on the job's connection once its procedures are
+// installed; its dialogs, opened by name, add, show and make the repair job
+// of the defects. Until then the lists stay empty and the commands disabled.
 class TJobSurveyPage : public QObject {
   Q_OBJECT
 public:
@@ -25,6 +28,13 @@ public:
   // The directions to the current answer's place on the public map; empty
   // without an answer or its position.
   QUrl SurveyMapUrl() const;
+  // The commands of the defects: the defect dialog for a new defect of the
+  // current answer or for the current defect, deleting the current defect
+  // (not one a repair job holds), and the repair job of ticked defects.
+  void AddSurveyDefect();
+  void ViewSurveyDefect();
+  void DeleteSurveyDefect();
+  void CreateSurveyDefectJob();
 
   QWidget *SurveyTS = nullptr;
   TADOStoredProc *JobSurveySP = nullptr;
@@ -40,7 +50,12 @@ public:
   QAction *OpenSurveyMapAction = nullptr;
   QPushButton *CreateSurveyDefectJobBtn = nullptr;
   QPushButton *ViewSurveyDefectBtn = nullptr;
+  QWidget *SurveyDocumentTS = nullptr;
+  TDocument *SurveyDocument = nullptr;
+  QAction *OpenSurveyDocumentDetailAction = nullptr;
 
 private:
+  TLineDialogCall dialogCall(qint64 lineId) const;
+  TJobDetailsFrm &m_form;
   bool m_installed = false;
 };
