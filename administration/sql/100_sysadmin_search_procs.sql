@@ -125,7 +125,7 @@ COMMENT ON FUNCTION "SysAdmin_SearchForm_ByFormID"(integer) IS
 
 CREATE OR REPLACE FUNCTION "SysAdmin_SearchField_ByFormID"(
   "FormID" integer)
-RETURNS TABLE ("SearchID" integer, "DisplayName" varchar, "FieldOrderID" integer,
+RETURNS TABLE ("SearchID" bigint, "DisplayName" varchar, "FieldOrderID" integer,
                "ProcName" varchar, "FieldType" varchar, "LookupProcName" varchar, "LookupField" varchar,
                "LookupSelected" varchar, "InActive" boolean)
 LANGUAGE plpgsql STABLE SECURITY DEFINER
@@ -272,7 +272,7 @@ AS $$
 DECLARE
   rows jsonb;
   f jsonb;
-  search_id integer;
+  search_id bigint;
 BEGIN
   PERFORM public."SysAdmin_RequireAdministrator"();
   IF NOT EXISTS (SELECT 1 FROM public."sa_SearchForm" x WHERE x."FormID" = "SysAdmin_SearchField_Save"."FormID") THEN
@@ -291,7 +291,7 @@ BEGIN
   WHERE x."FormID" = "SysAdmin_SearchField_Save"."FormID";
   FOR f IN SELECT e FROM jsonb_array_elements(rows) e LOOP
     PERFORM public."SysAdmin_SearchField_Check"("SysAdmin_SearchField_Save"."FormID", f);
-    search_id := (f->>'SearchID')::integer;
+    search_id := (f->>'SearchID')::bigint;
     IF EXISTS (SELECT 1 FROM public."sa_SearchField" s
                WHERE s."SearchID" = search_id AND s."FormID" <> "SysAdmin_SearchField_Save"."FormID") THEN
       RAISE EXCEPTION 'The search filter % belongs to another form.', search_id USING ERRCODE = '42501';
@@ -362,7 +362,7 @@ COMMENT ON FUNCTION "SysAdmin_SearchField_Checksum"(text, jsonb) IS
   'The checksum of an exported search filter.';
 
 CREATE OR REPLACE FUNCTION "SysAdmin_SearchField_Export_BySearchID"(
-  "SearchID" integer)
+  "SearchID" bigint)
 RETURNS TABLE ("ImportScript" text)
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
@@ -383,7 +383,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "SysAdmin_SearchField_Export_BySearchID"(integer) IS
+COMMENT ON FUNCTION "SysAdmin_SearchField_Export_BySearchID"(bigint) IS
   'A search filter as a JSON document that the import reads back.';
 
 -- Reads an export back: the filter of the same column of the same form is
@@ -399,7 +399,7 @@ DECLARE
   doc jsonb;
   filter jsonb;
   form_id integer;
-  existing integer;
+  existing bigint;
 BEGIN
   PERFORM public."SysAdmin_RequireAdministrator"();
   IF "SysAdmin_SearchField_Import"."Script" IS NULL OR length("SysAdmin_SearchField_Import"."Script") > 65536 THEN

@@ -26,7 +26,7 @@ COMMENT ON FUNCTION "SysAdmin_ListToolbarActionSearch"(integer) IS 'The searches
 
 -- The search fields of a form (every form's for none), with their types.
 CREATE OR REPLACE FUNCTION "SysAdmin_ListSearchField"("FormID" integer DEFAULT NULL)
-RETURNS TABLE ("SearchID" integer, "DisplayName" varchar(100), "ProcName" varchar(128), "FieldType" varchar(20))
+RETURNS TABLE ("SearchID" bigint, "DisplayName" varchar(100), "ProcName" varchar(128), "FieldType" varchar(20))
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$

@@ -12,7 +12,7 @@ CREATE EXTENSION IF NOT EXISTS pg_trgm;
 -- names its column holding that row's key: a starts-with search lists the
 -- rows of one such row together, by the form's order, after the text.
 CREATE TABLE "sa_SearchField" (
-  "SearchID" integer PRIMARY KEY,
+  "SearchID" bigint PRIMARY KEY,
   "FormID" integer NOT NULL REFERENCES "sa_SearchForm" ON DELETE CASCADE,
   "DisplayName" varchar(100) NOT NULL,
   "ProcName" varchar(128) NOT NULL,

@@ -27,7 +27,7 @@ COMMENT ON FUNCTION "sa_SearchForm_Detail_ByFormCaption"(varchar) IS
 
 CREATE OR REPLACE FUNCTION "sa_Search_GetSearchFields_ByFormCaption"(
   "FormCaption" varchar(255))
-RETURNS TABLE ("SearchID" integer, "FormID" integer, "DisplayName" varchar, "ProcName" varchar,
+RETURNS TABLE ("SearchID" bigint, "FormID" integer, "DisplayName" varchar, "ProcName" varchar,
                "FieldType" varchar, "LookupProcName" varchar, "LookupField" varchar,
                "LookupSelected" varchar)
 LANGUAGE sql STABLE

@@ -105,7 +105,7 @@ COMMENT ON FUNCTION "Job_Search"(integer, integer, integer, integer, bigint, boo
 -- The column a search definition filters on, for a form that picks its
 -- search field by the definition's key (the job form's status search).
 CREATE OR REPLACE FUNCTION "sa_Search_GetSearchProc_BySearchID"(
-  "SearchID" integer,
+  "SearchID" bigint,
   "ProcName" INOUT varchar DEFAULT NULL)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -117,7 +117,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "sa_Search_GetSearchProc_BySearchID"(integer, varchar) IS
+COMMENT ON FUNCTION "sa_Search_GetSearchProc_BySearchID"(bigint, varchar) IS
   'The column a search field filters on, by the field''s key.';
 
 -- ===========================================================================
