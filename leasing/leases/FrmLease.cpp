@@ -1,5 +1,9 @@
 #include "FrmLease.h"
 
+#include "DlgCPISetting.h"
+#include "DlgLeaseRule.h"
+#include "LeaseOptionPages.h"
+#include "LeaseReviewPage.h"
 #include "LeaseTerms.h"
 
 #include "ChildList.h"
@@ -84,6 +88,8 @@ TLeaseFrm::TLeaseFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
   buildHeader();
   buildDetailPage();
   buildChargePage();
+  ReviewPage = new TLeaseReviewPage(this);
+  OptionPages = new TLeaseOptionPages(this);
   declareRules();
   declareSaveSteps();
   StateRules->Follow([this](int state) {
@@ -577,4 +583,6 @@ void TLeaseFrm::AssignLeaseActionExecute() {
 
 void RegisterLeaseForms() {
   RegisterFormClass(kLeaseFormName, [] { return new TLeaseFrm; });
+  RegisterFormClass(S("TCPISettingDlg"), [] { return new TCPISettingDlg; });
+  RegisterFormClass(S("TLeaseRuleDlg"), [] { return new TLeaseRuleDlg; });
 }

@@ -11,6 +11,8 @@ class QPlainTextEdit;
 class TADOStoredProc;
 class TChildList;
 class TGridPage;
+class TLeaseOptionPages;
+class TLeaseReviewPage;
 class TStateRightsTable;
 
 // "Leasing Details": a commercial lease, one tenant company's debtor
@@ -58,6 +60,10 @@ public:
   QPlainTextEdit *PermittedUseMemo = nullptr;
   QPlainTextEdit *CarParkCommentMemo = nullptr;
   QAction *AssignLeaseAction = nullptr;
+  // The "Review" tab: reviews, their charges and summary.
+  TLeaseReviewPage *ReviewPage = nullptr;
+  // The "Security", "Options", "Task" and "Sub Lease" tabs.
+  TLeaseOptionPages *OptionPages = nullptr;
 
   // The lease shown before the last Assign, which Cancel returns to; 0
   // when none.
