@@ -143,7 +143,7 @@ void TCPISettingDlg::load() {
                        MoneyOf(types->FieldByName(u"ConversionFactor").Value())});
   const auto settings = rows("sa_CPISetting_GetAllSetting");
   for (settings->First(); !settings->Eof(); settings->Next()) {
-    const int id = settings->FieldByName(u"CPISettingID").AsInteger();
+    const qint64 id = settings->FieldByName(u"CPISettingID").AsLargeInt();
     m_settings.push_back({id, settings->FieldByName(u"ChangeDate").AsDate()});
     const auto index = rows("sa_CPISettingIndex_ByCPISetting", {{S("CPISettingID"), id}});
     for (index->First(); !index->Eof(); index->Next())
@@ -269,7 +269,8 @@ void TCPISettingDlg::factorEdited(QTableWidgetItem *item) {
 }
 
 void TCPISettingDlg::AddSetting() {
-  const int id = int(MainDM->GetNextID(S("sa_CPISetting")));
+  // Keyed for the dialog until OK has the server take its key.
+  const qint64 id = --m_lastNewID;
   m_settings.push_back({id, QDate::currentDate(), true, true});
   for (const TCPIType &type : m_types)
     m_index.push_back({id, type.ReviewTypeID, TMoney(), TMoney(), false});
@@ -308,14 +309,14 @@ void TCPISettingDlg::save() {
   TADOConnection &db = *CPIConnection;
   db.BeginTrans();
   try {
-    for (const int id : m_deleted)
+    for (const qint64 id : m_deleted)
       Call(db, S("sa_CPISetting_Delete"), {{S("CPISettingID"), id}});
+    QHash<qint64, qint64> keys;
     for (const TSetting &setting : m_settings) {
       if (setting.New) {
-        db.Exec(S("INSERT INTO \"sa_CPISetting\" (\"CPISettingID\", \"ChangeDate\") VALUES ($1, $2)"),
-                {SqlParam::Text(QByteArray::number(setting.ID)),
-                 SqlParam::Text(setting.ChangeDate.toString(Qt::ISODate).toUtf8())});
-        Call(db, S("sa_CPIPopulateIndex_ByCPISetting"), {{S("CPISettingID"), setting.ID}});
+        keys.insert(setting.ID, Call(db, S("sa_CPISetting_Add"),
+                                     {{S("ChangeDate"), setting.ChangeDate}, {S("CPISettingID"), QVariant()}})
+                                    .Out<qint64>(S("CPISettingID")));
       } else if (setting.Changed)
         Call(db, S("sa_CPISetting_Update"), {{S("CPISettingID"), setting.ID}, {S("ChangeDate"), setting.ChangeDate}});
     }
@@ -326,7 +327,7 @@ void TCPISettingDlg::save() {
     for (const TIndexRow &index : m_index)
       if (index.Changed && index.Display)
         Call(db, S("sa_CPISettingIndex_Update"),
-             {{S("CPISettingID"), index.SettingID},
+             {{S("CPISettingID"), keys.value(index.SettingID, index.SettingID)},
               {S("ReviewTypeID"), index.ReviewTypeID},
               {S("CPIDisplay"), QVariant::fromValue(*index.Display)},
               {S("CPIIndex"), index.Index ? QVariant::fromValue(*index.Index) : QVariant()}});

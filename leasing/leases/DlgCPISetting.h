@@ -25,13 +25,13 @@ public:
   explicit TCPISettingDlg(QWidget *parent = nullptr);
 
   struct TSetting {
-    int ID = 0;
+    qint64 ID = 0;
     QDate ChangeDate;
     bool New = false;
     bool Changed = false;
   };
   struct TIndexRow {
-    int SettingID = 0;
+    qint64 SettingID = 0;
     int ReviewTypeID = 0;
     std::optional<TMoney> Display;
     std::optional<TMoney> Index;
@@ -85,11 +85,13 @@ private:
   void save();
 
   std::vector<TSetting> m_settings;
-  std::vector<int> m_deleted;
+  std::vector<qint64> m_deleted;
   std::vector<TIndexRow> m_index;
   std::vector<TCPIType> m_types;
   // Review type names for the index rows, CPI or not.
   QHash<int, QString> m_typeNames;
-  int m_shownSetting = 0;
+  qint64 m_shownSetting = 0;
+  // New settings are keyed -1, -2, ... until OK.
+  qint64 m_lastNewID = 0;
   bool m_filling = false;
 };

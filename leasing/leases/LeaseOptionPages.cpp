@@ -54,18 +54,19 @@ TLeaseOptionPages::TLeaseOptionPages(TLeaseFrm *form) : QObject(form), m_form(fo
 // --- securities ------------------------------------------------------------------------
 
 void TLeaseOptionPages::buildSecurities() {
-  Securities = new TChildList(m_form->Session, LeaseSecuritySP,
-                              {.TableName = S("LeaseSecurity"),
-                               .KeyField = S("LeaseSecurityID"),
-                               .ParentField = S("LeaseID"),
-                               .Noun = S("Security"),
-                               .NewActionName = S("AddSecurityAction"),
-                               .DeleteActionName = S("DeleteSecurityAction"),
-                               .NewText = S("Add Lease Security"),
-                               .DeleteText = S("Delete Lease Security"),
-                               .DeleteQuestion = S("Are you sure you would like to delete the selected lease security?"),
-                               .DeleteRefusal = S("Failed to delete the selected lease security."),
-                               .Validated = false});
+  Securities =
+      new TChildList(m_form->Session, LeaseSecuritySP,
+                     {.TableName = S("LeaseSecurity"),
+                      .KeyField = S("LeaseSecurityID"),
+                      .ParentField = S("LeaseID"),
+                      .Noun = S("Security"),
+                      .NewActionName = S("AddSecurityAction"),
+                      .DeleteActionName = S("DeleteSecurityAction"),
+                      .NewText = S("Add Lease Security"),
+                      .DeleteText = S("Delete Lease Security"),
+                      .DeleteQuestion = S("Are you sure you would like to delete the selected lease security?"),
+                      .DeleteRefusal = S("Failed to delete the selected lease security."),
+                      .Validated = false});
   TPageParts parts = m_form->Parts();
   SecurityGrid = parts.Grid({.Name = S("SecurityGrid"),
                              .DataSet = LeaseSecuritySP,
@@ -80,24 +81,31 @@ void TLeaseOptionPages::buildSecurities() {
   SecurityTotalLbl = parts.Label(S("SecurityTotalLbl"));
   TFormFields f(*m_form->BindingsFor(LeaseSecuritySP), m_form);
   QWidget *detail =
-      FormBuilder::Form{f.Lookup(S("SecurityTypeID"), S("Security Type"), LU_SecurityTypeSP, S("SecurityTypeID"),
-                                 {S("SecurityTypeDesc")}, S("SecurityTypeLuCmb")),
-                        br, f.Date(S("ExpiryDate"), S("Expiry Date"), S("SecurityExpiryDatePicker")),
-                        f.Date(S("RefundDate"), S("Refund Date"), S("RefundDatePicker")), br,
-                        f.Money(S("Amount"), S("Amount"), S("SecurityAmountEdit")),
-                        f.Text(S("Account"), S("Holding Details"), S("HoldingDetailsEdit")), br,
-                        f.Date(S("PaidDate"), S("Paid Date"), S("PaidDatePicker")),
-                        f.Lookup(S("SecurityStatusID"), S("Status"), LU_SecurityStatusSP, S("SecurityStatusID"),
-                                 {S("SecurityStatusDesc")}, S("SecurityStatusLuCmb")),
-                        br,
-                        f.Lookup(S("PaidBy"), S("Paid By"), ListCompanySP, S("CompanyID"), {S("CompanyName")},
-                                 S("PaidByLuCmb")),
-                        br, f.Memo(S("Comment"), S("Comment"), S("SecurityCommentMemo"))}
+      FormBuilder::Form{
+          f.Lookup(S("SecurityTypeID"), S("Security Type"), LU_SecurityTypeSP, S("SecurityTypeID"),
+                   {S("SecurityTypeDesc")}, S("SecurityTypeLuCmb")),
+          br,
+          f.Date(S("ExpiryDate"), S("Expiry Date"), S("SecurityExpiryDatePicker")),
+          br,
+          f.Date(S("RefundDate"), S("Refund Date"), S("RefundDatePicker")),
+          br,
+          f.Money(S("Amount"), S("Amount"), S("SecurityAmountEdit")),
+          br,
+          f.Text(S("Account"), S("Holding Details"), S("HoldingDetailsEdit")),
+          br,
+          f.Date(S("PaidDate"), S("Paid Date"), S("PaidDatePicker")),
+          br,
+          f.Lookup(S("SecurityStatusID"), S("Status"), LU_SecurityStatusSP, S("SecurityStatusID"),
+                   {S("SecurityStatusDesc")}, S("SecurityStatusLuCmb")),
+          br,
+          f.Lookup(S("PaidBy"), S("Paid By"), ListCompanySP, S("CompanyID"), {S("CompanyName")}, S("PaidByLuCmb")),
+          br,
+          f.Memo(S("Comment"), S("Comment"), S("SecurityCommentMemo"))}
           .Page(S("SecurityDetailPnl"));
   m_form->StateRules->Enable(detail, InEditing);
-  SecurityTS = Column{parts.ListButtons(*Securities), Row{Column{SecurityGrid, Row{S("Total"), SecurityTotalLbl, st}},
-                                                          detail}}
-                   .Page(S("SecurityTS"));
+  SecurityTS =
+      Column{parts.ListButtons(*Securities), Column{SecurityGrid, Row{S("Total"), SecurityTotalLbl, st}, detail}}.Page(
+          S("SecurityTS"));
   m_form->AddDetailsPage(SecurityTS, S("Security"), LeaseSecuritySP);
   connect(LeaseSecuritySP, &TDataSet::dataSetReset, this, [this] { showSecurityTotal(); });
   connect(LeaseSecuritySP, &TDataSet::rowInserted, this, [this] { showSecurityTotal(); });
@@ -124,30 +132,29 @@ void TLeaseOptionPages::showSecurityTotal() {
 // --- options ---------------------------------------------------------------------------
 
 void TLeaseOptionPages::buildOptions() {
-  Options = new TChildList(
-      m_form->Session, LeaseOptionSP,
-      {.TableName = S("LeaseOption"),
-       .KeyField = S("LeaseOptionID"),
-       .ParentField = S("LeaseID"),
-       .Noun = S("Option"),
-       .NewActionName = S("AddOptionAction"),
-       .DeleteActionName = S("DeleteOptionAction"),
-       .NewText = S("Add Lease Option"),
-       .DeleteText = S("Delete Lease Option"),
-       .DeleteQuestion = S("Are you sure you would like to delete the selected lease option?"),
-       .DeleteRefusal = S("Failed to delete the selected lease option."),
-       .InitRow =
-           [this](TDataSet &row) {
-             // After the highest number kept, so a deleted option's number
-             // is never given twice.
-             row.FieldByName(u"OptionNumber").SetValue(HighestOf(row, u"OptionNumber") + 1);
-             row.FieldByName(u"Exercised").SetValue(false);
-             row.FieldByName(u"IgnoreFee").SetValue(false);
-             const TField &controller = m_form->LeaseDetailSP->FieldByName(u"ControlledBy");
-             if (!controller.IsNull())
-               row.FieldByName(u"ControlledBy").SetValue(controller.Value());
-           },
-       .AddRows = [this] { AddOption(); }});
+  Options = new TChildList(m_form->Session, LeaseOptionSP,
+                           {.TableName = S("LeaseOption"),
+                            .KeyField = S("LeaseOptionID"),
+                            .ParentField = S("LeaseID"),
+                            .Noun = S("Option"),
+                            .NewActionName = S("AddOptionAction"),
+                            .DeleteActionName = S("DeleteOptionAction"),
+                            .NewText = S("Add Lease Option"),
+                            .DeleteText = S("Delete Lease Option"),
+                            .DeleteQuestion = S("Are you sure you would like to delete the selected lease option?"),
+                            .DeleteRefusal = S("Failed to delete the selected lease option."),
+                            .InitRow =
+                                [this](TDataSet &row) {
+                                  // After the highest number kept, so a deleted option's number
+                                  // is never given twice.
+                                  row.FieldByName(u"OptionNumber").SetValue(HighestOf(row, u"OptionNumber") + 1);
+                                  row.FieldByName(u"Exercised").SetValue(false);
+                                  row.FieldByName(u"IgnoreFee").SetValue(false);
+                                  const TField &controller = m_form->LeaseDetailSP->FieldByName(u"ControlledBy");
+                                  if (!controller.IsNull())
+                                    row.FieldByName(u"ControlledBy").SetValue(controller.Value());
+                                },
+                            .AddRows = [this] { AddOption(); }});
   PopulateReviewAction = m_form->DeclareAction({.Name = S("PopulateReviewAction"),
                                                 .Text = S("Create Review"),
                                                 .Run = [this] { PopulateReviewActionExecute(); },
@@ -166,25 +173,40 @@ void TLeaseOptionPages::buildOptions() {
     return LeaseTermsText(row.FieldByName(u"OptionDate").AsDate(), row.FieldByName(u"ExpiryDate").AsDate());
   });
   QWidget *detail =
-      FormBuilder::Form{f.Date(S("OptionDate"), S("Commencement Date"), S("OptionDatePicker")), S("Terms"), terms, br,
-                        f.Lookup(S("ControlledBy"), S("Controlled By"), m_form->ListControllerSP,
-                                 S("CompanyContactID"), {S("FullName")}, S("OptionControlledByLuCmb")),
-                        f.Date(S("RequiredDate"), S("Required Date"), S("OptionRequiredDatePicker")), br,
+      FormBuilder::Form{f.Date(S("OptionDate"), S("Commencement Date"), S("OptionDatePicker")),
+                        br,
+                        S("Terms"),
+                        terms,
+                        br,
+                        f.Lookup(S("ControlledBy"), S("Controlled By"), m_form->ListControllerSP, S("CompanyContactID"),
+                                 {S("FullName")}, S("OptionControlledByLuCmb")),
+                        br,
+                        f.Date(S("RequiredDate"), S("Required Date"), S("OptionRequiredDatePicker")),
+                        br,
                         f.Date(S("EarliestExerciseDate"), S("Earliest Exercise Date"), S("EarliestExerciseDatePicker")),
-                        f.Number(S("OptionNumber"), S("Option Number"), S("OptionNumberEdit")), br,
+                        br,
+                        f.Number(S("OptionNumber"), S("Option Number"), S("OptionNumberEdit")),
+                        br,
                         f.Date(S("LatestExerciseDate"), S("Latest Exercise Date"), S("LatestExerciseDatePicker")),
-                        f.Date(S("ExpiryDate"), S("Expiry Date"), S("OptionExpiryDatePicker")), br,
+                        br,
+                        f.Date(S("ExpiryDate"), S("Expiry Date"), S("OptionExpiryDatePicker")),
+                        br,
                         f.Date(S("NoticeSentDate"), S("Notice Sent Date"), S("OptionNoticeSentDatePicker")),
+                        br,
                         f.Check(S("Exercised"), S("Exercised"), S("ExercisedCB")),
-                        f.Check(S("IgnoreFee"), S("Ignore Fee"), S("OptionIgnoreFeeCB")), br,
-                        f.Memo(S("Description"), S("Description"), S("OptionDescriptionMemo")), br,
+                        br,
+                        f.Check(S("IgnoreFee"), S("Ignore Fee"), S("OptionIgnoreFeeCB")),
+                        br,
+                        f.Memo(S("Description"), S("Description"), S("OptionDescriptionMemo")),
+                        br,
                         parts.Button(PopulateReviewAction, S("CreateReviewBtn"))}
           .Page(S("OptionDetailPnl"));
   m_form->StateRules->Enable(detail, InEditing);
-  OptionTS = Column{parts.ListButtons(*Options), Row{OptionGrid, detail}}.Page(S("OptionTS"));
+  OptionTS = Column{parts.ListButtons(*Options), OptionGrid, detail}.Page(S("OptionTS"));
   m_form->AddDetailsPage(OptionTS, S("Options"), LeaseOptionSP);
 
-  m_form->DeclareFieldChange(LeaseOptionSP, {S("Exercised")}, [this] { optionExercised(); }, InEditing);
+  m_form->DeclareFieldChange(
+      LeaseOptionSP, {S("Exercised")}, [this] { optionExercised(); }, InEditing);
   m_form->DeclareFieldChange(
       LeaseOptionSP, {S("ExpiryDate")},
       [this] {
@@ -243,18 +265,19 @@ void TLeaseOptionPages::PopulateReviewActionExecute() {
 // --- tasks -----------------------------------------------------------------------------
 
 void TLeaseOptionPages::buildTasks() {
-  Tasks = new TChildList(m_form->Session, LeaseTaskSP,
-                         {.TableName = S("LeaseTask"),
-                          .KeyField = S("LeaseTaskID"),
-                          .ParentField = S("LeaseID"),
-                          .Noun = S("Task"),
-                          .NewActionName = S("AddTaskAction"),
-                          .DeleteActionName = S("DeleteTaskAction"),
-                          .NewText = S("Add Lease Task"),
-                          .DeleteText = S("Delete Lease Task"),
-                          .DeleteQuestion = S("Are you sure you would like to delete the selected lease task?"),
-                          .DeleteRefusal = S("Failed to delete the selected lease task."),
-                          .InitRow = [](TDataSet &row) { row.FieldByName(u"TaskDate").SetValue(QDate::currentDate()); }});
+  Tasks =
+      new TChildList(m_form->Session, LeaseTaskSP,
+                     {.TableName = S("LeaseTask"),
+                      .KeyField = S("LeaseTaskID"),
+                      .ParentField = S("LeaseID"),
+                      .Noun = S("Task"),
+                      .NewActionName = S("AddTaskAction"),
+                      .DeleteActionName = S("DeleteTaskAction"),
+                      .NewText = S("Add Lease Task"),
+                      .DeleteText = S("Delete Lease Task"),
+                      .DeleteQuestion = S("Are you sure you would like to delete the selected lease task?"),
+                      .DeleteRefusal = S("Failed to delete the selected lease task."),
+                      .InitRow = [](TDataSet &row) { row.FieldByName(u"TaskDate").SetValue(QDate::currentDate()); }});
   TPageParts parts = m_form->Parts();
   TaskGrid = parts.Grid({.Name = S("TaskGrid"),
                          .DataSet = LeaseTaskSP,
@@ -271,19 +294,24 @@ void TLeaseOptionPages::buildTasks() {
   TFormFields f(*m_form->BindingsFor(LeaseTaskSP), m_form);
   QWidget *detail =
       FormBuilder::Form{f.Date(S("TaskDate"), S("Task Date"), S("TaskDatePicker")),
+                        br,
                         f.Lookup(S("PriorityID"), S("Priority"), LU_JobPrioritySP, S("JobPriorityID"),
                                  {S("JobPriorityDesc")}, S("TaskPriorityLuCmb")),
                         br,
-                        f.Lookup(S("ControlledBy"), S("Controlled By"), m_form->ListControllerSP,
-                                 S("CompanyContactID"), {S("FullName")}, S("TaskControlledByLuCmb")),
-                        f.Date(S("RequiredDate"), S("Required Date"), S("TaskRequiredDatePicker")), br,
+                        f.Lookup(S("ControlledBy"), S("Controlled By"), m_form->ListControllerSP, S("CompanyContactID"),
+                                 {S("FullName")}, S("TaskControlledByLuCmb")),
+                        br,
+                        f.Date(S("RequiredDate"), S("Required Date"), S("TaskRequiredDatePicker")),
+                        br,
                         f.Lookup(S("JobStatusID"), S("Job Status"), LU_JobStatusSP, S("JobStatusID"),
                                  {S("JobStatusDescription")}, S("TaskJobStatusLuCmb")),
-                        f.Date(S("CompletedDate"), S("Completed Date"), S("TaskCompletedDatePicker")).Disabled(), br,
+                        br,
+                        f.Date(S("CompletedDate"), S("Completed Date"), S("TaskCompletedDatePicker")).Disabled(),
+                        br,
                         f.Memo(S("Description"), S("Description"), S("TaskDescriptionMemo"))}
           .Page(S("TaskDetailPnl"));
   m_form->StateRules->Enable(detail, InEditing);
-  TaskTS = Column{parts.ListButtons(*Tasks), Row{TaskGrid, detail}}.Page(S("TaskTS"));
+  TaskTS = Column{parts.ListButtons(*Tasks), TaskGrid, detail}.Page(S("TaskTS"));
   m_form->AddDetailsPage(TaskTS, S("Task"), LeaseTaskSP);
 }
 
@@ -299,24 +327,23 @@ void TLeaseOptionPages::buildSubLeases() {
                               .DeleteActionName = S("DeleteSubLeaseAction"),
                               .DeleteQuestion = S("Are you sure you would like to delete the selected sub lease?"),
                               .DeleteRefusal = S("Failed to delete the selected sub lease.")});
-  SubLeaseComments = new TChildList(
-      m_form->Session, SubLeaseCommentSP,
-      {.TableName = S("SubLeaseComment"),
-       .KeyField = S("SubLeaseCommentID"),
-       .ParentField = S("SubLeaseID"),
-       .Noun = S("SubLeaseComment"),
-       .NewActionName = S("AddSubLeaseCommentAction"),
-       .DeleteActionName = S("DeleteSubLeaseCommentAction"),
-       .DeleteQuestion = S("Are you sure you want to delete this comment?"),
-       .Master = SubLeaseSP,
-       .MasterKey = S("SubLeaseID"),
-       .MasterMissing = S("Please insert a sub lease then try again."),
-       .Validated = false,
-       .InitRow = [](TDataSet &row) {
-         if (MainDM)
-           row.FieldByName(u"CompanyContactID").SetValue(MainDM->GetCompanyContactID());
-         row.FieldByName(u"CommentDate").SetValue(QDateTime::currentDateTime());
-       }});
+  SubLeaseComments = new TChildList(m_form->Session, SubLeaseCommentSP,
+                                    {.TableName = S("SubLeaseComment"),
+                                     .KeyField = S("SubLeaseCommentID"),
+                                     .ParentField = S("SubLeaseID"),
+                                     .Noun = S("SubLeaseComment"),
+                                     .NewActionName = S("AddSubLeaseCommentAction"),
+                                     .DeleteActionName = S("DeleteSubLeaseCommentAction"),
+                                     .DeleteQuestion = S("Are you sure you want to delete this comment?"),
+                                     .Master = SubLeaseSP,
+                                     .MasterKey = S("SubLeaseID"),
+                                     .MasterMissing = S("Please insert a sub lease then try again."),
+                                     .Validated = false,
+                                     .InitRow = [](TDataSet &row) {
+                                       if (MainDM)
+                                         row.FieldByName(u"CompanyContactID").SetValue(MainDM->GetCompanyContactID());
+                                       row.FieldByName(u"CommentDate").SetValue(QDateTime::currentDateTime());
+                                     }});
   TPageParts parts = m_form->Parts();
   SubLeaseGrid = parts.Grid({.Name = S("SubLeaseGrid"),
                              .DataSet = SubLeaseSP,
@@ -336,18 +363,25 @@ void TLeaseOptionPages::buildSubLeases() {
                                           .LookupText = S("LeaseTypeDesc")}}});
   TFormFields f(*m_form->BindingsFor(SubLeaseSP), m_form);
   QWidget *detail =
-      FormBuilder::Form{f.Lookup(S("CompanyID"), S("Company"), m_form->ListClientSP, S("CompanyID"),
-                                 {S("CompanyName")}, S("SubLeaseCompanyLuCmb")),
+      FormBuilder::Form{f.Lookup(S("CompanyID"), S("Company"), m_form->ListClientSP, S("CompanyID"), {S("CompanyName")},
+                                 S("SubLeaseCompanyLuCmb")),
                         br,
-                        f.Lookup(S("CompanyTenantID"), S("Company Tenant"), ListCompanyTenantSP,
-                                 S("CompanyTenantID"), {S("CompanyTenant")}, S("SubLeaseCompanyTenantLuCmb")),
-                        br, f.Date(S("StartDate"), S("Start Date"), S("SubLeaseStartDatePicker")),
-                        f.Date(S("ExpiryDate"), S("Expiry Date"), S("SubLeaseExpiryDatePicker")), br,
+                        f.Lookup(S("CompanyTenantID"), S("Company Tenant"), ListCompanyTenantSP, S("CompanyTenantID"),
+                                 {S("CompanyTenant")}, S("SubLeaseCompanyTenantLuCmb")),
+                        br,
+                        f.Date(S("StartDate"), S("Start Date"), S("SubLeaseStartDatePicker")),
+                        br,
+                        f.Date(S("ExpiryDate"), S("Expiry Date"), S("SubLeaseExpiryDatePicker")),
+                        br,
                         f.Money(S("RentalAmount"), S("Rental Amount (PA)"), S("RentalAmountEdit")),
+                        br,
                         f.Lookup(S("LeaseTypeID"), S("Lease Type"), m_form->LU_LeaseTypeSP, S("LeaseTypeID"),
                                  {S("LeaseTypeDesc")}, S("SubLeaseTypeLuCmb")),
-                        br, f.Number(S("PercentageGross"), S("Percentage Gross"), S("PercentageGrossEdit")),
-                        f.Number(S("PercentageNet"), S("Percentage Net"), S("PercentageNetEdit")), br,
+                        br,
+                        f.Number(S("PercentageGross"), S("Percentage Gross"), S("PercentageGrossEdit")),
+                        br,
+                        f.Number(S("PercentageNet"), S("Percentage Net"), S("PercentageNetEdit")),
+                        br,
                         f.Memo(S("Description"), S("Description"), S("SubLeaseDescriptionMemo"))}
           .Page(S("SubLeaseDetailPnl"));
   m_form->StateRules->Enable(detail, InEditing);
@@ -355,16 +389,16 @@ void TLeaseOptionPages::buildSubLeases() {
   m_form->DeclareFieldChange(
       SubLeaseSP, {S("CompanyID")}, [this] { SubLeaseSP->FieldByName(u"CompanyTenantID").Clear(); }, InEditing);
 
-  SubLeaseCommentGrid = parts.Grid({.Name = S("SubLeaseCommentGrid"),
-                                    .DataSet = SubLeaseCommentSP,
-                                    .Columns = {{S("CommentDate"), 130, S("Date")},
-                                                {S("CompanyContactID"), 120, S("Entered By")}}});
+  SubLeaseCommentGrid =
+      parts.Grid({.Name = S("SubLeaseCommentGrid"),
+                  .DataSet = SubLeaseCommentSP,
+                  .Columns = {{S("CommentDate"), 130, S("Date")}, {S("CompanyContactID"), 120, S("Entered By")}}});
   TFormFields c(*m_form->BindingsFor(SubLeaseCommentSP), m_form);
   QWidget *comments = Column{parts.ListButtons(*SubLeaseComments), SubLeaseCommentGrid,
                              c.Memo(S("Comment"), QString(), S("SubLeaseCommentMemo"))}
                           .Page(S("SubLeaseCommentTS"));
   m_form->StateRules->Enable(comments, InEditing);
-  SubLeaseTS = Column{parts.ListButtons(*SubLeases), Row{SubLeaseGrid, detail}, S("Sub Lease Comments"), comments}
-                   .Page(S("SubLeaseTS"));
+  SubLeaseTS = Column{parts.ListButtons(*SubLeases), SubLeaseGrid, detail, S("Sub Lease Comments"), comments}.Page(
+      S("SubLeaseTS"));
   m_form->AddDetailsPage(SubLeaseTS, S("Sub Lease"), SubLeaseSP);
 }

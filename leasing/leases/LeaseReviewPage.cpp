@@ -15,8 +15,8 @@
 #include "Utf8.h"
 
 #include <QAction>
-#include <QScopeGuard>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -87,8 +87,7 @@ std::vector<TReviewSummaryColumn> ReviewSummaryColumns(const QStringList &fieldN
   std::vector<TReviewSummaryColumn> columns{{S("ReviewDate"), 15, S("Review Date"), {}},
                                             {S("ReviewStatusDesc"), 15, S("Status"), {}}};
   for (const QString &name : fieldNames) {
-    if (name == u"LeaseReviewID" || name == u"ReviewDate" || name == u"ReviewStatusID" ||
-        name == u"ReviewStatusDesc")
+    if (name == u"LeaseReviewID" || name == u"ReviewDate" || name == u"ReviewStatusID" || name == u"ReviewStatusDesc")
       continue;
     const TFieldPart part = SummaryFieldPart(name);
     if (part.At < 0)
@@ -115,30 +114,29 @@ TLeaseReviewPage::TLeaseReviewPage(TLeaseFrm *form) : QObject(form), m_form(form
   LeaseReviewSP = form->DeclareRecordDataSet("LeaseReviewSP", "Lease_Review_ByLeaseID");
   LeaseReviewChargeSP = form->DeclareDetailDataSet("LeaseReviewChargeSP", "Lease_ReviewCharge_ByLeaseReviewID",
                                                    LeaseReviewSP, "LeaseReviewID");
-  Reviews = new TChildList(
-      form->Session, LeaseReviewSP,
-      {.TableName = S("LeaseReview"),
-       .KeyField = S("LeaseReviewID"),
-       .ParentField = S("LeaseID"),
-       .Noun = S("Review"),
-       .NewActionName = S("AddReviewAction"),
-       .DeleteActionName = S("DeleteReviewAction"),
-       .NewText = S("Add Lease Review"),
-       .DeleteText = S("Delete Lease Review"),
-       .DeleteQuestion = S("Are you sure you would like to delete the selected lease review?"),
-       .DeleteRefusal = S("Failed to delete the selected lease review."),
-       .InitRow =
-           [this](TDataSet &row) {
-             row.FieldByName(u"ReviewDate").SetValue(QDate::currentDate());
-             row.FieldByName(u"ReviewStatusID").SetValue(kNewReviewStatus);
-             const TField &controller = m_form->LeaseDetailSP->FieldByName(u"ControlledBy");
-             if (!controller.IsNull())
-               row.FieldByName(u"ControlledBy").SetValue(controller.Value());
-             row.FieldByName(u"IgnoreFee").SetValue(false);
-             row.FieldByName(u"ChargeFee").SetValue(false);
-           },
-       .AddRows = [this] { AddReviewActionExecute(); },
-       .DeleteWith = [this](TDataSet &row) { deleteReview(row); }});
+  Reviews = new TChildList(form->Session, LeaseReviewSP,
+                           {.TableName = S("LeaseReview"),
+                            .KeyField = S("LeaseReviewID"),
+                            .ParentField = S("LeaseID"),
+                            .Noun = S("Review"),
+                            .NewActionName = S("AddReviewAction"),
+                            .DeleteActionName = S("DeleteReviewAction"),
+                            .NewText = S("Add Lease Review"),
+                            .DeleteText = S("Delete Lease Review"),
+                            .DeleteQuestion = S("Are you sure you would like to delete the selected lease review?"),
+                            .DeleteRefusal = S("Failed to delete the selected lease review."),
+                            .InitRow =
+                                [this](TDataSet &row) {
+                                  row.FieldByName(u"ReviewDate").SetValue(QDate::currentDate());
+                                  row.FieldByName(u"ReviewStatusID").SetValue(kNewReviewStatus);
+                                  const TField &controller = m_form->LeaseDetailSP->FieldByName(u"ControlledBy");
+                                  if (!controller.IsNull())
+                                    row.FieldByName(u"ControlledBy").SetValue(controller.Value());
+                                  row.FieldByName(u"IgnoreFee").SetValue(false);
+                                  row.FieldByName(u"ChargeFee").SetValue(false);
+                                },
+                            .AddRows = [this] { AddReviewActionExecute(); },
+                            .DeleteWith = [this](TDataSet &row) { deleteReview(row); }});
   AddReviewAction = Reviews->NewAction;
   DeleteReviewAction = Reviews->DeleteAction;
   AddReviewAction->setToolTip(S("Add Lease Review"));
@@ -174,20 +172,28 @@ void TLeaseReviewPage::build() {
 
   TFormFields r(*m_form->BindingsFor(LeaseReviewSP), m_form);
   const TBoundField comment = r.Memo(S("Comment"), S("Comment"), S("ReviewCommentMemo"));
-  ReviewDetailTS =
-      FormBuilder::Form{r.Date(S("ReviewDate"), S("Review Date"), S("ReviewDatePicker")),
-                        r.Date(S("NoticeDate"), S("Notice Required Date"), S("NoticeDatePicker")), br,
-                        r.Date(S("NoticeSentDate"), S("Notice Sent Date"), S("NoticeSentDatePicker")),
-                        r.Lookup(S("ReviewStatusID"), S("Review Status"), LU_ReviewStatusSP, S("ReviewStatusID"),
-                                 {S("ReviewStatusDesc")}, S("ReviewStatusLuCmb")),
-                        br,
-                        r.Lookup(S("ControlledBy"), S("Controlled By"), m_form->ListControllerSP,
-                                 S("CompanyContactID"), {S("FullName")}, S("ReviewControlledByLuCmb")),
-                        r.Date(S("ResponseReceived"), S("Response Received"), S("ResponseReceivedPicker")), br,
-                        r.Date(S("ResponseRequired"), S("Response Required"), S("ResponseRequiredPicker")),
-                        r.Check(S("ChargeFee"), S("Charge Review Fee"), S("ChargeFeeCB")), br,
-                        r.Check(S("IgnoreFee"), S("Ignore Fee"), S("ReviewIgnoreFeeCB")), br, comment}
-          .Page(S("ReviewDetailTS"));
+  ReviewDetailTS = FormBuilder::Form{r.Date(S("ReviewDate"), S("Review Date"), S("ReviewDatePicker")),
+                                     br,
+                                     r.Date(S("NoticeDate"), S("Notice Required Date"), S("NoticeDatePicker")),
+                                     br,
+                                     r.Date(S("NoticeSentDate"), S("Notice Sent Date"), S("NoticeSentDatePicker")),
+                                     br,
+                                     r.Lookup(S("ReviewStatusID"), S("Review Status"), LU_ReviewStatusSP,
+                                              S("ReviewStatusID"), {S("ReviewStatusDesc")}, S("ReviewStatusLuCmb")),
+                                     br,
+                                     r.Lookup(S("ControlledBy"), S("Controlled By"), m_form->ListControllerSP,
+                                              S("CompanyContactID"), {S("FullName")}, S("ReviewControlledByLuCmb")),
+                                     br,
+                                     r.Date(S("ResponseReceived"), S("Response Received"), S("ResponseReceivedPicker")),
+                                     br,
+                                     r.Date(S("ResponseRequired"), S("Response Required"), S("ResponseRequiredPicker")),
+                                     br,
+                                     r.Check(S("ChargeFee"), S("Charge Review Fee"), S("ChargeFeeCB")),
+                                     br,
+                                     r.Check(S("IgnoreFee"), S("Ignore Fee"), S("ReviewIgnoreFeeCB")),
+                                     br,
+                                     comment}
+                       .Page(S("ReviewDetailTS"));
   m_form->StateRules->Enable(ReviewDetailTS, InEditing);
 
   ReviewChargeGrid = parts.Grid({.Name = S("ReviewChargeGrid"),
@@ -201,9 +207,8 @@ void TLeaseReviewPage::build() {
   TFormFields c(*m_form->BindingsFor(LeaseReviewChargeSP), m_form);
   const TBoundField percentage = c.Number(S("ReviewPercentage"), S("%"), S("ReviewPercentageEdit"));
   ReviewPercentageEdit = percentage.Editor;
-  auto *cpi = c.Computed(S("ReviewCPIPercentLbl"), [](const TDataSet &row) {
-    return row.FieldByName(u"C_CPIPercent").AsCurrency().ToString();
-  });
+  auto *cpi = c.Computed(S("ReviewCPIPercentLbl"),
+                         [](const TDataSet &row) { return row.FieldByName(u"C_CPIPercent").AsCurrency().ToString(); });
   auto *monthly = c.Computed(S("ReviewMonthlyLbl"), [](const TDataSet &row) {
     return row.FieldByName(u"C_MonthlyValue").AsCurrency().ToString();
   });
@@ -215,24 +220,34 @@ void TLeaseReviewPage::build() {
                         c.Lookup(S("ReviewTypeID"), S("Review Type"), LU_ReviewTypeSP, S("ReviewTypeID"),
                                  {S("ReviewTypeDesc")}, S("ReviewTypeLuCmb"))
                             .WhenChosen([this](const QVariant &) { reviewTypeChosen(); }, InEditing),
-                        percentage, br,
-                        c.Money(S("ReviewValue"), S("Annual"), S("ReviewValueEdit")), S("(Ex Tax)"), br,
-                        S("CPI %"), cpi, br, S("Monthly"), monthly, S("(Ex Tax)"), br,
+                        br,
+                        percentage,
+                        br,
+                        c.Money(S("ReviewValue"), S("Annual"), S("ReviewValueEdit")),
+                        S("(Ex Tax)"),
+                        br,
+                        S("CPI %"),
+                        cpi,
+                        br,
+                        S("Monthly"),
+                        monthly,
+                        S("(Ex Tax)"),
+                        br,
                         c.Lookup(S("ServiceTypeID"), S("Service Type"), LU_ServiceTypeSP, S("ServiceTypeID"),
                                  {S("ServiceTypeDesc")}, S("ReviewServiceTypeLuCmb")),
                         br,
-                        c.Check(S("YearCharge"), S("Charge yearly in advance"), S("YearChargeCB")), br,
+                        c.Check(S("YearCharge"), S("Charge yearly in advance"), S("YearChargeCB")),
+                        br,
                         c.Memo(S("Comment"), S("Comment"), S("ReviewChargeCommentMemo"))}
           .Page(S("ReviewChargeDetailPnl"));
   m_form->StateRules->Enable(chargeDetail, InEditing);
-  ReviewChargeTS = Row{ReviewChargeGrid, chargeDetail}.Page(S("ReviewChargeTS"));
+  ReviewChargeTS = Column{ReviewChargeGrid, chargeDetail}.Page(S("ReviewChargeTS"));
 
   ReviewDetailPages = new QTabWidget(m_form);
   ReviewDetailPages->setObjectName(S("ReviewDetailPages"));
   ReviewDetailPages->addTab(ReviewDetailTS, S("Review Detail"));
   ReviewDetailPages->addTab(ReviewChargeTS, S("Review Charge (0)"));
-  QWidget *details =
-      Column{parts.ListButtons(*Reviews), Row{ReviewGrid, ReviewDetailPages}}.Page(S("ReviewDetailsTS"));
+  QWidget *details = Column{parts.ListButtons(*Reviews), ReviewGrid, ReviewDetailPages}.Page(S("ReviewDetailsTS"));
 
   ReviewSummary = new QStandardItemModel(this);
   ReviewSummaryGrid = new QTableView(m_form);
@@ -254,8 +269,8 @@ void TLeaseReviewPage::build() {
   });
   connect(ReviewDetailPages, &QTabWidget::currentChanged, this, [this](int) {
     RunGuarded(m_form, [this] {
-      for (TDataSet *list : {static_cast<TDataSet *>(m_form->LeaseChargeTypeSP),
-                             static_cast<TDataSet *>(LeaseReviewSP), static_cast<TDataSet *>(LeaseReviewChargeSP)})
+      for (TDataSet *list : {static_cast<TDataSet *>(m_form->LeaseChargeTypeSP), static_cast<TDataSet *>(LeaseReviewSP),
+                             static_cast<TDataSet *>(LeaseReviewChargeSP)})
         if (list->Active())
           list->CheckBrowseMode();
       if (ReviewDetailPages->currentWidget() == ReviewChargeTS && m_form->FormState != fsBrowse &&
@@ -306,10 +321,10 @@ void TLeaseReviewPage::declareRules() {
           LeaseReviewSP->FieldByName(u"ResponseRequired").SetValue(sent.addDays(30));
       },
       InEditing);
-  m_form->DeclareFieldChange({S("StartDate"), S("ExpiryDate"), S("RentPA")}, [this] { PopulateYearlyReviews(); },
-                             InEditing);
-  m_form->DeclareFieldChange(m_form->LeaseChargeTypeSP, {S("ChargeTypeID")}, [this] { PopulateYearlyReviews(); },
-                             InEditing);
+  m_form->DeclareFieldChange(
+      {S("StartDate"), S("ExpiryDate"), S("RentPA")}, [this] { PopulateYearlyReviews(); }, InEditing);
+  m_form->DeclareFieldChange(
+      m_form->LeaseChargeTypeSP, {S("ChargeTypeID")}, [this] { PopulateYearlyReviews(); }, InEditing);
 }
 
 void TLeaseReviewPage::reviewTypeChosen() {

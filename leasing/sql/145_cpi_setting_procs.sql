@@ -22,7 +22,7 @@ COMMENT ON FUNCTION "LU_ReviewType_CPI"() IS 'The CPI review types with their co
 
 -- A new setting gets an index row for each CPI review type it lacks.
 CREATE OR REPLACE FUNCTION "sa_CPIPopulateIndex_ByCPISetting"(
-  "CPISettingID" integer)
+  "CPISettingID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -40,11 +40,29 @@ BEGIN
                       AND i."ReviewTypeID" = t."ReviewTypeID");
 END
 $$;
-COMMENT ON FUNCTION "sa_CPIPopulateIndex_ByCPISetting"(integer) IS
+COMMENT ON FUNCTION "sa_CPIPopulateIndex_ByCPISetting"(bigint) IS
   'Gives a CPI setting an index row for each CPI review type.';
 
+-- A new setting from a date, with an index row for each CPI review type;
+-- its key is the server's.
+CREATE OR REPLACE FUNCTION "sa_CPISetting_Add"(
+  "ChangeDate" date,
+  "CPISettingID" INOUT bigint DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  "sa_CPISetting_Add"."CPISettingID" := public."sa_GetNextID"('sa_CPISetting');
+  INSERT INTO public."sa_CPISetting" ("CPISettingID", "ChangeDate")
+  VALUES ("sa_CPISetting_Add"."CPISettingID", coalesce("sa_CPISetting_Add"."ChangeDate", current_date));
+  PERFORM public."sa_CPIPopulateIndex_ByCPISetting"("sa_CPISetting_Add"."CPISettingID");
+END
+$$;
+COMMENT ON FUNCTION "sa_CPISetting_Add"(date, bigint) IS 'Adds a CPI setting with an index row for each CPI review type.';
+
 CREATE OR REPLACE FUNCTION "sa_CPISetting_Delete"(
-  "CPISettingID" integer)
+  "CPISettingID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -54,12 +72,12 @@ BEGIN
   DELETE FROM public."sa_CPISetting" s WHERE s."CPISettingID" = "sa_CPISetting_Delete"."CPISettingID";
 END
 $$;
-COMMENT ON FUNCTION "sa_CPISetting_Delete"(integer) IS 'Deletes a CPI setting with its index figures.';
+COMMENT ON FUNCTION "sa_CPISetting_Delete"(bigint) IS 'Deletes a CPI setting with its index figures.';
 
 -- A setting's date and one of its index figures as entered; the stored
 -- index is the figure re-referenced by the type's conversion factor.
 CREATE OR REPLACE FUNCTION "sa_CPISetting_Update"(
-  "CPISettingID" integer,
+  "CPISettingID" bigint,
   "ChangeDate" date)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
@@ -71,10 +89,10 @@ BEGIN
   WHERE s."CPISettingID" = "sa_CPISetting_Update"."CPISettingID";
 END
 $$;
-COMMENT ON FUNCTION "sa_CPISetting_Update"(integer, date) IS 'Changes the date a CPI setting applies from.';
+COMMENT ON FUNCTION "sa_CPISetting_Update"(bigint, date) IS 'Changes the date a CPI setting applies from.';
 
 CREATE OR REPLACE FUNCTION "sa_CPISettingIndex_Update"(
-  "CPISettingID" integer,
+  "CPISettingID" bigint,
   "ReviewTypeID" integer,
   "CPIDisplay" numeric(18,4),
   "CPIIndex" numeric(18,4))
@@ -93,7 +111,7 @@ BEGIN
     AND i."ReviewTypeID" = "sa_CPISettingIndex_Update"."ReviewTypeID";
 END
 $$;
-COMMENT ON FUNCTION "sa_CPISettingIndex_Update"(integer, integer, numeric, numeric) IS
+COMMENT ON FUNCTION "sa_CPISettingIndex_Update"(bigint, integer, numeric, numeric) IS
   'Stores an index figure of a CPI setting as entered and re-referenced.';
 
 -- A CPI review type's new conversion factor, applied to the stored index of

@@ -187,6 +187,7 @@ TEST_P(CpiSettingAttackTest, EveryCpiWriteIsRefused) {
   const CpiAttackCase &c = GetParam();
   const char *const writes[] = {
       "SELECT \"sa_CPISetting_Delete\"(1)",
+      "SELECT * FROM \"sa_CPISetting_Add\"('2022-01-01')",
       "SELECT \"sa_CPISettingIndex_Update\"(1, 5, 200, 160)",
       "SELECT \"sa_CPISetting_UpdateCPIDisplayIndex\"(5, 2)",
       "SELECT \"sa_CPISetting_CalculateReviewCharge\"()",
