@@ -59,7 +59,7 @@ void Measure(TADOConnection &, TBenchSession &session) {
   // at 100 to 140.
   const QString risen = QStringLiteral(
       "SELECT count(*) FROM \"LeaseReviewCharge\" c JOIN \"LeaseReview\" r USING (\"LeaseReviewID\") "
-      "WHERE r.\"ReviewDate\" = '2024-07-01' AND c.\"ReviewValue\" = 1400");
+      "WHERE r.\"LeaseID\" > 0 AND r.\"ReviewDate\" = '2024-07-01' AND c.\"ReviewValue\" = 1400");
   std::vector<double> recalculate;
   for (int run = 0; run < BenchSize(5, 1); ++run) {
     c.BeginTrans();
