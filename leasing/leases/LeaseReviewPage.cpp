@@ -15,6 +15,7 @@
 #include "Utf8.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QHeaderView>
 #include <QScopeGuard>
 #include <QStandardItemModel>
@@ -523,8 +524,12 @@ void TLeaseReviewPage::ShowSummary() {
     }
     ReviewSummary->appendRow(items);
   }
+  // The widths are in characters, widened to what the cells hold.
+  ReviewSummaryGrid->resizeColumnsToContents();
+  const int character = ReviewSummaryGrid->fontMetrics().averageCharWidth();
   for (int col = 0; col < int(columns.size()); ++col)
-    ReviewSummaryGrid->setColumnWidth(col, columns[size_t(col)].Width * 8);
+    ReviewSummaryGrid->setColumnWidth(
+        col, std::max(ReviewSummaryGrid->columnWidth(col), columns[size_t(col)].Width * character));
 }
 
 void TLeaseReviewPage::summaryDoubleClicked(int row) {
