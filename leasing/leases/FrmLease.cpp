@@ -1,5 +1,9 @@
 #include "FrmLease.h"
 
+#include "DlgCPISetting.h"
+#include "DlgLeaseRule.h"
+#include "LeaseOptionPages.h"
+#include "LeaseReviewPage.h"
 #include "LeaseTerms.h"
 #include "LeaseHistoryPages.h"
 #include "LeaseOutgoingPage.h"
@@ -91,6 +95,8 @@ TLeaseFrm::TLeaseFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
   OutgoingPage = new TLeaseOutgoingPage(this);
   HistoryPages = new TLeaseHistoryPages(this);
   OutgoingPage->YearCombos.push_back(HistoryPages->InvoiceYearCmb);
+  ReviewPage = new TLeaseReviewPage(this);
+  OptionPages = new TLeaseOptionPages(this);
   declareRules();
   declareSaveSteps();
   StateRules->Follow([this](int state) {
@@ -599,4 +605,6 @@ void TLeaseFrm::AssignLeaseActionExecute() {
 
 void RegisterLeaseForms() {
   RegisterFormClass(kLeaseFormName, [] { return new TLeaseFrm; });
+  RegisterFormClass(S("TCPISettingDlg"), [] { return new TCPISettingDlg; });
+  RegisterFormClass(S("TLeaseRuleDlg"), [] { return new TLeaseRuleDlg; });
 }

@@ -13,6 +13,8 @@ class TChildList;
 class TGridPage;
 class TLeaseHistoryPages;
 class TLeaseOutgoingPage;
+class TLeaseOptionPages;
+class TLeaseReviewPage;
 class TStateRightsTable;
 
 // "Leasing Details": a commercial lease, one tenant company's debtor
@@ -66,6 +68,10 @@ public:
   TLeaseHistoryPages *HistoryPages = nullptr;
   // The new-lease fee: what its job charges.
   QLabel *FeeAmountLbl = nullptr;
+  // The "Review" tab: reviews, their charges and summary.
+  TLeaseReviewPage *ReviewPage = nullptr;
+  // The "Security", "Options", "Task" and "Sub Lease" tabs.
+  TLeaseOptionPages *OptionPages = nullptr;
 
   // The lease shown before the last Assign, which Cancel returns to; 0
   // when none.

@@ -43,14 +43,14 @@ COMMENT ON TABLE "LU_ReviewType" IS 'Review types of leases and contracts; CPI t
 
 -- The CPI figures from a date on: one index figure per CPI review type.
 CREATE TABLE "sa_CPISetting" (
-  "CPISettingID" integer PRIMARY KEY,
+  "CPISettingID" bigint PRIMARY KEY,
   "ChangeDate" date NOT NULL
 );
 CREATE INDEX "sa_CPISetting_ChangeDate" ON "sa_CPISetting" ("ChangeDate");
 COMMENT ON TABLE "sa_CPISetting" IS 'A dated set of consumer price index figures.';
 
 CREATE TABLE "sa_CPISettingIndex" (
-  "CPISettingID" integer NOT NULL REFERENCES "sa_CPISetting" ("CPISettingID") ON DELETE CASCADE,
+  "CPISettingID" bigint NOT NULL REFERENCES "sa_CPISetting" ("CPISettingID") ON DELETE CASCADE,
   "ReviewTypeID" integer NOT NULL REFERENCES "LU_ReviewType" ("ReviewTypeID") ON DELETE CASCADE,
   -- The stored index, re-referenced from the figure as published.
   "CPIIndex" numeric(18,4) CHECK ("CPIIndex" >= 0 AND "CPIIndex" < 100000000),
@@ -94,7 +94,7 @@ CREATE TABLE "Contract" (
   "FrequencyID" integer REFERENCES "LU_Frequency" ("FrequencyID"),
   -- The CPI review type the figures rise by; without one they rise by
   -- "IncAmount" per cent a year.
-  "CPISettingID" integer REFERENCES "LU_ReviewType" ("ReviewTypeID"),
+  "CPISettingID" bigint REFERENCES "LU_ReviewType" ("ReviewTypeID"),
   "IncAmount" numeric(18,2) CHECK ("IncAmount" > -100 AND "IncAmount" <= 999),
   "ContractValue" numeric(19,4) CHECK ("ContractValue" > -1e12 AND "ContractValue" < 1e12),
   "ApprovalLimitAmount" numeric(19,4) CHECK ("ApprovalLimitAmount" > -1e12 AND "ApprovalLimitAmount" < 1e12),

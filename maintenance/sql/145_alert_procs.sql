@@ -710,19 +710,24 @@ $$;
 
 COMMENT ON FUNCTION "Alert_NotBuilt"(text, text) IS 'Refuses a job call of a kind of alert this system does not have yet.';
 
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_LeaseReview"("LeaseReviewID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_LeaseReview"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_LeaseReview"("LeaseReviewID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_OptionExpire"("LeaseOptionID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_OptionExpire"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_OptionExpire"("LeaseOptionID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_ExerciseOption"("LeaseOptionID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_ExerciseOption"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_ExerciseOption"("LeaseOptionID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_ReminderToExerciseOption"("LeaseOptionID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_ReminderToExerciseOption"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_ReminderToExerciseOption"("LeaseOptionID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_RolloverSecurity"("LeaseSecurityID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_RolloverSecurity"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_RolloverSecurity"("LeaseSecurityID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
 DROP FUNCTION IF EXISTS "Alert_CreateJob_RequestCertificate"(integer);
@@ -733,20 +738,24 @@ DROP FUNCTION IF EXISTS "Alert_CreateJob_AttachCertificate"(integer);
 CREATE OR REPLACE FUNCTION "Alert_CreateJob_AttachCertificate"("LeaseID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_NegotiateLease"("LeaseOptionID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_NegotiateLease"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_NegotiateLease"("LeaseOptionID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_LeaseTask"("LeaseTaskID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_LeaseTask"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_LeaseTask"("LeaseTaskID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
 DROP FUNCTION IF EXISTS "Alert_CreateJob_LeaseFee"(integer);
 CREATE OR REPLACE FUNCTION "Alert_CreateJob_LeaseFee"("LeaseID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_ReviewFee"("LeaseReviewID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_ReviewFee"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_ReviewFee"("LeaseReviewID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_RenewalFee"("LeaseOptionID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_RenewalFee"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_RenewalFee"("LeaseOptionID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
 CREATE OR REPLACE FUNCTION "Alert_CreateJob_Booking"("BookingResourceID" integer) RETURNS void
