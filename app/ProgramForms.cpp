@@ -26,6 +26,9 @@
 #include "Projects.h"
 #include "SafetyForms.h"
 #include "FrmLease.h"
+#include "DlgCheckSetup.h"
+#include "FrmVerifiedImport.h"
+#include "DlgSubmitFeedbackWizard.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
@@ -54,4 +57,7 @@ void RegisterProgramForms() {
   RegisterProjectForms();
   RegisterSafetyForms();
   RegisterLeaseForms();
+  RegisterCheckSetupForms();
+  RegisterVerifiedImportForms();
+  RegisterSupportForms();
 }
