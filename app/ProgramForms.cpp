@@ -28,6 +28,9 @@
 #include "FrmLease.h"
 #include "DlgSysAdmin.h"
 #include "BookingForms.h"
+#include "DlgCheckSetup.h"
+#include "FrmVerifiedImport.h"
+#include "DlgSubmitFeedbackWizard.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
@@ -58,4 +61,7 @@ void RegisterProgramForms() {
   RegisterLeaseForms();
   RegisterSysAdminForms();
   RegisterBookingForms();
+  RegisterCheckSetupForms();
+  RegisterVerifiedImportForms();
+  RegisterSupportForms();
 }

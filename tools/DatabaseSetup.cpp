@@ -262,6 +262,22 @@ void ensureAgentRole(TADOConnection &db) {
   Say(QStringLiteral("  created the agent role tavimor_agent"));
 }
 
+// The group role of the logins of an outside system that sends verified
+// test records: it may call the import's entry function and nothing else.
+void ensureImportRole(TADOConnection &db) {
+  if (db.Exec(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = 'tavimor_verified_import'")).Rows() > 0)
+    return;
+  try {
+    db.Execute(QStringLiteral("DO $$ BEGIN CREATE ROLE tavimor_verified_import NOLOGIN; "
+                              "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$"));
+  } catch (const EDatabaseError &e) {
+    throw Exception(QStringLiteral("cannot create the import role tavimor_verified_import (the tool's login needs "
+                                   "CREATEROLE, or a superuser makes it with CREATE ROLE tavimor_verified_import "
+                                   "NOLOGIN): ") + e.Message().simplified());
+  }
+  Say(QStringLiteral("  created the import role tavimor_verified_import"));
+}
+
 // The role through which clients change rows: it holds UPDATE and DELETE,
 // which the client role does not, and owns the functions that write (see
 // "sa_ClientAccess_Apply"). The server's like the client role; the owner
@@ -528,6 +544,7 @@ void CreateDatabase(const CreateOptions &options) {
     open(db, target);
     ensureClientRole(db);
     ensureAgentRole(db);
+    ensureImportRole(db);
     ensureWriterRole(db);
     ensureOwnerSeesSessions(db);
     ensureOwnerEndsSessions(db);
@@ -580,6 +597,7 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
 
   ensureClientRole(db);
   ensureAgentRole(db);
+  ensureImportRole(db);
   ensureWriterRole(db);
   ensureOwnerSeesSessions(db);
   ensureOwnerEndsSessions(db);

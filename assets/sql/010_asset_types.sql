@@ -30,7 +30,13 @@ CREATE TABLE "LU_Frequency" (
   "FrequencyName" varchar(50) NOT NULL,
   -- Days between two services; orders the list.
   "FrequencyDays" integer,
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  -- The interval as the check set-up keeps it: so many units (days, weeks,
+  -- months, years of "LU_Interval"), counted from the last check's date or
+  -- from a fixed calendar.
+  "Interval" numeric(18,2),
+  "IntervalID" integer,
+  "DateBased" boolean NOT NULL DEFAULT true
 );
 COMMENT ON TABLE "LU_Frequency" IS 'Service frequencies (monthly, yearly) of planned maintenance.';
 

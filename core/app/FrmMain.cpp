@@ -107,6 +107,7 @@ const QList<TMainFrm::TOpenAction> &TMainFrm::OpenActions() {
       {"OpenTenantAction", "&Tenant", "TALTenantFrm", P::Record},
       {"OpenSitePropertyAction", "Property", "TALSitePropertyFrm", P::Record},
       {"OpenSafetyDataSheetAction", "Safety Data Sheets", "TSafetyDataSheetFrm", P::Record},
+      {"OpenCheckSetupAction", "New Item", "TCheckSetupDlg", P::Child},
   };
   return actions;
 }
@@ -415,7 +416,7 @@ void TMainFrm::CreateMenus() {
   system->addSeparator();
   addNamed(system, {"OpenDynamicLookupAction", "OpenDataTableMaintenance", "OpenJobStatusAction", "OpenJobTypeAction",
                     "OpenJobTypeTemplateAction", "OpenRoomTypeAction", "OpenEmailTemplate",
-                    "OpenDocumentCategoryAction"});
+                    "OpenDocumentCategoryAction", "OpenCheckSetupAction"});
   file->addSeparator();
   file->addAction(CloseAllAction);
   file->addSeparator();

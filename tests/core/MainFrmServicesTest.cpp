@@ -1,6 +1,7 @@
 #include "MainFrmFixture.h"
 
 #include "DlgAbout.h"
+#include <QTabWidget>
 #include "Exceptions.h"
 #include "FormRegistry.h"
 #include "SQLini.h"
@@ -326,7 +327,16 @@ TEST_F(MainFrmTest, AboutIsOfferedAndShowsTheVersions) {
   TMainFrm &main = Open();
   EXPECT_TRUE(main.AboutAction->isEnabled());
   TAboutDlg about;
-  EXPECT_EQ(about.VersionLbl->text(), QStringLiteral("Version " TAVIMOR_VERSION));
+  EXPECT_EQ(about.windowTitle(), QStringLiteral("About Tavimor"));
+  EXPECT_EQ(about.VersionLbl->text(), QStringLiteral("Tavimor Version : " TAVIMOR_VERSION));
+  EXPECT_EQ(TAboutDlg::VersionLine(QString()), QStringLiteral("Tavimor"));
+  // Only OK is offered.
+  EXPECT_TRUE(about.TemplateOkBtn->isVisibleTo(&about));
+  EXPECT_FALSE(about.TemplateCancelBtn->isVisibleTo(&about));
+  QStringList tabs;
+  for (int i = 0; i < about.AboutPageControl->count(); ++i)
+    tabs << about.AboutPageControl->tabText(i);
+  EXPECT_EQ(tabs, (QStringList{QStringLiteral("About"), QStringLiteral("Legal")}));
   EXPECT_EQ(about.DatabaseVersionLbl->text(), QStringLiteral("Database version " TAVIMOR_VERSION));
   UnregisterFormClass(QStringLiteral("TAboutDlg"));
 }
