@@ -26,6 +26,7 @@
 #include "Projects.h"
 #include "SafetyForms.h"
 #include "FrmLease.h"
+#include "Permits.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
@@ -54,4 +55,5 @@ void RegisterProgramForms() {
   RegisterProjectForms();
   RegisterSafetyForms();
   RegisterLeaseForms();
+  RegisterPermitForms();
 }
