@@ -245,7 +245,7 @@ void TSafetyDataSheetFrm::ViewFile(TFileKind kind) {
   const TProcCall content =
       sheet ? Session->Call(S("SafetyDataSheet_GetDocument_BySafetyDataSheetDocumentID"),
                             {{S("SafetyDataSheetDocumentID"), key}})
-            : Session->Call(S("SafetyDataSheet_GetAssessmentDocument_BySafetyDataSheetAssessmentID"),
+            : Session->Call(S("SafetyDataSheet_GetAssessmentDocument_BySafetyDataSheetAssessme"),
                             {{S("SafetyDataSheetAssessmentID"), key}});
   const QVariant document = content.Value(S("DocumentID"));
   if (document.isNull()) {

@@ -146,7 +146,8 @@ $$;
 COMMENT ON FUNCTION "SafetyDataSheet_GetDocument_BySafetyDataSheetDocumentID"(integer) IS
   'The document holding the file of a safety data sheet revision.';
 
-CREATE OR REPLACE FUNCTION "SafetyDataSheet_GetAssessmentDocument_BySafetyDataSheetAssessmentID"(
+-- (The name is cut to the server's 63 characters.)
+CREATE OR REPLACE FUNCTION "SafetyDataSheet_GetAssessmentDocument_BySafetyDataSheetAssessme"(
   "SafetyDataSheetAssessmentID" integer)
 RETURNS TABLE ("SafetyDataSheetAssessmentID" integer, "DocumentID" bigint)
 LANGUAGE sql STABLE
@@ -156,8 +157,8 @@ AS $$
   SELECT a."SafetyDataSheetAssessmentID", a."DocumentID"
   FROM public."SafetyDataSheetAssessment" a
   WHERE a."SafetyDataSheetAssessmentID"
-        = "SafetyDataSheet_GetAssessmentDocument_BySafetyDataSheetAssessmentID"."SafetyDataSheetAssessmentID"
+        = "SafetyDataSheet_GetAssessmentDocument_BySafetyDataSheetAssessme"."SafetyDataSheetAssessmentID"
 $$;
 
-COMMENT ON FUNCTION "SafetyDataSheet_GetAssessmentDocument_BySafetyDataSheetAssessmentID"(integer) IS
+COMMENT ON FUNCTION "SafetyDataSheet_GetAssessmentDocument_BySafetyDataSheetAssessme"(integer) IS
   'The document holding the file of a safety data sheet''s risk assessment.';
