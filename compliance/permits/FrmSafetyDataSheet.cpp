@@ -211,7 +211,6 @@ bool TSafetyDataSheetFrm::ImportFile(TFileKind kind, const QString &path, QDate 
   }
   const bool sheet = kind == TFileKind::Sheet;
   TDataSet &rows = sheet ? *SafetyDataSheetDocumentSP : *SafetyDataSheetAssessmentSP;
-  TChildList &list = sheet ? *Files : *Assessments;
   const qint64 document = StoreNewDocument(*FormConnection, 0, name, content);
   content = QByteArray();
   rows.CheckBrowseMode();
@@ -231,7 +230,6 @@ bool TSafetyDataSheetFrm::ImportFile(TFileKind kind, const QString &path, QDate 
       rows.Cancel();
     throw;
   }
-  (void)list;
   return true;
 }
 

@@ -38,7 +38,7 @@ CREATE TABLE "LU_ESMNote" (
 COMMENT ON TABLE "LU_ESMNote" IS 'Standard notes that may apply to an essential safety measure.';
 
 CREATE TABLE "BuildingPermit" (
-  "BuildingPermitID" integer PRIMARY KEY,
+  "BuildingPermitID" bigint PRIMARY KEY,
   "PermitNo" varchar(20),
   "PermitDate" date,
   "IssuedToCompanyID" integer REFERENCES "Company" ("CompanyID"),
@@ -70,16 +70,16 @@ CREATE INDEX "BuildingPermit_PermitNo_Contains" ON "BuildingPermit" USING gin (l
 COMMENT ON TABLE "BuildingPermit" IS 'A building permit with its certificate and the due date of its safety measures report.';
 
 CREATE TABLE "BuildingPermitContact" (
-  "BuildingPermitContactID" integer PRIMARY KEY,
-  "BuildingPermitID" integer NOT NULL REFERENCES "BuildingPermit" ("BuildingPermitID") ON DELETE CASCADE,
+  "BuildingPermitContactID" bigint PRIMARY KEY,
+  "BuildingPermitID" bigint NOT NULL REFERENCES "BuildingPermit" ("BuildingPermitID") ON DELETE CASCADE,
   "CompanyContactID" integer REFERENCES "CompanyContact" ("CompanyContactID")
 );
 CREATE INDEX "BuildingPermitContact_BuildingPermitID" ON "BuildingPermitContact" ("BuildingPermitID");
 COMMENT ON TABLE "BuildingPermitContact" IS 'The people to speak to about a building permit.';
 
 CREATE TABLE "BuildingPermitSystem" (
-  "BuildingPermitSystemID" integer PRIMARY KEY,
-  "BuildingPermitID" integer NOT NULL REFERENCES "BuildingPermit" ("BuildingPermitID") ON DELETE CASCADE,
+  "BuildingPermitSystemID" bigint PRIMARY KEY,
+  "BuildingPermitID" bigint NOT NULL REFERENCES "BuildingPermit" ("BuildingPermitID") ON DELETE CASCADE,
   "AssetSystemID" integer REFERENCES "LU_AssetSystem" ("AssetSystemID"),
   "AssetTypeID" integer REFERENCES "LU_AssetType" ("AssetTypeID"),
   "InstallationStandardID" integer REFERENCES "LU_Standard" ("StandardID"),
@@ -90,8 +90,8 @@ CREATE INDEX "BuildingPermitSystem_BuildingPermitID" ON "BuildingPermitSystem" (
 COMMENT ON TABLE "BuildingPermitSystem" IS 'An essential safety measure a building permit requires.';
 
 CREATE TABLE "BuildingPermitSystemNote" (
-  "BuildingPermitSystemNoteID" integer PRIMARY KEY,
-  "BuildingPermitSystemID" integer NOT NULL
+  "BuildingPermitSystemNoteID" bigint PRIMARY KEY,
+  "BuildingPermitSystemID" bigint NOT NULL
     REFERENCES "BuildingPermitSystem" ("BuildingPermitSystemID") ON DELETE CASCADE,
   "ESMNoteID" integer NOT NULL REFERENCES "LU_ESMNote" ("ESMNoteID"),
   UNIQUE ("BuildingPermitSystemID", "ESMNoteID")
@@ -100,8 +100,8 @@ CREATE INDEX "BuildingPermitSystemNote_ESMNoteID" ON "BuildingPermitSystemNote" 
 COMMENT ON TABLE "BuildingPermitSystemNote" IS 'A standard note that applies to an essential safety measure.';
 
 CREATE TABLE "BuildingPermitSystemAsset" (
-  "BuildingPermitSystemAssetID" integer PRIMARY KEY,
-  "BuildingPermitSystemID" integer NOT NULL
+  "BuildingPermitSystemAssetID" bigint PRIMARY KEY,
+  "BuildingPermitSystemID" bigint NOT NULL
     REFERENCES "BuildingPermitSystem" ("BuildingPermitSystemID") ON DELETE CASCADE,
   "AssetID" bigint NOT NULL REFERENCES "Asset" ("AssetID") ON DELETE CASCADE,
   UNIQUE ("BuildingPermitSystemID", "AssetID")

@@ -19,7 +19,7 @@ CREATE TABLE "LU_SafetyDataSheet_Risk" (
 COMMENT ON TABLE "LU_SafetyDataSheet_Risk" IS 'How dangerous a hazardous product is.';
 
 CREATE TABLE "SafetyDataSheet" (
-  "SafetyDataSheetID" integer PRIMARY KEY,
+  "SafetyDataSheetID" bigint PRIMARY KEY,
   "Description" varchar(200),
   "CategoryID" integer REFERENCES "LU_SafetyDataSheetCategory" ("SafetyDataSheetCategoryID"),
   "RiskID" integer REFERENCES "LU_SafetyDataSheet_Risk" ("SafetyDataSheetRiskID"),
@@ -36,8 +36,8 @@ COMMENT ON TABLE "SafetyDataSheet" IS 'A hazardous product and its safety data s
 -- The files are documents of the register; the row names the file as it
 -- was imported.
 CREATE TABLE "SafetyDataSheetDocument" (
-  "SafetyDataSheetDocumentID" integer PRIMARY KEY,
-  "SafetyDataSheetID" integer NOT NULL REFERENCES "SafetyDataSheet" ("SafetyDataSheetID") ON DELETE CASCADE,
+  "SafetyDataSheetDocumentID" bigint PRIMARY KEY,
+  "SafetyDataSheetID" bigint NOT NULL REFERENCES "SafetyDataSheet" ("SafetyDataSheetID") ON DELETE CASCADE,
   "DocumentName" varchar(200),
   "DocumentStartDate" date,
   "DocumentID" bigint REFERENCES "Document" ("DocumentID") ON DELETE SET NULL
@@ -47,8 +47,8 @@ CREATE INDEX "SafetyDataSheetDocument_DocumentID" ON "SafetyDataSheetDocument" (
 COMMENT ON TABLE "SafetyDataSheetDocument" IS 'A revision of a product''s safety data sheet.';
 
 CREATE TABLE "SafetyDataSheetAssessment" (
-  "SafetyDataSheetAssessmentID" integer PRIMARY KEY,
-  "SafetyDataSheetID" integer NOT NULL REFERENCES "SafetyDataSheet" ("SafetyDataSheetID") ON DELETE CASCADE,
+  "SafetyDataSheetAssessmentID" bigint PRIMARY KEY,
+  "SafetyDataSheetID" bigint NOT NULL REFERENCES "SafetyDataSheet" ("SafetyDataSheetID") ON DELETE CASCADE,
   "DocumentName" varchar(200),
   "AssessmentStartDate" date,
   "AssessmentEndDate" date,
@@ -59,8 +59,8 @@ CREATE INDEX "SafetyDataSheetAssessment_DocumentID" ON "SafetyDataSheetAssessmen
 COMMENT ON TABLE "SafetyDataSheetAssessment" IS 'A risk assessment of a hazardous product, with its due date.';
 
 CREATE TABLE "SafetyDataSheetSite" (
-  "SafetyDataSheetSiteID" integer PRIMARY KEY,
-  "SafetyDataSheetID" integer NOT NULL REFERENCES "SafetyDataSheet" ("SafetyDataSheetID") ON DELETE CASCADE,
+  "SafetyDataSheetSiteID" bigint PRIMARY KEY,
+  "SafetyDataSheetID" bigint NOT NULL REFERENCES "SafetyDataSheet" ("SafetyDataSheetID") ON DELETE CASCADE,
   "SiteID" integer NOT NULL REFERENCES "Site" ("SiteID") ON DELETE CASCADE,
   UNIQUE ("SafetyDataSheetID", "SiteID")
 );

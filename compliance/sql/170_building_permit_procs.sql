@@ -149,7 +149,7 @@ COMMENT ON FUNCTION "Asset_List_BySiteBuildingAssetSystemType"(integer, integer,
 
 -- Links an asset to a system; linking it again changes nothing.
 CREATE OR REPLACE FUNCTION "BuildingPermitSystem_AddAsset"(
-  "BuildingPermitSystemID" integer,
+  "BuildingPermitSystemID" bigint,
   "AssetID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
@@ -167,11 +167,11 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "BuildingPermitSystem_AddAsset"(integer, bigint) IS
+COMMENT ON FUNCTION "BuildingPermitSystem_AddAsset"(bigint, bigint) IS
   'Links an asset to an essential safety measure of a permit.';
 
 CREATE OR REPLACE FUNCTION "BuildingPermitSystemAsset_Remove"(
-  "BuildingPermitSystemAssetID" integer)
+  "BuildingPermitSystemAssetID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -183,10 +183,10 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "BuildingPermitSystemAsset_Remove"(integer) IS 'Unlinks one asset from its safety measure.';
+COMMENT ON FUNCTION "BuildingPermitSystemAsset_Remove"(bigint) IS 'Unlinks one asset from its safety measure.';
 
 CREATE OR REPLACE FUNCTION "BuildingPermitSystemAsset_RemoveAll"(
-  "BuildingPermitSystemID" integer)
+  "BuildingPermitSystemID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -198,10 +198,10 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "BuildingPermitSystemAsset_RemoveAll"(integer) IS 'Unlinks every asset of a safety measure.';
+COMMENT ON FUNCTION "BuildingPermitSystemAsset_RemoveAll"(bigint) IS 'Unlinks every asset of a safety measure.';
 
 CREATE OR REPLACE FUNCTION "BuildingPermit_AssetCount_ByBuildingPermitID"(
-  "BuildingPermitID" integer)
+  "BuildingPermitID" bigint)
 RETURNS TABLE ("AssetCount" integer)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
@@ -213,7 +213,7 @@ AS $$
   WHERE s."BuildingPermitID" = "BuildingPermit_AssetCount_ByBuildingPermitID"."BuildingPermitID"
 $$;
 
-COMMENT ON FUNCTION "BuildingPermit_AssetCount_ByBuildingPermitID"(integer) IS
+COMMENT ON FUNCTION "BuildingPermit_AssetCount_ByBuildingPermitID"(bigint) IS
   'How many assets are linked to the safety measures of a permit.';
 
 -- The plan of a safety measure over the twelve months from StartDate: one
@@ -225,9 +225,9 @@ COMMENT ON FUNCTION "BuildingPermit_AssetCount_ByBuildingPermitID"(integer) IS
 -- background, else light red for a check gone by without a job and light
 -- yellow for one to come. The client pivots the months into columns.
 CREATE OR REPLACE FUNCTION "BuildingPermitSystem_SchedulePlan"(
-  "BuildingPermitSystemID" integer,
+  "BuildingPermitSystemID" bigint,
   "StartDate" date)
-RETURNS TABLE ("ID" bigint, "AssetID" bigint, "BuildingPermitSystemAssetID" integer, "ScheduleID" bigint,
+RETURNS TABLE ("ID" bigint, "AssetID" bigint, "BuildingPermitSystemAssetID" bigint, "ScheduleID" bigint,
                "ServiceProviderCompanyID" integer, "AssetName" varchar, "ScheduleDesc" varchar,
                "CompanyName" varchar, "MonthIndex" integer, "MonthText" varchar, "MonthJobID" bigint,
                "MonthColour" varchar)
@@ -291,7 +291,7 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "BuildingPermitSystem_SchedulePlan"(integer, date) IS
+COMMENT ON FUNCTION "BuildingPermitSystem_SchedulePlan"(bigint, date) IS
   'A safety measure''s assets and schedules over twelve months: the checks due and jobs, with their colours.';
 
 -- Once an asset is linked to a permit's measures, a stored measure keeps

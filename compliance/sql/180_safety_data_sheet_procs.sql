@@ -30,8 +30,8 @@ COMMENT ON FUNCTION "Company_List_SDSProvider"() IS 'Suppliers of hazardous prod
 -- The assessments, each marked expired once its due date has passed, and
 -- the grey background its row is drawn in then.
 CREATE OR REPLACE FUNCTION "SafetyDataSheet_Assessment_BySafetyDataSheetID"(
-  "SafetyDataSheetID" integer)
-RETURNS TABLE ("SafetyDataSheetAssessmentID" integer, "SafetyDataSheetID" integer, "DocumentName" varchar,
+  "SafetyDataSheetID" bigint)
+RETURNS TABLE ("SafetyDataSheetAssessmentID" bigint, "SafetyDataSheetID" bigint, "DocumentName" varchar,
                "AssessmentStartDate" date, "AssessmentEndDate" date, "DocumentID" bigint, "Expired" boolean, "Colour" integer)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
@@ -45,7 +45,7 @@ AS $$
   ORDER BY a."AssessmentStartDate", a."SafetyDataSheetAssessmentID"
 $$;
 
-COMMENT ON FUNCTION "SafetyDataSheet_Assessment_BySafetyDataSheetID"(integer) IS
+COMMENT ON FUNCTION "SafetyDataSheet_Assessment_BySafetyDataSheetID"(bigint) IS
   'The risk assessments of a safety data sheet, expired ones marked.';
 
 INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
@@ -55,8 +55,8 @@ ON CONFLICT ("ProcedureName") DO NOTHING;
 
 -- The sites of a sheet with their addresses.
 CREATE OR REPLACE FUNCTION "SafetyDataSheet_Site_BySafetyDataSheetID"(
-  "SafetyDataSheetID" integer)
-RETURNS TABLE ("SafetyDataSheetSiteID" integer, "SafetyDataSheetID" integer, "SiteID" integer, "SiteName" varchar,
+  "SafetyDataSheetID" bigint)
+RETURNS TABLE ("SafetyDataSheetSiteID" bigint, "SafetyDataSheetID" bigint, "SiteID" integer, "SiteName" varchar,
                "Address" varchar, "Suburb" varchar, "PostCode" varchar, "StateDesc" varchar)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
@@ -71,11 +71,11 @@ AS $$
   ORDER BY s."SiteName", x."SafetyDataSheetSiteID"
 $$;
 
-COMMENT ON FUNCTION "SafetyDataSheet_Site_BySafetyDataSheetID"(integer) IS 'The sites of a safety data sheet.';
+COMMENT ON FUNCTION "SafetyDataSheet_Site_BySafetyDataSheetID"(bigint) IS 'The sites of a safety data sheet.';
 
 -- The sites a sheet may be added to: those it is not at yet.
 CREATE OR REPLACE FUNCTION "SafetyDataSheet_SiteList_All"(
-  "SafetyDataSheetID" integer)
+  "SafetyDataSheetID" bigint)
 RETURNS TABLE ("SiteID" integer, "SiteName" varchar, "StateDesc" varchar, "RegionDesc" varchar)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
@@ -92,10 +92,10 @@ AS $$
   ORDER BY s."SiteName", s."SiteID"
 $$;
 
-COMMENT ON FUNCTION "SafetyDataSheet_SiteList_All"(integer) IS 'Active sites a safety data sheet is not at yet.';
+COMMENT ON FUNCTION "SafetyDataSheet_SiteList_All"(bigint) IS 'Active sites a safety data sheet is not at yet.';
 
 CREATE OR REPLACE FUNCTION "SafetyDataSheet_AddSite"(
-  "SafetyDataSheetID" integer,
+  "SafetyDataSheetID" bigint,
   "SiteID" integer)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
@@ -112,10 +112,10 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "SafetyDataSheet_AddSite"(integer, integer) IS 'Adds a site to a safety data sheet, once.';
+COMMENT ON FUNCTION "SafetyDataSheet_AddSite"(bigint, integer) IS 'Adds a site to a safety data sheet, once.';
 
 CREATE OR REPLACE FUNCTION "SafetyDataSheet_DeleteSite"(
-  "SafetyDataSheetSiteID" integer)
+  "SafetyDataSheetSiteID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -127,13 +127,13 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "SafetyDataSheet_DeleteSite"(integer) IS 'Removes a site of a safety data sheet.';
+COMMENT ON FUNCTION "SafetyDataSheet_DeleteSite"(bigint) IS 'Removes a site of a safety data sheet.';
 
 -- The stored file of a sheet's revision and of an assessment: the
 -- register's document that holds it, null when none was imported.
 CREATE OR REPLACE FUNCTION "SafetyDataSheet_GetDocument_BySafetyDataSheetDocumentID"(
-  "SafetyDataSheetDocumentID" integer)
-RETURNS TABLE ("SafetyDataSheetDocumentID" integer, "DocumentID" bigint)
+  "SafetyDataSheetDocumentID" bigint)
+RETURNS TABLE ("SafetyDataSheetDocumentID" bigint, "DocumentID" bigint)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -143,13 +143,13 @@ AS $$
   WHERE d."SafetyDataSheetDocumentID" = "SafetyDataSheet_GetDocument_BySafetyDataSheetDocumentID"."SafetyDataSheetDocumentID"
 $$;
 
-COMMENT ON FUNCTION "SafetyDataSheet_GetDocument_BySafetyDataSheetDocumentID"(integer) IS
+COMMENT ON FUNCTION "SafetyDataSheet_GetDocument_BySafetyDataSheetDocumentID"(bigint) IS
   'The document holding the file of a safety data sheet revision.';
 
 -- (The name is cut to the server's 63 characters.)
 CREATE OR REPLACE FUNCTION "SafetyDataSheet_GetAssessmentDocument_BySafetyDataSheetAssessme"(
-  "SafetyDataSheetAssessmentID" integer)
-RETURNS TABLE ("SafetyDataSheetAssessmentID" integer, "DocumentID" bigint)
+  "SafetyDataSheetAssessmentID" bigint)
+RETURNS TABLE ("SafetyDataSheetAssessmentID" bigint, "DocumentID" bigint)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -160,5 +160,5 @@ AS $$
         = "SafetyDataSheet_GetAssessmentDocument_BySafetyDataSheetAssessme"."SafetyDataSheetAssessmentID"
 $$;
 
-COMMENT ON FUNCTION "SafetyDataSheet_GetAssessmentDocument_BySafetyDataSheetAssessme"(integer) IS
+COMMENT ON FUNCTION "SafetyDataSheet_GetAssessmentDocument_BySafetyDataSheetAssessme"(bigint) IS
   'The document holding the file of a safety data sheet''s risk assessment.';
