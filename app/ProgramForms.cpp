@@ -31,6 +31,7 @@
 #include "DlgCheckSetup.h"
 #include "FrmVerifiedImport.h"
 #include "DlgSubmitFeedbackWizard.h"
+#include "Permits.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
@@ -64,4 +65,5 @@ void RegisterProgramForms() {
   RegisterCheckSetupForms();
   RegisterVerifiedImportForms();
   RegisterSupportForms();
+  RegisterPermitForms();
 }

@@ -221,6 +221,8 @@ void TMainDM::OpenDocument(qint64 documentId, bool askAction) {
     requireFile();
     const QString path = GetTempFolder() + fileName();
     WriteDocumentFile(connection, documentId, info, DocumentChunkSize, path);
+    // The copy is the user's alone, and never runs as a program.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!openUrl(QUrl::fromLocalFile(path)))
       throw Exception(QStringLiteral("No program was found to open \"%1\".").arg(fileName()));
     return;
@@ -229,6 +231,8 @@ void TMainDM::OpenDocument(qint64 documentId, bool askAction) {
     requireFile();
     const QString path = GetTempFolder() + fileName();
     WriteDocumentFile(connection, documentId, info, DocumentChunkSize, path);
+    // The copy is the user's alone, and never runs as a program.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The file as the only argument, no shell: its name cannot become a
     // command or an option (the path is absolute).
     if (!QProcess::startDetached(PrintProgram, {path}))

@@ -13,3 +13,10 @@
 QColor StoredColour(const QVariant &value);
 // The value stored for a colour; 0 (black) for an invalid one.
 int StoredColourValue(const QColor &colour);
+
+// The colour of a colour text as the server writes one for a grid cell: a
+// name of the classic colour set ("clRed", "clBtnFace"), or a number,
+// decimal or hexadecimal after "$", read as 0x00BBGGRR. An invalid colour
+// for anything else (empty, an unknown name, a number out of range), so
+// that the caller keeps its own background.
+QColor StoredColourText(const QString &text);

@@ -418,15 +418,17 @@ $$;
 
 COMMENT ON FUNCTION "Alert_Authorisation"() IS 'Authorisations of contacts expiring or expired.';
 
--- Safety data sheets are not built yet: none are due.
+-- Safety data sheets are not built yet: none are due. (Their keys are
+-- bigint; the integer one of earlier versions goes.)
+DROP FUNCTION IF EXISTS "Alert_SafetyDataSheet"();
 CREATE OR REPLACE FUNCTION "Alert_SafetyDataSheet"()
-RETURNS TABLE ("SafetyDataSheetAssessmentID" integer, "Description" varchar, "CategoryDesc" varchar,
+RETURNS TABLE ("SafetyDataSheetAssessmentID" bigint, "Description" varchar, "CategoryDesc" varchar,
                "RiskDesc" varchar, "AlertDate" timestamp)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
   SELECT public."sa_RequireLogin"();
-  SELECT NULL::integer, NULL::varchar, NULL::varchar, NULL::varchar, NULL::timestamp WHERE false
+  SELECT NULL::bigint, NULL::varchar, NULL::varchar, NULL::varchar, NULL::timestamp WHERE false
 $$;
 
 COMMENT ON FUNCTION "Alert_SafetyDataSheet"() IS 'Safety data sheet assessments due; none until they are built.';
@@ -767,6 +769,7 @@ AS $$ SELECT public."Alert_NotBuilt"('booking', 'bookings') $$;
 CREATE OR REPLACE FUNCTION "Alert_CreateJob_BookingService"("BookingResourceID" integer) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('booking', 'bookings') $$;
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_SafetyDataSheet"("SafetyDataSheetAssessmentID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_SafetyDataSheet"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_SafetyDataSheet"("SafetyDataSheetAssessmentID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('safety data sheet', 'safety data sheets') $$;
