@@ -30,7 +30,9 @@ COMMENT ON TABLE "EmailTemplateAttachment" IS 'Stored documents sent with every 
 
 CREATE TABLE "EmailResource" (
   "EmailResourceID" integer PRIMARY KEY,
-  "ResourceName" varchar(100) NOT NULL UNIQUE,
+  -- The name is the picture's content id inside the mail's HTML: letters,
+  -- digits, dots, underscores and hyphens only.
+  "ResourceName" varchar(100) NOT NULL UNIQUE CHECK ("ResourceName" ~ '^[A-Za-z0-9._-]+$'),
   "Resource" bytea
 );
 
