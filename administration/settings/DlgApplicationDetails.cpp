@@ -1165,7 +1165,7 @@ void TApplicationDetailsDlg::AddEmailResourceBtnClick() {
   QString name = QFileInfo(path).fileName();
   name.replace(QRegularExpression(S("[^A-Za-z0-9._-]")), S("_"));
   EmailResourceSP->Append();
-  EmailResourceSP->FieldByName(u"EmailResourceID").SetAsInteger(int(MainDM->GetNextID(S("EmailResource"))));
+  EmailResourceSP->FieldByName(u"EmailResourceID").SetAsLargeInt(MainDM->GetNextID(S("EmailResource")));
   EmailResourceSP->FieldByName(u"ResourceName").SetAsString(name.left(100));
   EmailResourceSP->FieldByName(u"Resource").SetValue(bytes);
 }

@@ -284,7 +284,7 @@ CREATE TABLE "LU_Certificate" (
   "CertificateDesc" varchar(100) NOT NULL,
   "InActive" boolean NOT NULL DEFAULT false,
   -- the category a certificate's documents are filed under
-  "DocumentCategoryID" integer,
+  "DocumentCategoryID" bigint,
   "QRCode" boolean NOT NULL DEFAULT false
 );
 COMMENT ON TABLE "LU_Certificate" IS 'Certificates that may be held for an asset.';

@@ -140,7 +140,7 @@ CREATE TABLE "Plendrik" (
   "TimesheetShowSite" boolean DEFAULT false,
   -- the web requisition portal
   "WebStartPage" integer,
-  "PhotoDocumentCategoryID" integer,
+  "PhotoDocumentCategoryID" bigint,
   "BranoLogoWidth" integer CHECK ("BranoLogoWidth" BETWEEN 0 AND 4000),
   "BranoLogoHeight" integer CHECK ("BranoLogoHeight" BETWEEN 0 AND 4000),
   "BranoShowLoginPanel" boolean DEFAULT false,
