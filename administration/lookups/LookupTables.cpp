@@ -46,18 +46,37 @@ std::vector<TLookupTable> MakeTables() {
   t.back().Defaults = {{S("InActive"), no}, {S("Default"), no}};
   t.push_back(Simple("Asset System", "AssetSystem", "LU_AssetSystem", "AssetSystemID", "AssetSystemDesc",
                      "Asset System", "Asset System can not be blank.",
-                     {{.Field = S("GroupDesc"), .Caption = S("Group"), .Width = 160}, Inactive()}));
+                     {Listed("AssetSystemCategoryID", "Category", "LU_AssetSystemCategory_All",
+                             "AssetSystemCategoryID", "AssetSystemCategory"),
+                      Listed("AssetSystemGroupID", "Group", "LU_AssetSystemGroup_All", "AssetSystemGroupID",
+                             "GroupDesc"),
+                      {.Field = S("RefCode"), .Caption = S("Ref Code"), .Width = 90}, Inactive()}));
+  t.back().Defaults = {{S("InActive"), no}};
+  t.push_back(Simple("Asset System Category", "AssetSystemCategory", "LU_AssetSystemCategory",
+                     "AssetSystemCategoryID", "AssetSystemCategory", "Category", "Category can not be blank."));
+  t.push_back(Simple("Asset System Group", "AssetSystemGroup", "LU_AssetSystemGroup", "AssetSystemGroupID",
+                     "GroupDesc", "Group Name", "Group Name can not be blank.", {Inactive()}));
   t.back().Defaults = {{S("InActive"), no}};
   t.push_back(Simple("Authorisation Type", "Authorisation", "LU_AuthorisationType", "AuthorisationTypeID",
                      "AuthorisationTypeDesc", "Authorisation Type", "Authorisation Type can not be blank.",
-                     {Flag("Medical", "Medical"), Inactive()}));
-  t.back().Defaults = {{S("Medical"), no}, {S("InActive"), no}};
+                     {{.Field = S("DaysNotice"), .Caption = S("Days Notice"), .Width = 80},
+                      Flag("Medical", "Medical"), Flag("Required", "Required"), Inactive()}));
+  t.back().Defaults = {{S("Medical"), no}, {S("Required"), no}, {S("InActive"), no}};
   t.push_back(Simple("Certificate", "Certificate", "LU_Certificate", "CertificateID", "CertificateDesc",
-                     "Certificate Description", "Certificate description can not be blank.", {Inactive()}));
+                     "Certificate Description", "Certificate description can not be blank.",
+                     {Listed("DocumentCategoryID", "Document Category", "LU_DocumentCategory_All",
+                             "DocumentCategoryID", "DocumentCategoryDesc", 200),
+                      Flag("QRCode", "QR Code"), Inactive()}));
+  t.back().Defaults = {{S("QRCode"), no}, {S("InActive"), no}};
+  t.push_back(Simple("Communication Type", "CommunicationType", "LU_CommunicationType", "CommunicationTypeID",
+                     "CommunicationTypeDesc", "Communication Type", "Communication Type can not be blank.",
+                     {Inactive()}));
   t.back().Defaults = {{S("InActive"), no}};
   t.push_back(Simple("Company Type", "CompanyType", "LU_CompType", "CompTypeID", "CompTypeDescription", "Type",
-                     "Type can not be blank.", {Inactive()}));
-  t.back().Defaults = {{S("InActive"), no}};
+                     "Type can not be blank.",
+                     {Flag("Supplier", "Is Supplier"), Flag("Trainer", "Is Trainer"), Flag("Owner", "Is Owner"),
+                      Inactive()}));
+  t.back().Defaults = {{S("InActive"), no}, {S("Supplier"), no}, {S("Trainer"), no}, {S("Owner"), no}};
   t.push_back(Simple("Contract Category", "ContractCategory", "LU_ContractCategory", "ContractCategoryID",
                      "ContractCategoryDesc", "Contract Category", "Contract Category can not be blank.",
                      {Inactive()}));
@@ -66,10 +85,15 @@ std::vector<TLookupTable> MakeTables() {
                      "ContractStatusDesc", "Contract Status", "Contract Status can not be blank.", {Inactive()}));
   t.back().Defaults = {{S("InActive"), no}};
   t.push_back(Simple("Contract Type", "ContractType", "LU_ContractType", "ContractTypeID", "ContractTypeDesc",
-                     "Contract Type", "Contract Type can not be blank.", {Inactive()}));
-  t.back().Defaults = {{S("InActive"), no}};
+                     "Contract Type", "Contract Type can not be blank.",
+                     {Flag("Requisition", "Requisition"), Inactive()}));
+  t.back().Defaults = {{S("Requisition"), no}, {S("InActive"), no}};
   t.push_back(Simple("Cost Type", "CostType", "LU_CostType", "CostTypeID", "CostTypeDesc", "Cost Type",
-                     "Cost Type can not be blank.", {Inactive()}));
+                     "Cost Type can not be blank.",
+                     {Listed("TaxCodeID", "Tax Code", "LU_TaxCode_All", "TaxCodeID", "Description"),
+                      Listed("ServiceTypeID", "Service Type", "LU_ServiceType_All", "ServiceTypeID",
+                             "ServiceTypeDesc"),
+                      Inactive()}));
   t.back().Defaults = {{S("InActive"), no}};
 
   // Form actions are checked as a whole (FormActionComplaints).
@@ -102,11 +126,24 @@ std::vector<TLookupTable> MakeTables() {
   t.push_back(std::move(formAction));
 
   t.push_back(Simple("Function", "Function", "LU_Function", "FunctionID", "FunctionDesc", "Function",
-                     "Function can not be blank.", {Inactive()}));
+                     "Function can not be blank.",
+                     {Listed("BudgetCategoryID", "Budget Category", "LU_BudgetCategory_All", "BudgetCategoryID",
+                             "BudgetCategoryDesc"),
+                      Listed("RoleID", "Role", "LU_Role_All", "RoleID", "RoleDesc"), Flag("Brano", "Brano"),
+                      Flag("Requisition", "Requisition"), Inactive()}));
+  t.back().Defaults = {{S("Brano"), true}, {S("Requisition"), no}, {S("InActive"), no}};
+  t.push_back(Simple("Income Frequency", "IncomeFrequency", "LU_IncomeFrequency", "IncomeFrequencyID",
+                     "IncomeFrequencyDesc", "Income Frequency", "Income Frequency can not be blank.",
+                     {{.Field = S("AnnualConvertRate"), .Caption = S("Annual Convert Rate"), .Width = 110},
+                      Inactive()}));
+  t.back().Defaults = {{S("InActive"), no}};
+  t.push_back(Simple("Income Type", "IncomeType", "LU_IncomeType", "IncomeTypeID", "IncomeTypeDesc", "Income Type",
+                     "Income Type can not be blank.", {Inactive()}));
   t.back().Defaults = {{S("InActive"), no}};
   t.push_back(Simple("Insurance Type", "InsuranceType", "LU_InsuranceType", "InsuranceTypeID", "InsuranceType",
                      "Insurance Type", "Insurance Type can not be blank.",
-                     {Flag("Required", "Required"), Inactive()}));
+                     {{.Field = S("DaysNotice"), .Caption = S("Days Notice"), .Width = 80},
+                      Flag("Required", "Required"), Inactive()}));
   t.back().Defaults = {{S("Required"), no}, {S("InActive"), no}};
 
   const auto unit = [](const char *field) {
@@ -151,7 +188,14 @@ std::vector<TLookupTable> MakeTables() {
   t.back().Defaults = {{S("InActive"), no}};
   t.push_back(Simple("Purchase Invoice Status", "PurchaseInvoiceStatus", "LU_PurchaseInvoiceStatus",
                      "PurchaseInvoiceStatusID", "PurchaseInvoiceStatusDesc", "Invoice Status",
-                     "Invoice status not be blank.", {Inactive()}));
+                     "Invoice status not be blank.", {Flag("InActiveInvoice", "Inactive Invoice"), Inactive()}));
+  t.back().Defaults = {{S("InActiveInvoice"), no}, {S("InActive"), no}};
+  t.push_back(Simple("Property Type", "SitePropertyType", "LU_SitePropertyType", "SitePropertyTypeID",
+                     "SitePropertyTypeDesc", "Property Type", "Property Type can not be blank.", {Inactive()}));
+  t.back().Defaults = {{S("InActive"), no}};
+  t.push_back(Simple("Relationship Type", "RelationshipType", "LU_RelationshipType", "RelationshipTypeID",
+                     "RelationshipTypeDesc", "Relationship Type", "Relationship Type can not be blank.",
+                     {Inactive()}));
   t.back().Defaults = {{S("InActive"), no}};
   t.push_back(Simple("Role", "Role", "LU_Role", "RoleID", "RoleDesc", "Role", "Role can not be blank.",
                      {Inactive()}));
@@ -163,10 +207,11 @@ std::vector<TLookupTable> MakeTables() {
                      "Description can not be blank.",
                      {{.Field = S("Rate"), .Caption = S("Rate"), .Width = 70},
                       Listed("AccountID", "Account", "LU_Account_All", "AccountID", "AccCombined", 200),
-                      Flag("Expense", "Expense"), Flag("Default", "Default Expense"), Flag("Revenue", "Revenue"),
-                      Flag("Visible", "Visible"), Inactive()}));
+                      {.Field = S("LinkID"), .Caption = S("LinkID"), .Width = 90}, Flag("Expense", "Expense"),
+                      Flag("Default", "Default Expense"), Flag("Revenue", "Revenue"),
+                      Flag("DefaultRevenue", "Default Revenue"), Flag("Visible", "Visible"), Inactive()}));
   t.back().Defaults = {{S("InActive"), no}, {S("Default"), no}, {S("Expense"), no}, {S("Revenue"), no},
-                       {S("Visible"), true}};
+                       {S("DefaultRevenue"), no}, {S("Visible"), true}};
   t.push_back(Simple("Work Type", "WorkType", "LU_WorkType", "WorkTypeID", "WorkTypeDesc", "Work Type",
                      "Work Type can not be blank.", {Inactive()}));
   t.back().Defaults = {{S("InActive"), no}};
@@ -182,7 +227,14 @@ bool Blank(const TDataSet &row, const char *field) {
 const std::vector<TLookupList> &LookupLists() {
   static const std::vector<TLookupList> lists{{S("LU_TimeUnit_All"), S("LU_TimeUnit_All")},
                                               {S("LU_Function_All"), S("LU_Function_All")},
-                                              {S("LU_Account_All"), S("LU_Account_All")}};
+                                              {S("LU_Account_All"), S("LU_Account_All")},
+                                              {S("LU_AssetSystemCategory_All"), S("LU_AssetSystemCategory_All")},
+                                              {S("LU_AssetSystemGroup_All"), S("LU_AssetSystemGroup_All")},
+                                              {S("LU_DocumentCategory_All"), S("LU_DocumentCategory_All")},
+                                              {S("LU_TaxCode_All"), S("LU_TaxCode_All")},
+                                              {S("LU_ServiceType_All"), S("LU_ServiceType_All")},
+                                              {S("LU_BudgetCategory_All"), S("LU_BudgetCategory_All")},
+                                              {S("LU_Role_All"), S("LU_Role_All")}};
   return lists;
 }
 

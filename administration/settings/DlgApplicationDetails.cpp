@@ -6,6 +6,7 @@
 #include "DMSetting.h"
 #include "DataSet.h"
 #include "DlgFinancialYear.h"
+#include "DlgSelectFields.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
 #include "FormActions.h"
@@ -14,12 +15,19 @@
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "PictureFile.h"
 #include "ProcCall.h"
 #include "SQLini.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -33,6 +41,8 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "FileIconProvider.h"
 
 namespace {
 
@@ -108,6 +118,37 @@ void EditRow(TDataSet &row) {
 // The design value of the job-status interval, shown when the server has
 // no such job.
 constexpr int kDefaultJobStatusInterval = 15;
+
+// A stored picture shown in its label; one that cannot be read shows
+// nothing rather than stop the dialog opening.
+void ShowPicture(const TField &blob, QLabel *picture) {
+  QImage image;
+  if (!blob.IsNull() && image.loadFromData(blob.AsBytes()))
+    picture->setPixmap(QPixmap::fromImage(image).scaled(picture->size(), Qt::KeepAspectRatio));
+  else
+    picture->clear();
+}
+
+QLabel *PicturePreview(QWidget *parent, const char *name) {
+  auto *picture = new QLabel(parent);
+  picture->setObjectName(S(name));
+  picture->setFixedSize(160, 120);
+  picture->setFrameShape(QFrame::StyledPanel);
+  picture->setAlignment(Qt::AlignCenter);
+  return picture;
+}
+
+// The bytes of a chosen bitmap, stored as they are: checked to be a picture
+// within the server's limit and a bitmap, which is what is shown again.
+QByteArray BitmapFile(const QString &path) {
+  LoadPictureFile(path);
+  if (QImageReader(path).format() != "bmp")
+    throw Exception(S("The file is not a bitmap: ") + path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw Exception(S("Cannot read file %1. %2").arg(path, file.errorString()));
+  return file.readAll();
+}
 
 template <size_t N> QStringList Captions(const std::pair<const char *, const char *> (&items)[N]) {
   QStringList captions;
@@ -339,9 +380,17 @@ void TApplicationDetailsDlg::buildPages() {
   DatabaseListQry = NewStoredProc(this, "DatabaseListQry", "sa_AppSetting_DatabaseList", PlendrikConnection);
   TADOStoredProc *costTypes = list("CostTypeSP", "LU_CostType_All");
   TADOStoredProc *assetStatuses = list("LU_AssetStatusSP", "LU_AssetStatus_All");
+  TADOStoredProc *securityLevels = list("ListSecurityLevelSP", "Security_SecurityLevels_NoUserID");
 
   QFormLayout *page = addPage(S("Company Details"), "CompanyDetailTS");
   lookup(page, S("Company"), "CompanyID", companies, "CompanyID", "CompanyName")->setObjectName(S("CompanyLuCmb"));
+  heading(page, S("Company Logo"));
+  ComanyLogoImg = PicturePreview(page->parentWidget(), "ComanyLogoImg");
+  NewCertificateBtn = new QPushButton(S("Load..."), page->parentWidget());
+  NewCertificateBtn->setObjectName(S("NewCertificateBtn"));
+  page->addRow(ComanyLogoImg, NewCertificateBtn);
+  connect(NewCertificateBtn, &QPushButton::clicked, this,
+          [this] { RunGuarded(this, [this] { NewCertificateBtnClick(); }); });
 
   page = addPage(S("Application Details"), "ApplicationDetailsTS");
   lookup(page, S("Default Job Status"), "DefaultJobStatusID", statuses, "JobStatusID", "JobStatusDescription");
@@ -454,6 +503,27 @@ void TApplicationDetailsDlg::buildPages() {
   registryBool(page, S("Contract From Jobs"), "ContractFromJobs");
 
   page = addPage(S("Web Interface"), "WebInterfaceTS");
+  lookup(page, S("Photo Document Category"), "PhotoDocumentCategoryID", categories, "DocumentCategoryID",
+         "DocumentCategoryDesc");
+  number(page, S("Logo Width"), "BranoLogoWidth");
+  number(page, S("Logo Height"), "BranoLogoHeight");
+  check(page, S("Show Login Link"), "BranoShowLoginPanel");
+  check(page, S("Enable Company and Department in Brano"), "EnableBranoCompanyDepartment");
+  check(page, S("Filter Site By Owner"), "FilterSiteByOwner");
+  check(page, S("Validate Company Name"), "ValidateCompanyName");
+  check(page, S("Save Caller Details in Cookie"), "SaveBranoCallerDetail");
+  heading(page, S("Site Search Size"));
+  number(page, S("Site"), "SiteSearchSiteSize");
+  number(page, S("Building"), "SiteSearchBuildingSize");
+  number(page, S("Level"), "SiteSearchLevelSize");
+  text(page, S("Brano Comment"), "BranoComment")->setMaxLength(255);
+  heading(page, S("Web Logo"));
+  WebLogoPic = PicturePreview(page->parentWidget(), "WebLogoPic");
+  UnloadWebLogoBtn = new QPushButton(S("Load..."), page->parentWidget());
+  UnloadWebLogoBtn->setObjectName(S("UnloadWebLogoBtn"));
+  page->addRow(WebLogoPic, UnloadWebLogoBtn);
+  connect(UnloadWebLogoBtn, &QPushButton::clicked, this,
+          [this] { RunGuarded(this, [this] { UnloadWebLogoBtnClick(); }); });
   registryBool(page, S("Validate Building in Brano"), "BranoValidateBuilding");
   registryString(page, S("Web Base URL"), "WebBaseURL");
   registryBool(page, S("Allow Guest Access in Brano"), "BranoAllowGuestAccess");
@@ -466,6 +536,18 @@ void TApplicationDetailsDlg::buildPages() {
                  "DocumentCategoryID", "DocumentCategoryDesc");
   registryLookup(page, S("Completed Photo Document Category"), "QRCodeCompletedPhotoDocumentCategory", categories,
                  "DocumentCategoryID", "DocumentCategoryDesc");
+
+  page = addPage(S("Timesheet"), "TimesheetTS");
+  TimesheetIntervalCmb = new QComboBox(page->parentWidget());
+  TimesheetIntervalCmb->setObjectName(S("TimesheetInterval"));
+  TimesheetIntervalCmb->addItem(S("No Restriction"), 0.0);
+  TimesheetIntervalCmb->addItem(S("15 Minutes"), 0.25);
+  TimesheetIntervalCmb->addItem(S("30 Minutes"), 0.5);
+  page->addRow(S("Timesheet Interval"), TimesheetIntervalCmb);
+  m_registry.push_back({TRegistryEntry::Numeric, {}, S("TimesheetInterval"), TimesheetIntervalCmb});
+  check(page, S("Show client name in description"), "TimesheetShowClient");
+  check(page, S("Show site name in description"), "TimesheetShowSite");
+  registryBool(page, S("Require comment to save"), "TimesheetRequireCommentToSave");
 
   page = addPage(S("Map"), "TreskaloTab");
   registrySecret(page, S("Google Map Key"), "Application", "MapKey");
@@ -528,13 +610,41 @@ void TApplicationDetailsDlg::buildPages() {
   registryInt(page, S("Expiry Grace Period (Days)"), "InsuranceGracePeriod", 0, 180);
 
   page = addPage(S("Single Sign-On (SSO)"), "SingleSignOnTS");
-  check(page, S("Enable AD Authentication"), "ADAuthentication")->setObjectName(S("ADAuthenticationCB"));
-  registrySecret(page, S("Password"), "Application", "ADPassword");
-  heading(page, S("Azure AD"));
-  registryString(page, S("Client ID"), "AzureADClientID");
-  registrySecret(page, S("Client Secret"), "Application", "AzureADClientSecret");
-  registryString(page, S("Tenant ID"), "AzureADTenantID");
-  page->addRow(new QLabel(S("(Tenant ID is only needed for tablet app)"), page->parentWidget()));
+  lookup(page, S("Default Security Level"), "DefaultSecurityLevel", securityLevels, "SecurityLevel",
+         "SecurityLevelDescription");
+  ADAuthenticationCB = check(page, S("Enable AD Authentication"), "ADAuthentication");
+  ADAuthenticationCB->setObjectName(S("ADAuthenticationCB"));
+  DirectoryPanel = new QWidget(page->parentWidget());
+  DirectoryPanel->setObjectName(S("DirectoryPanel"));
+  page->addRow(DirectoryPanel);
+  {
+    auto *directory = new QFormLayout(DirectoryPanel);
+    directory->setContentsMargins(0, 0, 0, 0);
+    ADTypeLuCmb = choice(directory, S("Directory Type"), "ADType", {{1, S("Active Directory")}, {3, S("Azure AD")}});
+    ADTypeLuCmb->setObjectName(S("ADTypeLuCmb"));
+    DirectoryTypePageCtrl = new QStackedWidget(DirectoryPanel);
+    DirectoryTypePageCtrl->setObjectName(S("DirectoryTypePageCtrl"));
+    directory->addRow(DirectoryTypePageCtrl);
+    const auto directoryPage = [this](const char *name) {
+      auto *widget = new QWidget(DirectoryTypePageCtrl);
+      widget->setObjectName(S(name));
+      DirectoryTypePageCtrl->addWidget(widget);
+      auto *form = new QFormLayout(widget);
+      form->setContentsMargins(0, 0, 0, 0);
+      return form;
+    };
+    QFormLayout *active = directoryPage("ActiveDirectoryTS");
+    text(active, S("Domain"), "ADDomain")->setMaxLength(200);
+    text(active, S("Username"), "ADUsername")->setMaxLength(100);
+    registrySecret(active, S("Password"), "Application", "ADPassword")->setMaxLength(50);
+    QFormLayout *azure = directoryPage("AzureADTS");
+    registryString(azure, S("Client ID"), "AzureADClientID");
+    registrySecret(azure, S("Client Secret"), "Application", "AzureADClientSecret");
+    registryString(azure, S("Tenant ID"), "AzureADTenantID");
+    azure->addRow(new QLabel(S("(Tenant ID is only needed for tablet app)"), DirectoryTypePageCtrl));
+  }
+  connect(ADAuthenticationCB, &QCheckBox::clicked, this, [this] { ADAuthenticationCBClick(); });
+  connect(ADTypeLuCmb, &TLookupComboBox::keyValueChosen, this, [this] { ADTypeLuCmbCloseUp(); });
   registryBool(page, S("Disable Tavimor Standard Login"), "DisableStandardLogin");
 
   page = addPage(S("Email (SMTP)"), "SMTPTS");
@@ -550,6 +660,32 @@ void TApplicationDetailsDlg::buildPages() {
   EmailSignature->setObjectName(S("EmailSignature"));
   EmailSettingFields->Memo(EmailSignature, S("Signature"));
   page->addRow(S("Email Signature"), EmailSignature);
+  EmailResourceSP = NewStoredProc(this, "EmailResourceSP", "Email_GetResource", PlendrikConnection);
+  Session->Own(EmailResourceSP, S("Email Image"));
+  ResourceGrid = Parts().Grid({.Name = S("ResourceGrid"),
+                               .DataSet = EmailResourceSP,
+                               .Columns = {{S("ResourceName"), 250, S("Resource ID")}}});
+  page->addRow(S("Email Image"), ResourceGrid);
+  AddEmailResourceBtn = new QPushButton(S("Add"), page->parentWidget());
+  AddEmailResourceBtn->setObjectName(S("AddEmailResourceBtn"));
+  AddEmailResourceBtn->setToolTip(S("Insert Image"));
+  RemoveEmailResourceBtn = new QPushButton(S("Remove"), page->parentWidget());
+  RemoveEmailResourceBtn->setObjectName(S("RemoveEmailResourceBtn"));
+  RemoveEmailResourceBtn->setToolTip(S("Remove Image"));
+  auto *resourceButtons = new QHBoxLayout;
+  resourceButtons->addWidget(AddEmailResourceBtn);
+  resourceButtons->addWidget(RemoveEmailResourceBtn);
+  InsertEmailResourceFieldBtn = new QPushButton(S("Insert Image"), page->parentWidget());
+  InsertEmailResourceFieldBtn->setObjectName(S("InsertEmailResourceFieldBtn"));
+  resourceButtons->addWidget(InsertEmailResourceFieldBtn);
+  resourceButtons->addStretch();
+  page->addRow(resourceButtons);
+  connect(AddEmailResourceBtn, &QPushButton::clicked, this,
+          [this] { RunGuarded(this, [this] { AddEmailResourceBtnClick(); }); });
+  connect(RemoveEmailResourceBtn, &QPushButton::clicked, this,
+          [this] { RunGuarded(this, [this] { RemoveEmailResourceBtnClick(); }); });
+  connect(InsertEmailResourceFieldBtn, &QPushButton::clicked, this,
+          [this] { RunGuarded(this, [this] { InsertEmailResourceFieldBtnClick(); }); });
 
   page = addPage(S("Financial Year Setup"), "FinYearTS");
   ListFinancialYearSP = NewStoredProc(this, "ListFinancialYearSP", "LU_FinancialYear_All", PlendrikConnection);
@@ -607,6 +743,13 @@ void TApplicationDetailsDlg::buildPages() {
   number(page, S("Job Description Dialog Height"), "JobDescDialogHeight");
   check(page, S("Show Root Cause"), "ShowRootCause");
   registryBool(page, S("Restore Splitter on Edit"), "RestoreSplitter");
+  heading(page, S("Job Priority Image"));
+  JobPriorityImagePreview = PicturePreview(page->parentWidget(), "JobPriorityImagePreview");
+  UploadJobPriorityImageBtn = new QPushButton(S("Load..."), page->parentWidget());
+  UploadJobPriorityImageBtn->setObjectName(S("UploadJobPriorityImageBtn"));
+  page->addRow(JobPriorityImagePreview, UploadJobPriorityImageBtn);
+  connect(UploadJobPriorityImageBtn, &QPushButton::clicked, this,
+          [this] { RunGuarded(this, [this] { UploadJobPriorityImageBtnClick(); }); });
 
   page = addPage(S("Label & Caption"), "LabelTS");
   heading(page, S("General"));
@@ -717,6 +860,7 @@ void TApplicationDetailsDlg::openData() {
   EmailSettingSP->Open();
   ListFinancialYearSP->Open();
   PublicHolidaySP->Open();
+  EmailResourceSP->Open();
   if (PlendrikSP->FieldByName(u"AccountingPackage").AsInteger() == 1)
     DatabaseListQry->Open();
   unpackFlags();
@@ -725,6 +869,9 @@ void TApplicationDetailsDlg::openData() {
   PasswordLengthCB->setChecked(rule & 1);
   PasswordCaseCB->setChecked(rule & 2);
   PasswordNumberCB->setChecked(rule & 4);
+  showPictures();
+  ADAuthenticationCBClick();
+  ADTypeLuCmbCloseUp();
   // A server without the job keeps the design value; so does any failure.
   try {
     const QVariant interval =
@@ -809,6 +956,17 @@ void TApplicationDetailsDlg::loadRegistry() {
           entry.section = s.Section;
           const int key = registry.GetIntSetting(s.Index);
           static_cast<TLookupComboBox *>(entry.control)->SetKeyValue(key ? QVariant(key) : QVariant());
+        }
+      break;
+    case TRegistryEntry::Numeric:
+      for (const TNumericSetting &s : registry.NumericSettings)
+        if (s.Name == entry.name) {
+          entry.section = s.Section;
+          auto *combo = static_cast<QComboBox *>(entry.control);
+          const double value = registry.GetNumericSetting(s.Index);
+          for (int i = 0; i < combo->count(); ++i)
+            if (qFuzzyCompare(1.0 + combo->itemData(i).toDouble(), 1.0 + value))
+              combo->setCurrentIndex(i);
         }
       break;
     case TRegistryEntry::Secret:
@@ -934,6 +1092,113 @@ void TApplicationDetailsDlg::RemovePublicHolidayClick() {
     PublicHolidaySP->Delete();
 }
 
+// --- pictures ---------------------------------------------------------------------------
+
+QString TApplicationDetailsDlg::choosePicture(const char *name, const QStringList &filters) {
+  QFileDialog picture(this);
+  // Types named by the file name: a dialog that read each file listed would
+  // hang on a pipe or a device in the folder.
+  TNameOnlyIconProvider icons;
+  picture.setIconProvider(&icons);
+  picture.setObjectName(S(name));
+  picture.setAcceptMode(QFileDialog::AcceptOpen);
+  picture.setFileMode(QFileDialog::ExistingFile);
+  picture.setNameFilters(filters);
+  if (picture.exec() != QDialog::Accepted || picture.selectedFiles().isEmpty())
+    return {};
+  return picture.selectedFiles().constFirst();
+}
+
+void TApplicationDetailsDlg::showPictures() {
+  ShowPicture(PlendrikSP->FieldByName(u"CompanyLogo"), ComanyLogoImg);
+  ShowPicture(PlendrikSP->FieldByName(u"PriorityImage"), JobPriorityImagePreview);
+  ShowPicture(PlendrikSP->FieldByName(u"WebCompanyLogo"), WebLogoPic);
+}
+
+void TApplicationDetailsDlg::NewCertificateBtnClick() {
+  const QString path = choosePicture("CompanyLogoDlg", {S("Bitmap (*.bmp)")});
+  if (path.isEmpty())
+    return;
+  const QByteArray bytes = BitmapFile(path);
+  EditRow(*PlendrikSP);
+  PlendrikSP->FieldByName(u"CompanyLogo").SetValue(bytes);
+  showPictures();
+}
+
+void TApplicationDetailsDlg::UploadJobPriorityImageBtnClick() {
+  const QString path = choosePicture("JobPriorityImageDlg", {S("Bitmap (*.bmp)")});
+  if (path.isEmpty())
+    return;
+  const QByteArray bytes = BitmapFile(path);
+  EditRow(*PlendrikSP);
+  PlendrikSP->FieldByName(u"PriorityImage").SetValue(bytes);
+  showPictures();
+}
+
+// The portal's logo is kept small: a JPEG within the options' image size,
+// posted at once inside the dialog's transaction.
+void TApplicationDetailsDlg::UnloadWebLogoBtnClick() {
+  const QString path = choosePicture("WebLogoDlg", {S("Bitmap (*.bmp)")});
+  if (path.isEmpty())
+    return;
+  const QImage image = LoadPictureFile(path);
+  EditRow(*PlendrikSP);
+  PlendrikSP->FieldByName(u"WebCompanyLogo").SetValue(MainDM->ImageToJpegStream(image));
+  if (!Session->PostAll())
+    throw EAbort();
+  showPictures();
+}
+
+// An image's name becomes its content id inside the e-mail's HTML, so it
+// keeps only letters, digits, dots, underscores and hyphens.
+void TApplicationDetailsDlg::AddEmailResourceBtnClick() {
+  const QString path = choosePicture(
+      "EmailResourceDlg", {S("Bitmap (*.bmp)"), S("JPEG (*.jpg *.jpeg *.jpe *.jfif)"), S("GIF (*.gif)"),
+                           S("TIFF (*.tif *.tiff)"), S("PNG (*.png)")});
+  if (path.isEmpty())
+    return;
+  LoadPictureFile(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw Exception(S("Cannot read file %1. %2").arg(path, file.errorString()));
+  const QByteArray bytes = file.readAll();
+  QString name = QFileInfo(path).fileName();
+  name.replace(QRegularExpression(S("[^A-Za-z0-9._-]")), S("_"));
+  EmailResourceSP->Append();
+  EmailResourceSP->FieldByName(u"EmailResourceID").SetAsLargeInt(MainDM->GetNextID(S("EmailResource")));
+  EmailResourceSP->FieldByName(u"ResourceName").SetAsString(name.left(100));
+  EmailResourceSP->FieldByName(u"Resource").SetValue(bytes);
+}
+
+void TApplicationDetailsDlg::RemoveEmailResourceBtnClick() {
+  if (EmailResourceSP->IsEmpty())
+    return;
+  if (MessageDlg(S("Are you sure you would like to delete the selected resource?"), TMsgDlgType::mtConfirmation,
+                 TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes)
+    EmailResourceSP->Delete();
+}
+
+void TApplicationDetailsDlg::InsertEmailResourceFieldBtnClick() {
+  if (!Session->PostAll())
+    return;
+  TSelectFieldsDlg picker(this);
+  picker.FieldListSP->SetConnection(PlendrikConnection);
+  picker.SetFieldListKind(sfEmailResource);
+  if (picker.exec() != QDialog::Accepted)
+    return;
+  const QString text = picker.Placeholders();
+  if (!text.isEmpty())
+    EmailSignature->insertPlainText(text);
+}
+
+// --- sign-on ------------------------------------------------------------------------------
+
+void TApplicationDetailsDlg::ADAuthenticationCBClick() { DirectoryPanel->setEnabled(ADAuthenticationCB->isChecked()); }
+
+void TApplicationDetailsDlg::ADTypeLuCmbCloseUp() {
+  DirectoryTypePageCtrl->setCurrentIndex(ADTypeLuCmb->KeyValue().toInt() == 3 ? 1 : 0);
+}
+
 // --- OK and Cancel ---------------------------------------------------------------------
 
 std::vector<bool> TApplicationDetailsDlg::checks(const QListWidget *list) {
@@ -1021,6 +1286,14 @@ void TApplicationDetailsDlg::writeRegistry() {
       write(entry.section, entry.name,
             QString::number(static_cast<TLookupComboBox *>(entry.control)->KeyValue().toInt()));
       break;
+    case TRegistryEntry::Numeric: {
+      // As the settings store writes numbers.
+      QLocale locale;
+      locale.setNumberOptions(QLocale::OmitGroupSeparator);
+      write(entry.section, entry.name,
+            locale.toString(static_cast<QComboBox *>(entry.control)->currentData().toDouble(), 'g', 15));
+      break;
+    }
     case TRegistryEntry::Secret:
       // Written only when one was typed.
       if (!static_cast<QLineEdit *>(entry.control)->text().isEmpty())

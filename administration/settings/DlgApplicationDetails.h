@@ -6,6 +6,7 @@
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
@@ -59,6 +60,41 @@ public:
   void AddPublicHolidayBtnClick();
   void RemovePublicHolidayClick();
 
+  // Pictures: the company logo and the job-priority image stored as chosen,
+  // the web logo as a JPEG within the options' image size. Each file is
+  // checked to be a picture within the server's size limit first.
+  void NewCertificateBtnClick();
+  void UploadJobPriorityImageBtnClick();
+  void UnloadWebLogoBtnClick();
+  // E-mail images: added from a picture file under a name safe in HTML,
+  // removed after a question.
+  void AddEmailResourceBtnClick();
+  void RemoveEmailResourceBtnClick();
+  // Image references chosen from the images, inserted at the signature's
+  // caret; the images are read in the dialog's transaction, new ones too.
+  void InsertEmailResourceFieldBtnClick();
+  // Sign-on: the directory panel follows "Enable AD Authentication", its
+  // page the directory type.
+  void ADAuthenticationCBClick();
+  void ADTypeLuCmbCloseUp();
+
+  QLabel *ComanyLogoImg = nullptr;
+  QPushButton *NewCertificateBtn = nullptr;
+  QLabel *JobPriorityImagePreview = nullptr;
+  QPushButton *UploadJobPriorityImageBtn = nullptr;
+  QLabel *WebLogoPic = nullptr;
+  QPushButton *UnloadWebLogoBtn = nullptr;
+  TADOStoredProc *EmailResourceSP = nullptr;
+  QTableView *ResourceGrid = nullptr;
+  QPushButton *AddEmailResourceBtn = nullptr;
+  QPushButton *RemoveEmailResourceBtn = nullptr;
+  QPushButton *InsertEmailResourceFieldBtn = nullptr;
+  QCheckBox *ADAuthenticationCB = nullptr;
+  QWidget *DirectoryPanel = nullptr;
+  TLookupComboBox *ADTypeLuCmb = nullptr;
+  QStackedWidget *DirectoryTypePageCtrl = nullptr;
+  QComboBox *TimesheetIntervalCmb = nullptr;
+
   TsaADOConnection *PlendrikConnection = nullptr;
   TADOStoredProc *ListFinancialYearSP = nullptr;
   TADOStoredProc *PublicHolidaySP = nullptr;
@@ -103,7 +139,7 @@ private:
   // A program-wide setting edited on a page, written on OK in the dialog's
   // transaction.
   struct TRegistryEntry {
-    enum Kind { Bool, Int, String, Lookup, Secret } kind;
+    enum Kind { Bool, Int, String, Lookup, Secret, Numeric } kind;
     QString section;
     QString name;
     QWidget *control;
@@ -127,6 +163,9 @@ private:
   // A secret: masked, never read back, written only when typed.
   QLineEdit *registrySecret(QFormLayout *page, const QString &caption, const char *section, const char *name);
   static void heading(QFormLayout *page, const QString &text);
+  // A picture file chosen in a dialog named name; empty when none is.
+  QString choosePicture(const char *name, const QStringList &filters);
+  void showPictures();
   TADOStoredProc *list(const char *name, const char *procedure);
   QListWidget *checkList(const char *name, const QStringList &items);
 

@@ -14,7 +14,11 @@ CREATE TABLE "LU_AssetSystem" (
   "AssetSystemID" integer PRIMARY KEY,
   "AssetSystemDesc" varchar(100) NOT NULL,
   "GroupDesc" varchar(200),
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  -- its category and group, rows of lookup maintenance's own tables
+  "AssetSystemCategoryID" integer,
+  "AssetSystemGroupID" integer,
+  "RefCode" varchar(50)
 );
 COMMENT ON TABLE "LU_AssetSystem" IS 'Building systems (electrical, fire, HVAC), each in a system group.';
 
@@ -284,7 +288,10 @@ COMMENT ON TABLE "LU_ComponentType" IS 'Kinds of the parts an asset is made of.'
 CREATE TABLE "LU_Certificate" (
   "CertificateID" integer PRIMARY KEY,
   "CertificateDesc" varchar(100) NOT NULL,
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  -- the category a certificate's documents are filed under
+  "DocumentCategoryID" bigint,
+  "QRCode" boolean NOT NULL DEFAULT false
 );
 COMMENT ON TABLE "LU_Certificate" IS 'Certificates that may be held for an asset.';
 

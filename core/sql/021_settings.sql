@@ -130,7 +130,33 @@ CREATE TABLE "Plendrik" (
   "SMTPDomain" varchar(255),
   "SMTPPort" integer,
   "SMTPEmailAddress" varchar(255),
-  "SMTPSSL" boolean NOT NULL DEFAULT false
+  "SMTPSSL" boolean NOT NULL DEFAULT false,
+  -- The organisation's logo, and the web portal's (a JPEG within the
+  -- options' image size); both limited as pictures are.
+  "CompanyLogo" bytea,
+  "WebCompanyLogo" bytea,
+  -- timesheets' descriptions
+  "TimesheetShowClient" boolean DEFAULT false,
+  "TimesheetShowSite" boolean DEFAULT false,
+  -- the web requisition portal
+  "WebStartPage" integer,
+  "PhotoDocumentCategoryID" bigint,
+  "BranoLogoWidth" integer CHECK ("BranoLogoWidth" BETWEEN 0 AND 4000),
+  "BranoLogoHeight" integer CHECK ("BranoLogoHeight" BETWEEN 0 AND 4000),
+  "BranoShowLoginPanel" boolean DEFAULT false,
+  "EnableBranoCompanyDepartment" boolean DEFAULT false,
+  "FilterSiteByOwner" boolean DEFAULT false,
+  "ValidateCompanyName" boolean DEFAULT false,
+  "SaveBranoCallerDetail" boolean DEFAULT false,
+  "SiteSearchSiteSize" integer CHECK ("SiteSearchSiteSize" BETWEEN 0 AND 1000),
+  "SiteSearchBuildingSize" integer CHECK ("SiteSearchBuildingSize" BETWEEN 0 AND 1000),
+  "SiteSearchLevelSize" integer CHECK ("SiteSearchLevelSize" BETWEEN 0 AND 1000),
+  "BranoComment" varchar(255),
+  -- Sign-on: the level of users the directory brings in, and the
+  -- directory's account (its password is a secret program setting).
+  "DefaultSecurityLevel" integer,
+  "ADDomain" varchar(200),
+  "ADUsername" varchar(100)
 );
 
 COMMENT ON TABLE "Plendrik" IS 'The one row of program options, edited by the administrators.';

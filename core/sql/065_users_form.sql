@@ -6,7 +6,12 @@
 CREATE TABLE "LU_Function" (
   "FunctionID" smallint PRIMARY KEY,
   "FunctionDesc" varchar(50) NOT NULL,
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  "BudgetCategoryID" integer,
+  "RoleID" integer,
+  -- offered in the web portal, and for requisitions
+  "Brano" boolean NOT NULL DEFAULT true,
+  "Requisition" boolean NOT NULL DEFAULT false
 );
 
 COMMENT ON TABLE "LU_Function" IS 'Functions of users (manager, technician, ...).';

@@ -219,7 +219,8 @@ AS $$
          ('EmailResource', 'Resource', 'document'), ('Company', 'CompanyLogo', 'picture'),
          ('CompanyContact', 'Signature', 'picture'), ('SiteBuilding', 'BuildingPhoto', 'picture'),
          ('Asset', 'AssetPicture', 'picture'),
-         ('Plendrik', 'PriorityImage', 'picture')
+         ('Plendrik', 'PriorityImage', 'picture'), ('Plendrik', 'CompanyLogo', 'picture'),
+         ('Plendrik', 'WebCompanyLogo', 'picture')
 $$;
 
 COMMENT ON FUNCTION "sa_File_Columns"() IS 'The columns holding documents and pictures, whose size is limited.';

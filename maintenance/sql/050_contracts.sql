@@ -9,7 +9,8 @@
 CREATE TABLE "LU_ContractType" (
   "ContractTypeID" integer PRIMARY KEY,
   "ContractTypeDesc" varchar(50) NOT NULL,
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  "Requisition" boolean NOT NULL DEFAULT false
 );
 COMMENT ON TABLE "LU_ContractType" IS 'Kinds of service contract (comprehensive, schedule of rates, ...).';
 

@@ -106,7 +106,9 @@ CREATE TABLE "LU_PurchaseInvoiceStatus" (
   "PurchaseInvoiceStatusDesc" varchar(50) NOT NULL,
   "OrderNo" integer,
   "VisibleTree" boolean NOT NULL DEFAULT true,
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  -- an invoice in the status counts as inactive
+  "InActiveInvoice" boolean NOT NULL DEFAULT false
 );
 
 COMMENT ON TABLE "LU_PurchaseInvoiceStatus" IS 'A step of the purchase-invoice workflow.';

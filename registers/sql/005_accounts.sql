@@ -20,7 +20,10 @@ CREATE TABLE "LU_TaxCode" (
   -- Offered for what is bought (expense) and what is sold (revenue).
   "Expense" boolean NOT NULL DEFAULT true,
   "Revenue" boolean NOT NULL DEFAULT true,
-  "Visible" boolean NOT NULL DEFAULT true
+  "Visible" boolean NOT NULL DEFAULT true,
+  -- the tax code's code in the accounting package
+  "LinkID" varchar(50),
+  "DefaultRevenue" boolean NOT NULL DEFAULT false
 );
 
 COMMENT ON TABLE "LU_TaxCode" IS 'A tax code with its rate.';

@@ -40,7 +40,11 @@ COMMENT ON TABLE "LU_Database" IS 'Accounting databases a company''s transaction
 CREATE TABLE "LU_CompType" (
   "CompTypeID" integer PRIMARY KEY,
   "CompTypeDescription" varchar(50) NOT NULL,
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  -- what a company of the type may be chosen as
+  "Supplier" boolean NOT NULL DEFAULT false,
+  "Trainer" boolean NOT NULL DEFAULT false,
+  "Owner" boolean NOT NULL DEFAULT false
 );
 COMMENT ON TABLE "LU_CompType" IS 'Company types: client, supplier, contractor, insurer, owner entity, ...';
 INSERT INTO "LU_CompType" ("CompTypeID", "CompTypeDescription") VALUES

@@ -37,7 +37,9 @@ CREATE TABLE "LU_AuthorisationType" (
   "AuthorisationTypeDesc" varchar(50) NOT NULL,
   -- A medical clearance: its certificate is removed once verified.
   "Medical" boolean NOT NULL DEFAULT false,
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  "DaysNotice" integer CHECK ("DaysNotice" BETWEEN 0 AND 3650),
+  "Required" boolean NOT NULL DEFAULT false
 );
 COMMENT ON TABLE "LU_AuthorisationType" IS 'Licences, tickets and clearances a contact may hold.';
 
@@ -46,7 +48,8 @@ CREATE TABLE "LU_InsuranceType" (
   "InsuranceType" varchar(50) NOT NULL,
   -- Every new company starts with a policy row of each required type.
   "Required" boolean NOT NULL DEFAULT false,
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  "DaysNotice" integer CHECK ("DaysNotice" BETWEEN 0 AND 3650)
 );
 COMMENT ON TABLE "LU_InsuranceType" IS 'Kinds of insurance policy (public liability, ...).';
 
@@ -60,7 +63,10 @@ COMMENT ON TABLE "LU_RateType" IS 'Kinds of labour rate (normal hours, overtime,
 CREATE TABLE "LU_CostType" (
   "CostTypeID" integer PRIMARY KEY,
   "CostTypeDesc" varchar(50) NOT NULL,
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  -- what a cost of the type is taxed at and the service it is for
+  "TaxCodeID" integer REFERENCES "LU_TaxCode" ("TaxCodeID"),
+  "ServiceTypeID" integer REFERENCES "LU_ServiceType" ("ServiceTypeID")
 );
 COMMENT ON TABLE "LU_CostType" IS 'Kinds of cost marked up on charge (materials, hire, ...).';
 

@@ -29,8 +29,10 @@ CREATE INDEX "EmailTemplateAttachment_EmailTemplateID" ON "EmailTemplateAttachme
 COMMENT ON TABLE "EmailTemplateAttachment" IS 'Stored documents sent with every e-mail of a template.';
 
 CREATE TABLE "EmailResource" (
-  "EmailResourceID" integer PRIMARY KEY,
-  "ResourceName" varchar(100) NOT NULL UNIQUE,
+  "EmailResourceID" bigint PRIMARY KEY,
+  -- The name is the picture's content id inside the mail's HTML: letters,
+  -- digits, dots, underscores and hyphens only.
+  "ResourceName" varchar(100) NOT NULL UNIQUE CHECK ("ResourceName" ~ '^[A-Za-z0-9._-]+$'),
   "Resource" bytea
 );
 
