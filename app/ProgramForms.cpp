@@ -27,7 +27,6 @@
 #include "SafetyForms.h"
 #include "FrmLease.h"
 #include "DlgSysAdmin.h"
-#include "BookingForms.h"
 #include "DlgCheckSetup.h"
 #include "FrmVerifiedImport.h"
 #include "DlgSubmitFeedbackWizard.h"
@@ -61,7 +60,6 @@ void RegisterProgramForms() {
   RegisterSafetyForms();
   RegisterLeaseForms();
   RegisterSysAdminForms();
-  RegisterBookingForms();
   RegisterCheckSetupForms();
   RegisterVerifiedImportForms();
   RegisterSupportForms();

@@ -92,7 +92,6 @@ struct TDocumentPageCase {
 const std::map<QString, TDocumentPageCase> kDocumentPages = {
     {QStringLiteral("TAssetDetailsFrm"), {dtAsset, true}},
     {QStringLiteral("TAssetTypeDetailsFrm"), {dtAssetType, true}},
-    {QStringLiteral("TBookingDetailsFrm"), {dtBooking, false}},
     {QStringLiteral("TCompanyDetailsFrm"), {dtCompany, true}},
     {QStringLiteral("TDeliveryDocketDetailsFrm"), {dtDeliveryDocket, false}},
     {QStringLiteral("TInventoryDetailsFrm"), {dtInventoryItem, false}},
@@ -102,7 +101,6 @@ const std::map<QString, TDocumentPageCase> kDocumentPages = {
     {QStringLiteral("TPurchaseInvoiceFrm"), {dtPurchaseInvoice, false}},
     {QStringLiteral("TPettyCashFrm"), {dtPettyCash, false}},
     {QStringLiteral("TPurchaseOrderDetailsFrm"), {dtPurchaseOrder, false}},
-    {QStringLiteral("TResourceDetailsFrm"), {dtResource, false}},
     {QStringLiteral("TSaleInvoiceFrm"), {dtSaleInvoice, false}},
     {QStringLiteral("TScheduleDetailsFrm"), {dtSchedule, false}},
     {QStringLiteral("TSiteDetailsFrm"), {dtSite, true}},
