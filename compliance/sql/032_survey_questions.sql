@@ -158,7 +158,9 @@ FROM (VALUES
   (10, 'MoveAnswerUpAction', 'Move a survey answer up'),
   (11, 'MoveAnswerDownAction', 'Move a survey answer down'),
   (12, 'AddDefectAction', 'Add standard defects to a survey question'),
-  (13, 'RemoveDefectAction', 'Remove standard defects of a survey question')
+  (13, 'RemoveDefectAction', 'Remove standard defects of a survey question'),
+  (14, 'ExpandAllAction', 'Open every question of a survey'),
+  (15, 'CollapseAllAction', 'Close every question of a survey')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 

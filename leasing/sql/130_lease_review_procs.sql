@@ -5,22 +5,7 @@
 -- Everything runs on the caller's connection, inside the lease's edit.
 -- ---------------------------------------------------------------------------
 
--- The amount a job bills: its invoice, else its fixed or estimated charge.
-CREATE OR REPLACE FUNCTION "Lease_GetFeeAmount"(
-  "JobID" bigint,
-  "Fee" INOUT numeric(19,4) DEFAULT NULL)
-LANGUAGE plpgsql STABLE
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."sa_RequireLogin"();
-  SELECT coalesce(j."InvoiceAmount", j."FixedCharge", j."EstimatedCharge", 0)
-  INTO "Lease_GetFeeAmount"."Fee"
-  FROM public."Job" j WHERE j."JobID" = "Lease_GetFeeAmount"."JobID";
-  "Lease_GetFeeAmount"."Fee" := coalesce("Lease_GetFeeAmount"."Fee", 0);
-END
-$$;
-COMMENT ON FUNCTION "Lease_GetFeeAmount"(bigint, numeric) IS 'The amount a fee job bills.';
+-- What a fee job bills is Lease_GetFeeAmount, beside the outgoings.
 
 CREATE OR REPLACE FUNCTION "Lease_Review_ByLeaseID"(
   "LeaseID" bigint)

@@ -166,6 +166,11 @@ protected:
     Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
                        "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a WHERE a.\"FormName\" = $1"),
         {Text(QString::fromLatin1(form))});
+    // The check set-up window changes an asset type's frequencies too.
+    if (QString::fromLatin1(form) == QStringLiteral("TAssetTypeDetailsFrm"))
+      Sql(QStringLiteral("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+                         "SELECT 2, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+                         "WHERE a.\"FormName\" = 'TMainFrm' AND a.\"ActionName\" = 'OpenCheckSetupAction'"));
     return LoggedInClerk();
   }
   // The ordinary user logged in anew, with the level's rights as they are.

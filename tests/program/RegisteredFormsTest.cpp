@@ -92,6 +92,7 @@ struct TDocumentPageCase {
 const std::map<QString, TDocumentPageCase> kDocumentPages = {
     {QStringLiteral("TAssetDetailsFrm"), {dtAsset, true}},
     {QStringLiteral("TAssetTypeDetailsFrm"), {dtAssetType, true}},
+    {QStringLiteral("TBuildingPermitFrm"), {dtBuildingPermit, false}},
     {QStringLiteral("TCompanyDetailsFrm"), {dtCompany, true}},
     {QStringLiteral("TDeliveryDocketDetailsFrm"), {dtDeliveryDocket, false}},
     {QStringLiteral("TInventoryDetailsFrm"), {dtInventoryItem, false}},
