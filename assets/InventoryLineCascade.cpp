@@ -1,6 +1,9 @@
 #include "InventoryLineCascade.h"
 
+#include "ADODataSet.h"
+#include "FieldMoney.h"
 #include "PriceLine.h"
+#include "PriceLineRule.h"
 
 #include <initializer_list>
 
@@ -89,5 +92,68 @@ void RecalculateInventoryLine(TInventoryLine &line, QStringView changed, QString
     line.ChargeTax = TaxOn(Value(line.ChargeExTax), line.ChargeTaxRate, rounding);
     if (!Is(changed, {"ChargeIncTax"}))
       line.ChargeIncTax = rc(charge * q * chargeFactor / Hundred);
+  }
+}
+
+namespace {
+
+using TLineSlot = std::optional<TMoney> TInventoryLine::*;
+const std::pair<const char16_t *, TLineSlot> kAmountSlots[] = {
+    {u"QtyOnHand", &TInventoryLine::QtyOnHand},         {u"QtyOrdered", &TInventoryLine::QtyOrdered},
+    {u"CostPerItem", &TInventoryLine::CostPerItem},     {u"CostExTax", &TInventoryLine::CostExTax},
+    {u"CostTax", &TInventoryLine::CostTax},             {u"CostIncTax", &TInventoryLine::CostIncTax},
+    {u"MarkupPercent", &TInventoryLine::MarkupPercent}, {u"ChargePerItem", &TInventoryLine::ChargePerItem},
+    {u"ChargeExTax", &TInventoryLine::ChargeExTax},     {u"ChargeTax", &TInventoryLine::ChargeTax},
+    {u"ChargeIncTax", &TInventoryLine::ChargeIncTax}};
+
+} // namespace
+
+QStringList InventoryLinePriceFields() {
+  return {QStringLiteral("CostPerItem"),   QStringLiteral("CostExTax"),    QStringLiteral("CostIncTax"),
+          QStringLiteral("TaxCodeID"),     QStringLiteral("QtyOrdered"),   QStringLiteral("QtyOnHand"),
+          QStringLiteral("ChargePerItem"), QStringLiteral("ChargeExTax"),  QStringLiteral("ChargeIncTax"),
+          QStringLiteral("ChargeTaxCodeID"), QStringLiteral("MarkupPercent")};
+}
+
+QStringList InventoryLineAmountFields() {
+  QStringList fields;
+  for (const auto &[name, slot] : kAmountSlots)
+    fields << QString::fromUtf16(name);
+  return fields;
+}
+
+void RecalculateInventoryRow(TDataSet &row, QStringView changedField, bool jobLine, const TDataSet *taxCodes,
+                             QStringView roundingType) {
+  if (row.State() == TDataSetState::dsBrowse)
+    row.Edit();
+  TInventoryLine line;
+  line.JobLine = jobLine;
+  for (const auto &[name, slot] : kAmountSlots)
+    line.*slot = MoneyOf(row.FieldByName(name));
+  line.TaxRate = TaxRateIn(taxCodes, row.FieldByName(u"TaxCodeID").Value());
+  line.ChargeTaxRate = TaxRateIn(taxCodes, row.FieldByName(u"ChargeTaxCodeID").Value());
+  RecalculateInventoryLine(line, changedField, roundingType);
+  for (const auto &[name, slot] : kAmountSlots)
+    SetMoney(row.FieldByName(name), line.*slot);
+}
+
+void TakeStockItem(TDataSet &row, const TDataSet &items, bool jobLine, bool creditNote) {
+  const auto copy = [&](const char16_t *from, const char16_t *to, bool keepSet) {
+    const TField &value = items.FieldByName(from);
+    if (!value.IsNull() && !(keepSet && !row.FieldByName(to).IsNull()))
+      row.FieldByName(to).SetValue(value.Value());
+  };
+  // In this order: each value set recalculates the line.
+  std::optional<TMoney> cost = MoneyOf(items.FieldByName(u"CostPerItem"));
+  if (cost && creditNote && *cost > TMoney())
+    cost = -*cost;
+  SetMoney(row.FieldByName(u"CostPerItem"), cost);
+  copy(u"TaxCodeID", u"TaxCodeID", false);
+  copy(u"AccountID", u"AccountID", true);
+  copy(u"ServiceTypeID", u"ServiceTypeID", true);
+  if (jobLine) {
+    SetMoney(row.FieldByName(u"ChargePerItem"), MoneyOf(items.FieldByName(u"ChargePerItem")));
+    copy(u"TaxCodeID", u"ChargeTaxCodeID", false);
+    copy(u"StorePositionID", u"StorePositionID", true);
   }
 }

@@ -2,8 +2,11 @@
 
 #include "Money.h"
 
+#include <QStringList>
 #include <QStringView>
 #include <optional>
+
+class TDataSet;
 
 // The prices, quantity, markup, totals and tax of one stock line, as the
 // stock line dialog keeps them consistent. Quantities and amounts are exact
@@ -36,3 +39,20 @@ struct TInventoryLine {
 // nothing under a markup, leaves the value that would be divided as it was
 // instead of failing.
 void RecalculateInventoryLine(TInventoryLine &line, QStringView changedField, QStringView roundingType);
+
+// The fields of a stock line row whose change prices it again, and those the
+// pricing writes (StorePositionInventory's names).
+QStringList InventoryLinePriceFields();
+QStringList InventoryLineAmountFields();
+
+// Prices the current row of a stock line dataset again after changedField,
+// the tax codes' rates read from taxCodes (TaxCodeID, Rate): the same
+// cascade wherever the line is typed, in its dialog or in a grid.
+void RecalculateInventoryRow(TDataSet &row, QStringView changedField, bool jobLine, const TDataSet *taxCodes,
+                             QStringView roundingType);
+
+// Takes the stock item at items' current row into the line's row: its cost
+// (negative on a credit note), tax code, and the account and service type
+// the line has none of; a job's material also its charge and store position.
+// Each value set prices the line again where rules follow the row.
+void TakeStockItem(TDataSet &row, const TDataSet &items, bool jobLine, bool creditNote);

@@ -8,6 +8,7 @@
 #include "FieldMoney.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
+#include "InventoryLineCascade.h"
 #include "LineDialogRegistry.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
@@ -26,20 +27,6 @@
 using namespace FormBuilder;
 
 namespace {
-
-// The fields whose change recomputes the line, as the cascade names them.
-const char *const kPriceFields[] = {"CostPerItem", "CostExTax",    "CostIncTax",      "TaxCodeID",
-                                    "QtyOrdered",  "QtyOnHand",    "ChargePerItem",   "ChargeExTax",
-                                    "ChargeIncTax", "ChargeTaxCodeID", "MarkupPercent"};
-
-void SetMoney(TField &field, const std::optional<TMoney> &value) {
-  if (MoneyOf(field) == value)
-    return;
-  if (value)
-    field.SetValue(QVariant::fromValue(*value));
-  else
-    field.Clear();
-}
 
 // The control and the caption that names it.
 void ShowWithCaption(QWidget *control, bool shown) {
@@ -298,71 +285,27 @@ void TInventoryDlg::RecalculateLine(const QString &ChangedField) {
     return;
   // Its writes set off nothing, whichever way it is run.
   Rules()->Quietly([&] {
-    TDataSet &ds = *InventorySP;
-    if (ds.State() == TDataSetState::dsBrowse)
-      ds.Edit();
-    TInventoryLine line;
-    line.JobLine = IsJobMaterial;
-    const auto slots = {std::pair{u"QtyOnHand", &TInventoryLine::QtyOnHand},
-                        std::pair{u"QtyOrdered", &TInventoryLine::QtyOrdered},
-                        std::pair{u"CostPerItem", &TInventoryLine::CostPerItem},
-                        std::pair{u"CostExTax", &TInventoryLine::CostExTax},
-                        std::pair{u"CostTax", &TInventoryLine::CostTax},
-                        std::pair{u"CostIncTax", &TInventoryLine::CostIncTax},
-                        std::pair{u"MarkupPercent", &TInventoryLine::MarkupPercent},
-                        std::pair{u"ChargePerItem", &TInventoryLine::ChargePerItem},
-                        std::pair{u"ChargeExTax", &TInventoryLine::ChargeExTax},
-                        std::pair{u"ChargeTax", &TInventoryLine::ChargeTax},
-                        std::pair{u"ChargeIncTax", &TInventoryLine::ChargeIncTax}};
-    for (const auto &[name, slot] : slots)
-      line.*slot = MoneyOf(ds.FieldByName(name));
-    line.TaxRate = TaxRateOf(ListTaxCodeSP, *InventorySP, u"TaxCodeID");
-    line.ChargeTaxRate = TaxRateOf(ListTaxCodeSP, *InventorySP, u"ChargeTaxCodeID");
-    RecalculateInventoryLine(line, ChangedField, MainDM->GetProgramSetting(S("RoundingType")));
-    for (const auto &[name, slot] : slots)
-      SetMoney(ds.FieldByName(name), line.*slot);
+    RecalculateInventoryRow(*InventorySP, ChangedField, IsJobMaterial, ListTaxCodeSP,
+                            MainDM->GetProgramSetting(S("RoundingType")));
   });
   showTexts();
 }
 
 // What follows a field's change, by the fields each rule reads.
 void TInventoryDlg::declareRules() {
-  QStringList priceFields;
-  for (const char *price : kPriceFields)
-    priceFields << QString::fromLatin1(price);
+  const QStringList priceFields = InventoryLinePriceFields();
   Rules()->Add({{.Reads = {S("InventoryID")}, .Run = [this](const QString &) { inventoryChanged(); }},
                 {.Reads = priceFields,
-                 .Writes = {S("QtyOnHand"), S("QtyOrdered"), S("CostPerItem"), S("CostExTax"), S("CostTax"),
-                            S("CostIncTax"), S("MarkupPercent"), S("ChargePerItem"), S("ChargeExTax"), S("ChargeTax"),
-                            S("ChargeIncTax")},
+                 .Writes = InventoryLineAmountFields(),
                  .Run = [this](const QString &changed) { RecalculateLine(changed); }},
                 {.Reads = {S("ServiceTypeID")}, .Run = [this](const QString &) { showTexts(); }}});
 }
 
 void TInventoryDlg::inventoryChanged() {
-  TDataSet &ds = *InventorySP;
-  const TField &item = ds.FieldByName(u"InventoryID");
   TADOStoredProc *list = IsJobMaterial ? ListJobInventorySP : ListInventorySP;
-  if (item.IsNull() || !list->Active() || !list->Locate(S("InventoryID"), item.Value()))
-    return;
-  // Each value set recalculates the line, in this order.
-  std::optional<TMoney> cost = MoneyOf(list->FieldByName(u"CostPerItem"));
-  if (cost && IsCreditNote && *cost > TMoney())
-    cost = -*cost;
-  SetMoney(ds.FieldByName(u"CostPerItem"), cost);
-  if (!list->FieldByName(u"TaxCodeID").IsNull())
-    ds.FieldByName(u"TaxCodeID").SetValue(list->FieldByName(u"TaxCodeID").Value());
-  if (!list->FieldByName(u"AccountID").IsNull() && ds.FieldByName(u"AccountID").IsNull())
-    ds.FieldByName(u"AccountID").SetValue(list->FieldByName(u"AccountID").Value());
-  if (!list->FieldByName(u"ServiceTypeID").IsNull() && ds.FieldByName(u"ServiceTypeID").IsNull())
-    ds.FieldByName(u"ServiceTypeID").SetValue(list->FieldByName(u"ServiceTypeID").Value());
-  if (IsJobMaterial) {
-    SetMoney(ds.FieldByName(u"ChargePerItem"), MoneyOf(list->FieldByName(u"ChargePerItem")));
-    if (!list->FieldByName(u"TaxCodeID").IsNull())
-      ds.FieldByName(u"ChargeTaxCodeID").SetValue(list->FieldByName(u"TaxCodeID").Value());
-    if (!list->FieldByName(u"StorePositionID").IsNull() && ds.FieldByName(u"StorePositionID").IsNull())
-      ds.FieldByName(u"StorePositionID").SetValue(list->FieldByName(u"StorePositionID").Value());
-  }
+  const TField &item = InventorySP->FieldByName(u"InventoryID");
+  if (!item.IsNull() && list->Active() && list->Locate(S("InventoryID"), item.Value()))
+    TakeStockItem(*InventorySP, *list, IsJobMaterial, IsCreditNote);
 }
 
 // --- texts -----------------------------------------------------------------------------

@@ -10,3 +10,12 @@ std::optional<TMoney> MoneyOf(const TField &field) {
     return value.value<TMoney>();
   return TMoney::Parse(value.toString());
 }
+
+void SetMoney(TField &field, const std::optional<TMoney> &value) {
+  if (MoneyOf(field) == value)
+    return;
+  if (value)
+    field.SetValue(QVariant::fromValue(*value));
+  else
+    field.Clear();
+}

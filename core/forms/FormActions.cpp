@@ -112,16 +112,8 @@ void TStateRules::Enable(QWidget *widget, TStateSet in) {
 }
 
 void TStateRules::Editable(TGridLink *grid, TStateSet in) {
-  m_rules.push_back({grid, in, [](QObject *o, bool on) {
-                       auto *link = static_cast<TGridLink *>(o);
-                       link->Model()->SetEditable(on);
-                       if (QTableView *view = link->View()) {
-                         view->setSelectionBehavior(on ? QAbstractItemView::SelectItems
-                                                       : QAbstractItemView::SelectRows);
-                         view->setEditTriggers(on ? QAbstractItemView::AllEditTriggers
-                                                  : QAbstractItemView::NoEditTriggers);
-                       }
-                     }});
+  m_rules.push_back(
+      {grid, in, [](QObject *o, bool on) { static_cast<TGridLink *>(o)->SetEditable(on); }});
 }
 
 void TStateRules::Follow(std::function<void(int)> apply) { m_follow.push_back(std::move(apply)); }

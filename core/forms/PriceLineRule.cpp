@@ -124,13 +124,7 @@ void PriceRow(TDataSet &row, const TPriceLineDecl &decl, const QString &changed)
   if (row.State() == TDataSetState::dsBrowse)
     row.Edit();
   const auto put = [&row](const QString &field, const std::optional<TMoney> &value) {
-    TField &target = row.FieldByName(field);
-    if (MoneyOf(target) == value)
-      return;
-    if (value)
-      target.SetValue(QVariant::fromValue(*value));
-    else
-      target.Clear();
+    SetMoney(row.FieldByName(field), value);
   };
   if (decl.QuantityAtLeastOne && !decl.Quantity.isEmpty())
     put(decl.Quantity, line.Count);

@@ -184,6 +184,28 @@ $$;
 COMMENT ON FUNCTION "sa_TableRights_Require"(varchar) IS
   'Raises (42501) unless the session''s user may change the table as declared.';
 
+-- Whether the session's user holds a right that changes the table through
+-- a form other than the one named: a form whose rights change only its own
+-- rows of a shared table asks it of the rows it is handed.
+CREATE OR REPLACE FUNCTION "sa_TableRights_HeldBeyond"(
+  "TableName" varchar(128),
+  "FormName" varchar(200))
+RETURNS boolean
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN EXISTS (SELECT 1 FROM public."sa_TableGuardRight" r
+                 WHERE r."TableName" = "sa_TableRights_HeldBeyond"."TableName"
+                   AND r."FormName" <> "sa_TableRights_HeldBeyond"."FormName"
+                   AND public."sa_SessionHasRight"(r."FormName", r."ActionName"));
+END
+$$;
+
+COMMENT ON FUNCTION "sa_TableRights_HeldBeyond"(varchar, varchar) IS
+  'Whether the session''s user may change the table through a form other than the one named.';
+
 -- The statement trigger on every table clients may write. Runs as the
 -- caller, so current_user tells a client, or the writer acting for one,
 -- from the server's own functions (which run as the owner and check for

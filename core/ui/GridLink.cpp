@@ -186,6 +186,14 @@ private:
 
 } // namespace
 
+void TGridLink::SetEditable(bool on) {
+  m_model->SetEditable(on);
+  if (m_view) {
+    m_view->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    m_view->setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+  }
+}
+
 TGridLink::TGridLink(QTableView *view, TDataSet *dataSet)
     : QObject(view), m_view(view), m_dataSet(dataSet), m_model(new TDataSetModel(dataSet, this)) {
   view->setModel(m_model);

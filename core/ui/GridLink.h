@@ -34,6 +34,10 @@ public:
   std::vector<TGridColumn> ColumnLayout() const;
   void SetColumnLayout(std::vector<TGridColumn> columns);
 
+  // Cells typed into in place (a cell selected, any edit trigger), or a
+  // list of whole rows that is only read.
+  void SetEditable(bool on);
+
   // What adds a row to the list (its New action, which knows the row's
   // defaults and keys, and when it may run). With one, Down on the last
   // row of an editable grid appends a row and puts the user in its first

@@ -9,10 +9,13 @@
 #include "DocumentTypes.h"
 #include "FormActions.h"
 #include "FieldBindings.h"
+#include "FieldRules.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmDocument.h"
+#include "GridLink.h"
 #include "GridStrip.h"
+#include "InventoryLineCascade.h"
 #include "MessageService.h"
 #include "NotificationsView.h"
 #include "ProcCall.h"
@@ -102,6 +105,7 @@ TPurchaseOrderDetailsFrm::TPurchaseOrderDetailsFrm(QWidget *parent) : TProjectTe
   buildHeader();
   buildPages();
   declareStateRights();
+  declareInventoryRules();
   DeclareFieldChange({S("SupplierCompanyID")}, [this] { SupplierChanged(); }, InEditing);
   for (TADOStoredProc *list : {PurchaseOrderItemSP, PurchaseOrderServiceSP, PurchaseOrderLineSP, PurchaseOrderLabourSP}) {
     ChainEvent(list->AfterOpen, [this](TDataSet &) { showTabLayout(); });
@@ -264,7 +268,8 @@ void TPurchaseOrderDetailsFrm::buildPages() {
                                           {S("InvoiceNo"), 90, S("Invoice No")},
                                           {S("InvoiceDate"), 90, S("Invoice Date")}},
                               .DoubleClick = ViewPurchaseOrderLineAction,
-                              .Menu = {OpenInventoryAction}});
+                              .Menu = {OpenInventoryAction}},
+                             &InventoryLink);
   InventoryTS = Column{parts.ListButtons(AddPurchaseOrderLineAction, RemovePurchaseOrderLineAction,
                                          S("AddInventoryBtn"), S("RemoveInventoryBtn"), {ViewPurchaseOrderLineAction}),
                        InventoryGrid}
@@ -385,6 +390,37 @@ void TPurchaseOrderDetailsFrm::SetFormState(int State) {
   const bool open = (State == fsInsert || State == fsEdit) && !m_transmitted;
   NotesMemo->setReadOnly(!open);
   DeliveryAddressMemo->setReadOnly(!open);
+  // The stock lines are typed in their grid while the order is open; once
+  // the package holds the order they are whole rows that are only read.
+  InventoryLink->SetEditable(open);
+}
+
+void TPurchaseOrderDetailsFrm::declareInventoryRules() {
+  // What an invoice wrote stays the invoice's.
+  ChainEvent(PurchaseOrderLineSP->AfterOpen, [](TDataSet &lines) {
+    for (const char16_t *field : {u"InvoiceNo", u"InvoiceDate"})
+      lines.FieldByName(field).ReadOnly = true;
+  });
+  InventoryRules = new TFieldRules(PurchaseOrderLineSP, this);
+  const auto typed = [this] { return StateIn(InEditing, FormState) && !m_transmitted; };
+  InventoryRules->Add(
+      {{.Reads = {S("InventoryID")},
+        .Run =
+            [this, typed](const QString &) {
+              const TField &item = PurchaseOrderLineSP->FieldByName(u"InventoryID");
+              if (typed() && !item.IsNull() && ListInventorySP->Active() &&
+                  ListInventorySP->Locate(S("InventoryID"), item.Value()))
+                TakeStockItem(*PurchaseOrderLineSP, *ListInventorySP, false,
+                              PurchaseOrderLineSP->FieldByName(u"CreditNote").AsBoolean());
+            }},
+       {.Reads = InventoryLinePriceFields(),
+        .Writes = InventoryLineAmountFields(),
+        .Run =
+            [this, typed](const QString &changed) {
+              if (typed())
+                RecalculateInventoryRow(*PurchaseOrderLineSP, changed, false, LU_TaxCodeSP,
+                                        MainDM->GetProgramSetting(S("RoundingType")));
+            }}});
 }
 
 void TPurchaseOrderDetailsFrm::InitNewRecord(TDataSet &DataSet) {

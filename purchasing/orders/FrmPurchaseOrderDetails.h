@@ -9,6 +9,8 @@ class TADOStoredProc;
 class TColumnTotals;
 class TCommentLink;
 class TDocument;
+class TFieldRules;
+class TGridLink;
 class TGridStrip;
 class TNotificationsView;
 class TStateRightsTable;
@@ -66,6 +68,7 @@ public:
   QWidget *CommentTS = nullptr;
   QTableView *ServiceGrid = nullptr;
   QTableView *InventoryGrid = nullptr;
+  TGridLink *InventoryLink = nullptr;
   QTableView *LabourGrid = nullptr;
   QTableView *ItemGrid = nullptr;
   TGridStrip *ServiceFooter = nullptr;
@@ -140,6 +143,8 @@ private:
   void declareStateRights();
   void declareLineActions();
   void declareLineRights(TStateRightsTable &rights);
+  // The stock lines typed in their grid priced as their dialog prices them.
+  void declareInventoryRules();
   // The order's header posted, so a line dialog reads it as typed.
   void postOrder();
   // The list read again, standing on row (1-based, clamped).
@@ -152,6 +157,7 @@ private:
 
   bool m_invoiced = false;
   bool m_transmitted = false;
+  TFieldRules *InventoryRules = nullptr;
 };
 
 // Makes the purchase order form known by class name.

@@ -466,6 +466,52 @@ CREATE OR REPLACE TRIGGER "PurchaseOrderItem_Keep"
 BEFORE INSERT OR UPDATE ON "PurchaseOrderItem"
 FOR EACH ROW EXECUTE FUNCTION "PurchaseOrderItem_Keep"();
 
+-- The order's users change the stock and labour lines of orders, typed in
+-- the order's edit: a user who may change such lines only through the
+-- order's rights changes no other (a job's material or labour, a store's
+-- move). With the job's or the stock's rights the table's own rules hold.
+-- Runs as the caller, so current_user tells a client from the server's own
+-- functions. The argument 'order only' also refuses a line that is a job's.
+CREATE OR REPLACE FUNCTION "PurchaseOrder_CheckLineRoute"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  owner oid := (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID);
+  rows jsonb[];
+  line jsonb;
+BEGIN
+  IF pg_catalog.pg_has_role(current_user, owner, 'USAGE')
+     OR (current_user = 'tavimor_writer' AND pg_catalog.pg_has_role(session_user, owner, 'USAGE')) THEN
+    RETURN coalesce(NEW, OLD);
+  END IF;
+  IF public."sa_TableRights_HeldBeyond"(TG_TABLE_NAME::varchar, 'TPurchaseOrderDetailsFrm') THEN
+    RETURN coalesce(NEW, OLD);
+  END IF;
+  rows := CASE TG_OP WHEN 'INSERT' THEN ARRAY[to_jsonb(NEW)]
+                     WHEN 'DELETE' THEN ARRAY[to_jsonb(OLD)]
+                     ELSE ARRAY[to_jsonb(OLD), to_jsonb(NEW)] END;
+  FOREACH line IN ARRAY rows LOOP
+    IF line->>'PurchaseOrderID' IS NULL OR (TG_NARGS > 0 AND line->>'JobID' IS NOT NULL) THEN
+      RAISE EXCEPTION 'Only the lines of a purchase order can be changed with the purchase order''s rights.'
+        USING ERRCODE = '42501';
+    END IF;
+  END LOOP;
+  RETURN coalesce(NEW, OLD);
+END
+$$;
+
+COMMENT ON FUNCTION "PurchaseOrder_CheckLineRoute"() IS
+  'Refuses a client''s change of a line that is not an order''s when only the order''s rights allow it.';
+
+CREATE OR REPLACE TRIGGER "PurchaseOrder_CheckLineRoute"
+BEFORE INSERT OR UPDATE OR DELETE ON "StorePositionInventory"
+FOR EACH ROW EXECUTE FUNCTION "PurchaseOrder_CheckLineRoute"('order only');
+CREATE OR REPLACE TRIGGER "PurchaseOrder_CheckLineRoute"
+BEFORE INSERT OR UPDATE OR DELETE ON "JobLabour"
+FOR EACH ROW EXECUTE FUNCTION "PurchaseOrder_CheckLineRoute"();
+
 -- ===========================================================================
 -- Search
 -- ===========================================================================

@@ -16,6 +16,10 @@ SELECT "sa_Declare_TableRights"('PurchaseOrder', 'TPurchaseOrderDetailsFrm', 'Ne
 SELECT "sa_Declare_TableRights"('PurchaseOrderItem', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction', 'AddPurchaseOrderItemAction', 'DeletePurchaseOrderItemAction');
 SELECT "sa_Declare_TableRights"('Comment', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction', 'AddCommentAction', 'DeleteCommentAction');
 SELECT "sa_Declare_TableRights"('JobAdditionalCost', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction', 'CancelPOAction');
+-- The stock ordered and the labour booked against an order are typed in the
+-- order's edit, by its users as much as by the stock's and the job's.
+SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction', 'AddPurchaseOrderLineAction', 'RemovePurchaseOrderLineAction');
+SELECT "sa_Declare_TableRights"('JobLabour', 'TPurchaseOrderDetailsFrm', 'NewPurchaseOrderAction', 'EditPurchaseOrderAction', 'SavePurchaseOrderAction');
 SELECT "sa_Declare_TableRights"('PurchaseInvoice', 'TMainFrm', 'OpenPurchaseInvoiceAction');
 SELECT "sa_Declare_TableRights"('SaleInvoice', 'TMainFrm', 'OpenSaleInvoiceAction');
 SELECT "sa_Declare_TableRights"('SaleInvoiceItem', 'TMainFrm', 'OpenSaleInvoiceAction');

@@ -15,6 +15,7 @@
 #include "DlgInventory.h"
 #include "DlgPurchaseOrderItem.h"
 #include "DlgTransmission.h"
+#include "FieldMoney.h"
 #include "FrmPurchaseOrderDetails.h"
 #include "GridStrip.h"
 #include "JobAdditionalCostDlg.h"
@@ -24,6 +25,8 @@
 #include "Purchasing.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -346,6 +349,8 @@ TEST_F(PurchaseOrderDetailsFrmTest, TheOrderGoesToThePackageAfterItsCommitAndIsT
   EXPECT_TRUE(form->Transmitted());
   EXPECT_FALSE(form->DetailPnl->isEnabled());
   EXPECT_TRUE(form->NotesMemo->isReadOnly());
+  EXPECT_EQ(form->InventoryGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_EQ(form->InventoryGrid->selectionBehavior(), QAbstractItemView::SelectRows);
   Cancel(*form);
 }
 
@@ -867,6 +872,69 @@ INSTANTIATE_TEST_SUITE_P(Options, OrderServiceJobTest,
                          ::testing::Values(OrderServiceJobCase{"AnyJob", "false", true, "13"},
                                            OrderServiceJobCase{"FromJobsOnly", "true", false, "12"}),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// The order's stock lines are typed in their grid while the order is open,
+// priced as their dialog prices them, by a user who holds the order's
+// rights and none of the stock's or the job's; what an invoice wrote is not
+// typed over, and in browse the grid is only read.
+TEST_F(PurchaseOrderLinesTest, StockLinesAreTypedInTheirGridAndPricedAsTheDialogPricesThem) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Inventory" ("InventoryID", "InventoryNo", "InventoryDesc", "CostPerItem", "TaxCodeID") VALUES
+  (32, 'BLT-2', 'Fan belt', 9.00, 1);
+INSERT INTO "StorePositionInventory" ("StorePositionInventoryID", "InventoryID", "PurchaseOrderID", "QtyOrdered",
+  "QtyOnHand", "CostPerItem", "TaxCodeID", "CostExTax", "CostTax", "CostIncTax", "InvoiceNo")
+VALUES (901, 31, 40, 2, 0, 18.50, 1, 37.00, 3.70, 40.70, 'INV-7');
+INSERT INTO "sa_SecurityRight" ("SecurityLevel", "ActionID", "Allow")
+SELECT 1, a."ActionID", 2 FROM "sa_SecurityAction" a
+WHERE (a."FormName" = 'TInventoryDetailsFrm' AND a."ActionName" IN ('EditInventoryAction', 'SaveInventoryAction'))
+   OR (a."FormName" = 'TJobDetailsFrm' AND a."ActionName" IN ('NewJobAction', 'EditJobAction', 'SaveJobAction'));
+)SQL"));
+  MainDM->ForgetRights();
+  TPurchaseOrderDetailsFrm *form = Order();
+  ASSERT_NE(form, nullptr);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  auto *tabs = qobject_cast<QTabWidget *>(form->InventoryTS->parentWidget()->parentWidget());
+  ASSERT_NE(tabs, nullptr);
+  tabs->setCurrentWidget(form->InventoryTS);
+  auto *model = qobject_cast<TDataSetModel *>(form->InventoryGrid->model());
+  ASSERT_NE(model, nullptr);
+  const auto editable = [&](const char *field) {
+    return (model->flags(model->index(0, model->ColumnOf(QLatin1String(field)))) & Qt::ItemIsEditable) != 0;
+  };
+  EXPECT_FALSE(editable("QtyOrdered"));
+
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_TRUE(editable("QtyOrdered"));
+  EXPECT_TRUE(editable("CostIncTax"));
+  EXPECT_FALSE(editable("InvoiceNo"));
+  const QModelIndex cell = model->index(0, model->ColumnOf(QStringLiteral("QtyOrdered")));
+  form->InventoryGrid->scrollTo(cell);
+  const QPoint at = form->InventoryGrid->visualRect(cell).center();
+  // A double click opens the line's dialog; typing on a cell edits it.
+  QTest::mouseClick(form->InventoryGrid->viewport(), Qt::LeftButton, {}, at);
+  QTest::keyClick(form->InventoryGrid, Qt::Key_F2);
+  auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr) << "no cell editor";
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("5"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  // 5 x 18.50 at 10 %.
+  EXPECT_EQ(MoneyOf(form->PurchaseOrderLineSP->FieldByName(u"CostExTax")), TMoney::Parse(QStringLiteral("92.50")));
+  EXPECT_EQ(MoneyOf(form->PurchaseOrderLineSP->FieldByName(u"CostIncTax")), TMoney::Parse(QStringLiteral("101.75")));
+  // Another stock item brings its own price.
+  form->PurchaseOrderLineSP->FieldByName(u"InventoryID").SetValue(32);
+  EXPECT_EQ(MoneyOf(form->PurchaseOrderLineSP->FieldByName(u"CostExTax")), TMoney::Parse(QStringLiteral("45.00")));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws(' ', \"InventoryID\", \"QtyOrdered\"::numeric(9,2), "
+                                  "\"CostExTax\"::numeric(9,2), \"CostIncTax\"::numeric(9,2), \"InvoiceNo\") "
+                                  "FROM \"StorePositionInventory\" WHERE \"StorePositionInventoryID\" = 901")),
+            QStringLiteral("32 5.00 45.00 49.50 INV-7"));
+  EXPECT_FALSE(editable("QtyOrdered"));
+}
 
 // A labour line is shown in browse and changed in the order's edit only,
 // its change kept with the order's Save.

@@ -166,7 +166,7 @@ DECLARE
   may_change boolean;
 BEGIN
   PERFORM public."sa_RequireLogin"();
-  SELECT l."PurchaseInvoiceID", l."Paid", coalesce(j."PricedUp", false) AS "PricedUp" INTO line
+  SELECT l."PurchaseInvoiceID", l."PurchaseOrderID", l."Paid", coalesce(j."PricedUp", false) AS "PricedUp" INTO line
   FROM public."JobLabour" l JOIN public."Job" j ON j."JobID" = l."JobID"
   WHERE l."JobLabourID" = "Job_CheckEditRightForLabour"."JobLabourID";
   may_change := FOUND AND (NOT line."PricedUp" OR public."sa_SessionHasRight"('TJobDetailsFrm', 'EditPricedUpAction'));
@@ -177,6 +177,9 @@ BEGIN
     EXCEPTION WHEN insufficient_privilege THEN
       may_change := false;
     END;
+    -- The purchase order's rights change the labour of orders only.
+    may_change := may_change AND (line."PurchaseOrderID" IS NOT NULL
+                                  OR public."sa_TableRights_HeldBeyond"('JobLabour', 'TPurchaseOrderDetailsFrm'));
   END IF;
   "CanEditCost" := may_change AND line."PurchaseInvoiceID" IS NULL AND NOT line."Paid";
   "CanEditCharge" := may_change AND public."sa_SessionHasRight"('TJobDetailsFrm', 'EditChargeAction');

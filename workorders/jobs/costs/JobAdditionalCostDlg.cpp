@@ -29,15 +29,6 @@ using namespace FormBuilder;
 
 namespace {
 
-void SetMoney(TField &field, const std::optional<TMoney> &value) {
-  if (MoneyOf(field) == value)
-    return;
-  if (!value)
-    field.Clear();
-  else
-    field.SetValue(QVariant::fromValue(*value));
-}
-
 // An amount as the user types it, with or without the currency sign, the
 // locale's grouping, or parentheses for a negative amount: the editors'
 // own number reading once the sign is gone. Empty text: no amount.
