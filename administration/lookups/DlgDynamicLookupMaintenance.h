@@ -57,6 +57,8 @@ public:
   QAction *DeleteAction = nullptr;
   QAction *MoveUpJobPriorityAction = nullptr;
   QAction *MoveDownJobPriorityAction = nullptr;
+  QAction *MoveUpRoleAction = nullptr;
+  QAction *MoveDownRoleAction = nullptr;
   QAction *ReorderFormActionByCaptionAction = nullptr;
 
   // "Other Lookup".
@@ -96,6 +98,11 @@ public:
   QTableView *TableGrid(const QString &name) const;
   // The actions the five buttons run now.
   const std::array<QAction *, 5> &BoundActions() const { return m_bound; }
+
+  // The certificate's document category, chosen in the category picker (the
+  // "..." of its cell): the row goes into edit, and takes the category when
+  // the picker ends with OK on one.
+  void PickCertificateCategory();
 
   // Reads the lookup definitions into LookupLUCmb again, ignoring failures.
   void RefreshLookupList();
