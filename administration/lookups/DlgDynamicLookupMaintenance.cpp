@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "Field.h"
 #include "FormBuilder.h"
+#include "FrmMain.h"
 #include "FormRegistry.h"
 #include "GridLink.h"
 #include "GridStrip.h"
@@ -38,6 +39,8 @@ using namespace FormBuilder;
 namespace {
 
 const char *const kOtherLookup = "Other Lookup";
+// The list of the program's record forms (RecordFormMemTable).
+const char *const kRecordForms = "RecordForms";
 
 void Say(QWidget *owner, const QString &text, TMsgDlgType kind) {
   MessageDlg(text, kind, TMsgDlgBtn::mbOK, owner);
@@ -187,6 +190,24 @@ void TDynamicLookupMaintenanceDlg::buildPages() {
                                          MainDM->ADOConnection);
     m_lists.insert(l.Name, list);
   }
+  // The record forms, as the main window opens them, by caption.
+  RecordFormMemTable = new TMemTable(this);
+  RecordFormMemTable->setObjectName(S("RecordFormMemTable"));
+  RecordFormMemTable->AddField(S("FormName"), TFieldType::ftString, 50);
+  RecordFormMemTable->AddField(S("FormCaption"), TFieldType::ftString, 100);
+  RecordFormMemTable->Open();
+  std::vector<std::pair<QString, QString>> forms;
+  for (const TMainFrm::TOpenAction &open : TMainFrm::OpenActions())
+    if (open.Pattern == TMainFrm::TOpenPattern::Record)
+      forms.emplace_back(QString::fromUtf8(open.Caption).remove(QLatin1Char('&')), QString::fromUtf8(open.FormClass));
+  std::sort(forms.begin(), forms.end());
+  for (const auto &[caption, className] : forms) {
+    RecordFormMemTable->Append();
+    RecordFormMemTable->FieldByName(u"FormName").SetValue(className);
+    RecordFormMemTable->FieldByName(u"FormCaption").SetValue(caption);
+    RecordFormMemTable->Post();
+  }
+  RecordFormMemTable->First();
 
   FormPageCtrl = new QStackedWidget;
   FormPageCtrl->setObjectName(S("FormPageCtrl"));
@@ -263,10 +284,13 @@ QWidget *TDynamicLookupMaintenanceDlg::buildTablePage(const TLookupTable &table)
   for (const TLookupColumn &c : table.Columns) {
     TGridColumn column{c.Field, c.Width, c.Caption};
     if (!c.List.isEmpty()) {
-      column.LookupList = m_lists.value(c.List);
+      const bool ownList = c.List == QLatin1String(kRecordForms);
+      column.LookupList = ownList ? static_cast<TDataSet *>(RecordFormMemTable) : m_lists.value(c.List);
       column.LookupKey = c.ListKey;
       column.LookupText = c.ListText;
-      column.LookupRefresh = true;
+      // The server's lists are read again as they drop down; the dialog's
+      // own has nothing to read them from.
+      column.LookupRefresh = !ownList;
     }
     columns.push_back(std::move(column));
   }

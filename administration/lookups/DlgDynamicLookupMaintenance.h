@@ -45,6 +45,9 @@ public:
   QPushButton *DeleteBtn = nullptr;
   QTableView *NavigationGrid = nullptr;
   TMemTable *NavigationMemTable = nullptr;
+  // The program's record forms a form action may belong to: the class name
+  // a form action stores ("FormName") and the form's caption ("FormCaption").
+  TMemTable *RecordFormMemTable = nullptr;
   QStackedWidget *FormPageCtrl = nullptr;
   QWidget *Panel1 = nullptr;
   QPushButton *CloseBtn = nullptr;

@@ -103,7 +103,7 @@ std::vector<TLookupTable> MakeTables() {
       .ListProcedure = S("SysAdmin_ListFormAction"),
       .Key = S("FormActionID"),
       .NextIdName = S("sa_FormAction"),
-      .Columns = {{.Field = S("FormName"), .Caption = S("Form"), .Width = 160},
+      .Columns = {Listed("FormName", "Form", "RecordForms", "FormName", "FormCaption", 160),
                   {.Field = S("Caption"), .Caption = S("Caption"), .Width = 160},
                   Listed("StoredProc", "Stored Procedure", "SysAdmin_ListActionProc", "name", "name", 180),
                   Flag("Visible", "Visible"),

@@ -430,8 +430,9 @@ TEST_F(LookupMaintenanceDlgTest, TheServerRefusesUsersWithoutTheRight) {
   EXPECT_FALSE(FailureState(*stranger, QStringLiteral("SELECT * FROM \"SysAdmin_ListJobPriority\"()")).isEmpty());
 }
 
-// A form action: typed in its row, with the procedure chosen from those a
-// form action can run, shown or hidden by "Visible" (ticked for a new one).
+// A form action: typed in its row, its form chosen by caption among the
+// program's record forms and its procedure among those a form action can
+// run, shown or hidden by "Visible" (ticked for a new one).
 TEST_F(LookupMaintenanceDlgTest, AFormActionIsTypedWithItsProcedureAndVisibility) {
   TDynamicLookupMaintenanceDlg dlg;
   ASSERT_TRUE(dlg.GotoPage(QStringLiteral("Form Action")));
@@ -452,24 +453,37 @@ TEST_F(LookupMaintenanceDlgTest, AFormActionIsTypedWithItsProcedureAndVisibility
     grid->itemDelegateForIndex(cell)->setModelData(editor, model, cell);
     grid->closePersistentEditor(cell);
   };
-  type("FormName", QStringLiteral("TJobDetailsFrm"));
+  // A drop-down cell: what it offers, and the key of the row chosen written.
+  const auto choose = [&](const char *field, const QString &key) {
+    const QModelIndex cell = model->index(row, model->ColumnOf(QString::fromLatin1(field)));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto *combo = grid->findChild<TLookupComboBox *>(QString::fromLatin1(field) + QStringLiteral("LuCmb"));
+    EXPECT_NE(combo, nullptr) << field;
+    if (!combo)
+      return QStringList();
+    combo->showPopup();
+    QStringList offered;
+    for (int i = 0; i < combo->count(); ++i)
+      offered << combo->itemText(i);
+    combo->hidePopup();
+    combo->SetKeyValue(key);
+    grid->itemDelegateForIndex(cell)->setModelData(combo, model, cell);
+    grid->closePersistentEditor(cell);
+    return offered;
+  };
+  const QStringList forms = choose("FormName", QStringLiteral("TJobDetailsFrm"));
+  EXPECT_TRUE(forms.contains(QStringLiteral("Job Details"))) << forms.join(u',').toStdString();
+  EXPECT_TRUE(forms.contains(QStringLiteral("Asset Policy")));
+  EXPECT_FALSE(forms.contains(QStringLiteral("Lookup Maintenance"))) << "not a record form";
+  EXPECT_EQ(model->index(row, model->ColumnOf(QStringLiteral("FormName"))).data().toString(),
+            QStringLiteral("Job Details"));
   type("Caption", QStringLiteral("Close the job"));
   // The procedures offered: those users may run that take the record.
-  const QModelIndex procCell = model->index(row, model->ColumnOf(QStringLiteral("StoredProc")));
-  grid->setCurrentIndex(procCell);
-  grid->edit(procCell);
-  auto *combo = grid->findChild<TLookupComboBox *>(QStringLiteral("StoredProcLuCmb"));
-  ASSERT_NE(combo, nullptr);
-  combo->showPopup();
-  QStringList offered;
-  for (int i = 0; i < combo->count(); ++i)
-    offered << combo->itemText(i);
-  combo->hidePopup();
-  EXPECT_TRUE(offered.contains(QString::fromLatin1(kActionProc))) << offered.join(u',').toStdString();
-  EXPECT_FALSE(offered.contains(QStringLiteral("SysAdmin_FormAction_UpdateOrder")));
-  EXPECT_FALSE(offered.contains(QStringLiteral("sa_Row_Delete")));
-  combo->SetKeyValue(QString::fromLatin1(kActionProc));
-  grid->itemDelegateForIndex(procCell)->setModelData(combo, model, procCell);
+  const QStringList procedures = choose("StoredProc", QString::fromLatin1(kActionProc));
+  EXPECT_TRUE(procedures.contains(QString::fromLatin1(kActionProc))) << procedures.join(u',').toStdString();
+  EXPECT_FALSE(procedures.contains(QStringLiteral("SysAdmin_FormAction_UpdateOrder")));
+  EXPECT_FALSE(procedures.contains(QStringLiteral("sa_Row_Delete")));
   rows.FieldByName(u"Visible").SetValue(false);
   Press(dlg.SaveBtn);
   EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
