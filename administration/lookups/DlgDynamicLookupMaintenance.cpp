@@ -3,9 +3,11 @@
 #include "ADODataSet.h"
 #include "Connection.h"
 #include "DMMain.h"
+#include "DlgDocumentCategory.h"
 #include "Exceptions.h"
 #include "Field.h"
 #include "FormBuilder.h"
+#include "FrmMain.h"
 #include "FormRegistry.h"
 #include "GridLink.h"
 #include "GridStrip.h"
@@ -24,8 +26,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
+#include <QLineEdit>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -34,10 +39,57 @@ using namespace FormBuilder;
 namespace {
 
 const char *const kOtherLookup = "Other Lookup";
+// The list of the program's record forms (RecordFormMemTable).
+const char *const kRecordForms = "RecordForms";
 
 void Say(QWidget *owner, const QString &text, TMsgDlgType kind) {
   MessageDlg(text, kind, TMsgDlgBtn::mbOK, owner);
 }
+
+// A cell that shows its list's text and is chosen in a dialog behind "...".
+class TPickerCellDelegate : public QStyledItemDelegate {
+public:
+  TPickerCellDelegate(std::function<void()> pick, QObject *parent)
+      : QStyledItemDelegate(parent), m_pick(std::move(pick)) {}
+
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override {
+    auto *box = new QWidget(parent);
+    box->setAutoFillBackground(true);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *text = new QLineEdit(box);
+    text->setObjectName(S("PickerTextEdit"));
+    text->setReadOnly(true);
+    text->setFrame(false);
+    auto *button = new QToolButton(box);
+    button->setObjectName(S("PickerBtn"));
+    button->setText(S("..."));
+    row->addWidget(text, 1);
+    row->addWidget(button);
+    box->setFocusProxy(text);
+    QObject::connect(button, &QToolButton::clicked, box, [pick = m_pick] { pick(); });
+    return box;
+  }
+  void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+    if (auto *text = editor->findChild<QLineEdit *>())
+      text->setText(index.data().toString());
+  }
+  // The picker writes the row itself.
+  void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+  // Painted as the grid paints its other cells.
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    QAbstractItemDelegate *cells = view ? view->itemDelegate() : nullptr;
+    if (cells && cells != this)
+      cells->paint(painter, option, index);
+    else
+      QStyledItemDelegate::paint(painter, option, index);
+  }
+
+private:
+  std::function<void()> m_pick;
+};
 
 } // namespace
 
@@ -81,7 +133,8 @@ void TDynamicLookupMaintenanceDlg::buildActions() {
                                    [this] { moveRow(S("JobPriority"), S("OrderNo"), -1); });
   MoveDownJobPriorityAction = action("MoveDownJobPriorityAction", "Move Down",
                                      [this] { moveRow(S("JobPriority"), S("OrderNo"), 1); });
-  // Roles have no order column of their own; they are listed by name.
+  MoveUpRoleAction = action("MoveUpRoleAction", "Move Up", [this] { moveRow(S("Role"), S("OrderIndex"), -1); });
+  MoveDownRoleAction = action("MoveDownRoleAction", "Move Down", [this] { moveRow(S("Role"), S("OrderIndex"), 1); });
   ReorderFormActionByCaptionAction = action("ReorderFormActionByCaptionAction", "Re-order by Caption", [this] {
     writeAtOnce([this] { Session->Call(S("SysAdmin_FormAction_UpdateOrderByCaption")); });
     m_pages.value(S("FormAction")).DataSet->Requery();
@@ -137,6 +190,24 @@ void TDynamicLookupMaintenanceDlg::buildPages() {
                                          MainDM->ADOConnection);
     m_lists.insert(l.Name, list);
   }
+  // The record forms, as the main window opens them, by caption.
+  RecordFormMemTable = new TMemTable(this);
+  RecordFormMemTable->setObjectName(S("RecordFormMemTable"));
+  RecordFormMemTable->AddField(S("FormName"), TFieldType::ftString, 50);
+  RecordFormMemTable->AddField(S("FormCaption"), TFieldType::ftString, 100);
+  RecordFormMemTable->Open();
+  std::vector<std::pair<QString, QString>> forms;
+  for (const TMainFrm::TOpenAction &open : TMainFrm::OpenActions())
+    if (open.Pattern == TMainFrm::TOpenPattern::Record)
+      forms.emplace_back(QString::fromUtf8(open.Caption).remove(QLatin1Char('&')), QString::fromUtf8(open.FormClass));
+  std::sort(forms.begin(), forms.end());
+  for (const auto &[caption, className] : forms) {
+    RecordFormMemTable->Append();
+    RecordFormMemTable->FieldByName(u"FormName").SetValue(className);
+    RecordFormMemTable->FieldByName(u"FormCaption").SetValue(caption);
+    RecordFormMemTable->Post();
+  }
+  RecordFormMemTable->First();
 
   FormPageCtrl = new QStackedWidget;
   FormPageCtrl->setObjectName(S("FormPageCtrl"));
@@ -213,10 +284,13 @@ QWidget *TDynamicLookupMaintenanceDlg::buildTablePage(const TLookupTable &table)
   for (const TLookupColumn &c : table.Columns) {
     TGridColumn column{c.Field, c.Width, c.Caption};
     if (!c.List.isEmpty()) {
-      column.LookupList = m_lists.value(c.List);
+      const bool ownList = c.List == QLatin1String(kRecordForms);
+      column.LookupList = ownList ? static_cast<TDataSet *>(RecordFormMemTable) : m_lists.value(c.List);
       column.LookupKey = c.ListKey;
       column.LookupText = c.ListText;
-      column.LookupRefresh = true;
+      // The server's lists are read again as they drop down; the dialog's
+      // own has nothing to read them from.
+      column.LookupRefresh = !ownList;
     }
     columns.push_back(std::move(column));
   }
@@ -224,6 +298,12 @@ QWidget *TDynamicLookupMaintenanceDlg::buildTablePage(const TLookupTable &table)
   QTableView *grid =
       Parts().Grid({.Name = table.Name + S("Grid"), .DataSet = rows, .Columns = std::move(columns)}, &link);
   grid->verticalHeader()->hide();
+  if (table.Name == QLatin1String("Certificate"))
+    for (size_t i = 0; i < table.Columns.size(); ++i)
+      if (table.Columns[i].Field == QLatin1String("DocumentCategoryID"))
+        grid->setItemDelegateForColumn(int(i) + 1, new TPickerCellDelegate(
+                                                       [this] { RunGuarded(this, [this] { PickCertificateCategory(); }); },
+                                                       grid));
   // A row is written in the order it is kept in, not sorted by a title.
   grid->horizontalHeader()->setSectionsClickable(false);
 
@@ -257,6 +337,8 @@ QWidget *TDynamicLookupMaintenanceDlg::buildTablePage(const TLookupTable &table)
   QList<QWidget *> above;
   if (table.Name == QLatin1String("JobPriority"))
     above = {Parts().Button(MoveUpJobPriorityAction), Parts().Button(MoveDownJobPriorityAction)};
+  else if (table.Name == QLatin1String("Role"))
+    above = {Parts().Button(MoveUpRoleAction), Parts().Button(MoveDownRoleAction)};
   else if (table.Name == QLatin1String("FormAction"))
     above = {Parts().Button(ReorderFormActionByCaptionAction)};
   auto *page = new QWidget;
@@ -568,6 +650,28 @@ void TDynamicLookupMaintenanceDlg::moveRow(const QString &name, const QString &o
   // Read in the new order, the cursor where the neighbour was: on the row moved.
   rows->Requery();
   rows->SetRecNo(position);
+}
+
+void TDynamicLookupMaintenanceDlg::PickCertificateCategory() {
+  TDataSet *rows = m_pages.value(S("Certificate")).DataSet;
+  if (!rows || !rows->Active() || rows->IsEmpty())
+    return;
+  TDocumentCategoryDlg picker(this);
+  picker.setObjectName(S("DocumentCategoryDlg"));
+  picker.SetDocumentCategoryID(rows->FieldByName(u"DocumentCategoryID").Value().toLongLong());
+  if (!editing(*rows))
+    rows->Edit();
+  if (picker.exec() != QDialog::Accepted)
+    return;
+  const qint64 category = picker.GetDocumentCategoryID();
+  if (category == 0)
+    return;
+  // A category made in the picker is in the list the cell shows.
+  if (TADOStoredProc *list = m_lists.value(S("LU_DocumentCategory_All"))) {
+    list->Close();
+    list->Open();
+  }
+  rows->FieldByName(u"DocumentCategoryID").SetValue(category);
 }
 
 QStringList TDynamicLookupMaintenanceDlg::PageCaptions() const {

@@ -45,6 +45,9 @@ public:
   QPushButton *DeleteBtn = nullptr;
   QTableView *NavigationGrid = nullptr;
   TMemTable *NavigationMemTable = nullptr;
+  // The program's record forms a form action may belong to: the class name
+  // a form action stores ("FormName") and the form's caption ("FormCaption").
+  TMemTable *RecordFormMemTable = nullptr;
   QStackedWidget *FormPageCtrl = nullptr;
   QWidget *Panel1 = nullptr;
   QPushButton *CloseBtn = nullptr;
@@ -57,6 +60,8 @@ public:
   QAction *DeleteAction = nullptr;
   QAction *MoveUpJobPriorityAction = nullptr;
   QAction *MoveDownJobPriorityAction = nullptr;
+  QAction *MoveUpRoleAction = nullptr;
+  QAction *MoveDownRoleAction = nullptr;
   QAction *ReorderFormActionByCaptionAction = nullptr;
 
   // "Other Lookup".
@@ -96,6 +101,11 @@ public:
   QTableView *TableGrid(const QString &name) const;
   // The actions the five buttons run now.
   const std::array<QAction *, 5> &BoundActions() const { return m_bound; }
+
+  // The certificate's document category, chosen in the category picker (the
+  // "..." of its cell): the row goes into edit, and takes the category when
+  // the picker ends with OK on one.
+  void PickCertificateCategory();
 
   // Reads the lookup definitions into LookupLUCmb again, ignoring failures.
   void RefreshLookupList();

@@ -103,9 +103,10 @@ std::vector<TLookupTable> MakeTables() {
       .ListProcedure = S("SysAdmin_ListFormAction"),
       .Key = S("FormActionID"),
       .NextIdName = S("sa_FormAction"),
-      .Columns = {{.Field = S("FormName"), .Caption = S("Form"), .Width = 160},
+      .Columns = {Listed("FormName", "Form", "RecordForms", "FormName", "FormCaption", 160),
                   {.Field = S("Caption"), .Caption = S("Caption"), .Width = 160},
-                  {.Field = S("StoredProc"), .Caption = S("Stored Procedure"), .Width = 180},
+                  Listed("StoredProc", "Stored Procedure", "SysAdmin_ListActionProc", "name", "name", 180),
+                  Flag("Visible", "Visible"),
                   Flag("Disabled", "Disabled"),
                   Flag("EditAfterExecute", "Edit After Execute"),
                   Flag("Confirm", "Confirm"),
@@ -116,7 +117,8 @@ std::vector<TLookupTable> MakeTables() {
                   {.Field = S("PromptLabel"), .Caption = S("Prompt Label"), .Width = 140},
                   Flag("Loop", "Loop"),
                   {.Field = S("PrimaryField"), .Caption = S("Primary Field"), .Width = 120}},
-      .Defaults = {{S("Disabled"), no},
+      .Defaults = {{S("Visible"), true},
+                   {S("Disabled"), no},
                    {S("EditAfterExecute"), no},
                    {S("Confirm"), no},
                    {S("RefreshAfterExecute"), true},
@@ -200,6 +202,7 @@ std::vector<TLookupTable> MakeTables() {
   t.push_back(Simple("Role", "Role", "LU_Role", "RoleID", "RoleDesc", "Role", "Role can not be blank.",
                      {Inactive()}));
   t.back().Defaults = {{S("InActive"), no}};
+  t.back().OrderField = S("OrderIndex");
   t.push_back(Simple("Site Cost Type", "SiteCostType", "LU_SiteCostType", "SiteCostTypeID", "SiteCostTypeDesc",
                      "Cost Type", "Cost Type can not be blank.", {Inactive()}));
   t.back().Defaults = {{S("InActive"), no}};
@@ -234,7 +237,8 @@ const std::vector<TLookupList> &LookupLists() {
                                               {S("LU_TaxCode_All"), S("LU_TaxCode_All")},
                                               {S("LU_ServiceType_All"), S("LU_ServiceType_All")},
                                               {S("LU_BudgetCategory_All"), S("LU_BudgetCategory_All")},
-                                              {S("LU_Role_All"), S("LU_Role_All")}};
+                                              {S("LU_Role_All"), S("LU_Role_All")},
+                                              {S("SysAdmin_ListActionProc"), S("SysAdmin_ListActionProc")}};
   return lists;
 }
 

@@ -25,7 +25,8 @@ struct TLookupColumn {
   QString ListText{};
 };
 
-// A drop-down list read on the main connection.
+// A drop-down list read on the main connection ("RecordForms", the
+// program's record forms, is the dialog's own).
 struct TLookupList {
   QString Name{};
   QString Procedure{};

@@ -25,7 +25,7 @@ SELECT "sa_Define_List"('SysAdmin_ListJobPriority', '"LU_JobPriority"', '{OrderN
 SELECT "sa_Define_List"('SysAdmin_ListJobView', '"LU_JobView"', '{JobViewDescription,JobViewID}');
 SELECT "sa_Define_List"('SysAdmin_ListPurchaseInvoiceStatus', '"LU_PurchaseInvoiceStatus"',
                         '{PurchaseInvoiceStatusDesc,PurchaseInvoiceStatusID}');
-SELECT "sa_Define_List"('SysAdmin_ListRole', '"LU_Role"', '{RoleDesc,RoleID}');
+SELECT "sa_Define_List"('SysAdmin_ListRole', '"LU_Role"', '{OrderIndex,RoleDesc,RoleID}');
 SELECT "sa_Define_List"('SysAdmin_ListSiteCostType', '"LU_SiteCostType"', '{SiteCostTypeDesc,SiteCostTypeID}');
 SELECT "sa_Define_List"('SysAdmin_ListTaxCode', '"LU_TaxCode"', '{Description,TaxCodeID}');
 SELECT "sa_Define_List"('SysAdmin_ListWorkType', '"LU_WorkType"', '{WorkTypeDesc,WorkTypeID}');
@@ -67,3 +67,23 @@ END
 $$;
 COMMENT ON FUNCTION "SysAdmin_FormAction_UpdateOrderByCaption"() IS
   'Numbers each form''s actions 1, 2, 3, ... by caption.';
+
+-- The functions a form action may run: those the program's users may call
+-- that take the record ("PrimaryID"), as a form action passes it.
+CREATE OR REPLACE FUNCTION "SysAdmin_ListActionProc"()
+RETURNS TABLE ("name" varchar)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  RETURN QUERY
+  SELECT DISTINCT p.proname::varchar FROM pg_catalog.pg_proc p
+  WHERE p.pronamespace = 'public'::regnamespace AND p.prokind IN ('f', 'p')
+    AND p.proargnames @> ARRAY['PrimaryID']::text[]
+    AND pg_catalog.has_function_privilege('tavimor_client', p.oid, 'EXECUTE')
+  ORDER BY 1;
+END
+$$;
+COMMENT ON FUNCTION "SysAdmin_ListActionProc"() IS
+  'Functions a form action may run: callable by users, taking "PrimaryID".';

@@ -10,6 +10,12 @@
 
 -- Adds one test record. Granted to the importing system's role alone: the
 -- program never fills the table. Keys that name nothing are refused.
+-- The importing system's session never logs in to the program, and the
+-- table takes inserts from logged-in sessions only; so this function marks
+-- the session as the server's for its own insert and takes the mark away
+-- again before it returns (a failure rolls the mark back with the insert).
+-- The session is left as it came: a login that is also a client's gains
+-- nothing from having imported.
 CREATE OR REPLACE FUNCTION "Verified_AddImport"(
   "BuildingID" integer,
   "ServiceProviderCompanyID" integer,
@@ -22,9 +28,15 @@ CREATE OR REPLACE FUNCTION "Verified_AddImport"(
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+DECLARE
+  marked boolean := false;
 BEGIN
   IF NOT pg_catalog.pg_has_role(session_user, 'tavimor_verified_import', 'MEMBER') THEN
     RAISE EXCEPTION 'Only the importing system may add verified import rows.' USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  IF NOT public."sa_LoggedIn"() THEN
+    PERFORM public."sa_LoginMark_Set"();
+    marked := true;
   END IF;
   INSERT INTO public."VerifiedImport" ("BuildingID", "ServiceProviderCompanyID", "TestDate", "AssetCode",
                                        "LogSheetCode", "DocumentID", "DefectFound")
@@ -32,6 +44,9 @@ BEGIN
           "Verified_AddImport"."TestDate", "Verified_AddImport"."AssetCode", "Verified_AddImport"."LogSheetCode",
           "Verified_AddImport"."DocumentID", coalesce("Verified_AddImport"."DefectFound", false))
   RETURNING "VerifiedImport"."ImportID" INTO "Verified_AddImport"."ImportID";
+  IF marked THEN
+    DROP TABLE pg_temp."sa_LoginMark";
+  END IF;
 END
 $$;
 

@@ -180,7 +180,8 @@ void TVerifiedImportFrm::buildLayout() {
     auto *combo = new TLookupComboBox;
     combo->setObjectName(S(name));
     combo->SetListSource(list, S(key), {S(text)});
-    combo->setMinimumWidth(250);
+    // Narrow enough that the filters keep their row in a small window.
+    combo->setMinimumWidth(170);
     connect(combo, &TLookupComboBox::keyValueChosen, this,
             [this] { RunGuarded(this, [this] { LoadScheduleJobs(); }); });
     return combo;
@@ -209,6 +210,7 @@ void TVerifiedImportFrm::buildLayout() {
   grid->addWidget(ServiceProviderLuCmb, 1, 1);
   grid->addWidget(MatchByAssetCodeChk, 1, 2);
   grid->addWidget(ShowMaintainedChk, 1, 3);
+  grid->setColumnStretch(1, 1);
   grid->setColumnStretch(4, 1);
 
   auto *upper = new QWidget;

@@ -19,7 +19,8 @@ CREATE TABLE "sa_FormAction" (
   "PrimaryField" varchar(100),
   "EditAfterExecute" boolean NOT NULL DEFAULT false,
   "RefreshAfterExecute" boolean NOT NULL DEFAULT false,
-  "SortOrder" integer NOT NULL DEFAULT 0
+  "SortOrder" integer NOT NULL DEFAULT 0,
+  "Visible" boolean NOT NULL DEFAULT true
 );
 
 CREATE INDEX "sa_FormAction_FormName" ON "sa_FormAction" ("FormName", "SortOrder");

@@ -76,7 +76,9 @@ COMMENT ON TABLE "LU_WorkType" IS 'Trades of work (electrical, plumbing, ...).';
 CREATE TABLE "LU_Role" (
   "RoleID" integer PRIMARY KEY,
   "RoleDesc" varchar(50) NOT NULL,
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  -- Where the role stands in lists, set by moving it up and down.
+  "OrderIndex" integer NOT NULL DEFAULT 0
 );
 COMMENT ON TABLE "LU_Role" IS 'Roles a contact can hold.';
 

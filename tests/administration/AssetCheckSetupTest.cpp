@@ -10,6 +10,7 @@
 #include "DataSetModel.h"
 #include "MessageService.h"
 #include "ResultOutput.h"
+#include "TestDatabase.h"
 
 #include <QAbstractItemDelegate>
 #include <QLineEdit>
@@ -226,18 +227,84 @@ TEST_F(AssetCheckSetupTest, DeletingARowAsksFirst) {
 }
 
 // The set-up's tables are changed by users who may open the window (or the
-// forms and lookups that own them); a user denied those may not, and no one
-// reads them before login.
-TEST_F(AssetCheckSetupTest, AUserWithoutTheRightsChangesNothingAndNoOneReadsBeforeLogin) {
-  auto clerk = OrdinaryClient(S("setup_clerk"), S("Clerk#2026"), {S("TMainFrm"), S("TAssetTypeDetailsFrm")});
-  for (const char *row : {"'AssetTypeFrequencyCheck', ARRAY['AssetTypeFrequencyCheckID'], ARRAY['1003']",
-                          "'AssetTypeFrequency', ARRAY['AssetTypeFrequencyID'], ARRAY['101']",
-                          "'LU_Standard', ARRAY['StandardID'], ARRAY['1']"})
-    EXPECT_EQ(FailureState(*clerk, S("SELECT \"sa_Row_Delete\"(") + S(row) + S(")")), S("42501")) << row;
-  EXPECT_EQ(Checks(103), S("Pressure"));
-  EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"AssetTypeFrequency\"")), S("4"));
+// forms and lookups that own them): typed into the window and saved by a
+// user of the client group, as the program's users are, a row of a user
+// denied those rights is refused and nothing is written.
+struct RightsCase {
+  const char *label;
+  std::initializer_list<const char *> denied; // "Form.Action"
+  bool check; // a check on the "Frequencies" tab, else a standard
+  const char *refusal; // empty: saved
+};
+
+class AssetCheckRightsTest : public AssetCheckSetupTest, public ::testing::WithParamInterface<RightsCase> {};
+
+TEST_P(AssetCheckRightsTest, AreCheckedWhenTheWindowSaves) {
+  const RightsCase &c = GetParam();
+  Sql(S("INSERT INTO \"sa_SecurityLevel\" (\"SecurityLevel\", \"SecurityLevelDescription\") VALUES (3, 'Clerks') "
+        "ON CONFLICT DO NOTHING"));
+  for (const char *right : c.denied)
+    Sql(S("INSERT INTO \"sa_SecurityRight\" (\"SecurityLevel\", \"ActionID\", \"Allow\") "
+          "SELECT 3, a.\"ActionID\", 2 FROM \"sa_SecurityAction\" a "
+          "WHERE a.\"FormName\" = split_part($1, '.', 1) AND a.\"ActionName\" = split_part($1, '.', 2)"),
+        {Text(S(right))});
+  auto clerk = std::make_unique<TMainDM>();
+  OpenOnKeptSession(*clerk, TestServer::ClientConnectionString(DatabaseName()));
+  const qint64 clerkId = AddUser({S("setup_clerk"), S("Clerk#2026"), 3});
+  ASSERT_EQ(CheckLogin(*clerk->ADOConnection, S("setup_clerk"), S("Clerk#2026")).value(S("Success")), S("1"));
+  clerk->SetUserID(clerkId);
+  clerk->UserName = S("setup_clerk");
+  As(clerk.get(), [&] {
+    TCheckSetupDlg form;
+    QTableView *grid = form.StandardGrid;
+    if (c.check) {
+      form.PageControl->setCurrentWidget(form.FrequenciesTS);
+      ASSERT_TRUE(form.AssetTypeFrequencyQry->Locate(S("AssetTypeFrequencyID"), 103));
+      form.CheckTimerTimer();
+      grid = form.AssetTypeFrequencyCheckGrid;
+    }
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    TypeInto(grid, c.check ? S("Item") : S("StandardDesc"), S("Typed by the clerk"));
+    if (*c.refusal)
+      messages.Expect(TMsgDlgType::mtError, S(c.refusal));
+    form.SaveBtn->click();
+  });
+  others.push_back(std::move(clerk));
+  const QString written =
+      c.check ? Checks(103) : Scalar(S("SELECT string_agg(\"StandardDesc\", ',' ORDER BY \"StandardID\") "
+                                       "FROM \"LU_Standard\""));
+  EXPECT_EQ(written.endsWith(S("Typed by the clerk")), *c.refusal == 0) << written.toStdString();
+  EXPECT_TRUE(messages.Texts().size() == (*c.refusal ? 1 : 0)) << Said();
+}
+
+const RightsCase kRights[] = {
+    {"Allowed", {}, false, ""},
+    {"OnlyTheLookupsRight", {"TMainFrm.OpenCheckSetupAction"}, false, ""},
+    {"DeniedStandards",
+     {"TMainFrm.OpenCheckSetupAction", "TMainFrm.OpenDynamicLookupAction"},
+     false,
+     "You do not have the right to change \"LU_Standard\""},
+    {"OnlyTheAssetTypeFormsRight", {"TMainFrm.OpenCheckSetupAction"}, true, ""},
+    {"DeniedChecks",
+     {"TMainFrm.OpenCheckSetupAction", "TAssetTypeDetailsFrm.NewAssetTypeAction",
+      "TAssetTypeDetailsFrm.EditAssetTypeAction", "TAssetTypeDetailsFrm.SaveAssetTypeAction",
+      "TAssetTypeDetailsFrm.AddAssetTypeFrequencyCheckAction",
+      "TAssetTypeDetailsFrm.RemoveAssetTypeFrequencyCheckAction",
+      "TAssetTypeDetailsFrm.RemoveAssetTypeFrequencyAction"},
+     true,
+     "You do not have the right to change \"AssetTypeFrequencyCheck\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Users, AssetCheckRightsTest, ::testing::ValuesIn(kRights),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(AssetCheckSetupTest, NoOneReadsTheSetUpBeforeLogin) {
   auto stranger = ClientNotLoggedIn();
   EXPECT_FALSE(FailureState(*stranger, S("SELECT * FROM \"AssetTypeFrequency_List_ByAssetTypeDesc\"()")).isEmpty());
+  EXPECT_EQ(FailureState(*stranger, S("SELECT \"sa_Row_Delete\"('LU_Standard', ARRAY['StandardID'], ARRAY['1'])")),
+            S("42501"));
+  EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"LU_Standard\"")), S("1"));
 }
 
 } // namespace asset_check_setup_test

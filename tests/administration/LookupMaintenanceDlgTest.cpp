@@ -5,11 +5,15 @@
 
 #include "LoginFixture.h"
 
+#include "../core/ModalDriver.h"
+
 #include "ADODataSet.h"
+#include "DlgDocumentCategory.h"
 #include "DlgDynamicLookupMaintenance.h"
 #include "Exceptions.h"
 #include "DataSetModel.h"
 #include "ListCache.h"
+#include "LookupComboBox.h"
 #include "LookupTables.h"
 
 #include <QAction>
@@ -18,8 +22,12 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
+
+// A form action's function of the schema: it takes the record.
+const char *const kActionProc = "Action_Contract_CopyCostsNextFY";
 
 class LookupMaintenanceDlgTest : public LoginFixture {
 protected:
@@ -229,32 +237,78 @@ INSTANTIATE_TEST_SUITE_P(Tables, LookupTypedTest,
                                                      "JobPriorityDesc", "LU_JobPriority"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Job priorities and roles, moved with the buttons above their grid.
 struct MoveCase {
   const char *label;
-  int priority;
+  const char *table; // the page's table name
+  int key;
   bool down;
   const char *after;
 };
 
-class LookupMoveTest : public LookupMaintenanceDlgTest, public ::testing::WithParamInterface<MoveCase> {};
+class LookupMoveTest : public LookupMaintenanceDlgTest, public ::testing::WithParamInterface<MoveCase> {
+protected:
+  void SetUp() override {
+    LookupMaintenanceDlgTest::SetUp();
+    // Listed by their order, not by name.
+    Sql(QStringLiteral("INSERT INTO \"LU_Role\" (\"RoleID\", \"RoleDesc\", \"OrderIndex\") VALUES "
+                       "(1, 'Tenant', 1), (2, 'Owner', 2), (3, 'Agent', 3)"));
+  }
+  QString Roles() const {
+    return Scalar(QStringLiteral("SELECT string_agg(\"RoleDesc\" || '=' || \"OrderIndex\", ',' "
+                                 "ORDER BY \"OrderIndex\", \"RoleID\") FROM \"LU_Role\""));
+  }
+};
 
 TEST_P(LookupMoveTest, MovesSwapOrdersWithTheNeighbourAndNothingAtTheEnds) {
+  const MoveCase &c = GetParam();
+  const bool role = QLatin1String(c.table) == QLatin1String("Role");
   TDynamicLookupMaintenanceDlg dlg;
-  ASSERT_TRUE(dlg.GotoPage(QStringLiteral("Job Priority")));
-  TDataSet &rows = *dlg.TableDataSet(QStringLiteral("JobPriority"));
-  ASSERT_TRUE(rows.Locate(QStringLiteral("JobPriorityID"), GetParam().priority));
-  (GetParam().down ? dlg.MoveDownJobPriorityAction : dlg.MoveUpJobPriorityAction)->trigger();
-  EXPECT_EQ(Priorities(), QString::fromLatin1(GetParam().after));
-  EXPECT_EQ(rows.FieldByName(u"JobPriorityID").AsInteger(), GetParam().priority);
+  ASSERT_TRUE(dlg.GotoPage(role ? QStringLiteral("Role") : QStringLiteral("Job Priority")));
+  TDataSet &rows = *dlg.TableDataSet(QLatin1String(c.table));
+  const QString key = QLatin1String(c.table) + QStringLiteral("ID");
+  ASSERT_TRUE(rows.Locate(key, c.key));
+  // The button on the panel above the grid.
+  auto *panel = dlg.findChild<QWidget *>(QLatin1String(c.table) + QStringLiteral("Pnl"));
+  ASSERT_NE(panel, nullptr);
+  QPushButton *button = nullptr;
+  for (QPushButton *b : panel->findChildren<QPushButton *>())
+    if (b->text() == (c.down ? QStringLiteral("Move Down") : QStringLiteral("Move Up")))
+      button = b;
+  ASSERT_NE(button, nullptr);
+  button->click();
+  EXPECT_EQ(role ? Roles() : Priorities(), QString::fromLatin1(c.after));
+  EXPECT_EQ(rows.FieldByName(key).AsInteger(), c.key);
   EXPECT_EQ(dlg.EditState, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Priorities, LookupMoveTest,
-                         ::testing::Values(MoveCase{"UpFromTheFirst", 1, false, "Urgent=1,High=2,Normal=3"},
-                                           MoveCase{"DownFromTheLast", 3, true, "Urgent=1,High=2,Normal=3"},
-                                           MoveCase{"UpFromTheMiddle", 2, false, "High=1,Urgent=2,Normal=3"},
-                                           MoveCase{"DownFromTheFirst", 1, true, "High=1,Urgent=2,Normal=3"}),
-                         [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Orders, LookupMoveTest,
+    ::testing::Values(MoveCase{"UpFromTheFirst", "JobPriority", 1, false, "Urgent=1,High=2,Normal=3"},
+                      MoveCase{"DownFromTheLast", "JobPriority", 3, true, "Urgent=1,High=2,Normal=3"},
+                      MoveCase{"UpFromTheMiddle", "JobPriority", 2, false, "High=1,Urgent=2,Normal=3"},
+                      MoveCase{"DownFromTheFirst", "JobPriority", 1, true, "High=1,Urgent=2,Normal=3"},
+                      MoveCase{"RoleUpFromTheFirst", "Role", 1, false, "Tenant=1,Owner=2,Agent=3"},
+                      MoveCase{"RoleDownFromTheLast", "Role", 3, true, "Tenant=1,Owner=2,Agent=3"},
+                      MoveCase{"RoleUpFromTheLast", "Role", 3, false, "Tenant=1,Agent=2,Owner=3"},
+                      MoveCase{"RoleDownFromTheFirst", "Role", 1, true, "Owner=1,Tenant=2,Agent=3"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// A new role is typed at the end of the list, and stays there.
+TEST_F(LookupMaintenanceDlgTest, ANewRoleComesLast) {
+  Sql(QStringLiteral("INSERT INTO \"LU_Role\" (\"RoleID\", \"RoleDesc\", \"OrderIndex\") VALUES "
+                     "(1, 'Tenant', 1), (2, 'Owner', 2)"));
+  TDynamicLookupMaintenanceDlg dlg;
+  ASSERT_TRUE(dlg.GotoPage(QStringLiteral("Role")));
+  TDataSet &rows = *dlg.TableDataSet(QStringLiteral("Role"));
+  EXPECT_EQ(Field(rows, "RoleDesc"), QStringLiteral("Tenant"));
+  Press(dlg.NewBtn);
+  rows.FieldByName(u"RoleDesc").SetValue(QStringLiteral("Agent"));
+  Press(dlg.SaveBtn);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(\"RoleDesc\", ',' ORDER BY \"OrderIndex\", \"RoleID\") "
+                                  "FROM \"LU_Role\"")),
+            QStringLiteral("Tenant,Owner,Agent"));
+}
 
 TEST_F(LookupMaintenanceDlgTest, DeleteAsksAndARowInUseIsKept) {
   Sql(QStringLiteral(R"SQL(
@@ -374,6 +428,111 @@ TEST_F(LookupMaintenanceDlgTest, TheServerRefusesUsersWithoutTheRight) {
   EXPECT_EQ(Priorities(), QStringLiteral("Urgent=1,High=2,Normal=3"));
   auto stranger = ClientNotLoggedIn();
   EXPECT_FALSE(FailureState(*stranger, QStringLiteral("SELECT * FROM \"SysAdmin_ListJobPriority\"()")).isEmpty());
+}
+
+// A form action: typed in its row, its form chosen by caption among the
+// program's record forms and its procedure among those a form action can
+// run, shown or hidden by "Visible" (ticked for a new one).
+TEST_F(LookupMaintenanceDlgTest, AFormActionIsTypedWithItsProcedureAndVisibility) {
+  TDynamicLookupMaintenanceDlg dlg;
+  ASSERT_TRUE(dlg.GotoPage(QStringLiteral("Form Action")));
+  TDataSet &rows = *dlg.TableDataSet(QStringLiteral("FormAction"));
+  QTableView *grid = dlg.TableGrid(QStringLiteral("FormAction"));
+  auto *model = qobject_cast<TDataSetModel *>(grid->model());
+  ASSERT_NE(model, nullptr);
+  Press(dlg.NewBtn);
+  EXPECT_TRUE(rows.FieldByName(u"Visible").AsBoolean());
+  const int row = model->RowOf(rows.RecNo() - 1);
+  const auto type = [&](const char *field, const QString &text) {
+    const QModelIndex cell = model->index(row, model->ColumnOf(QString::fromLatin1(field)));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(cell));
+    ASSERT_NE(editor, nullptr) << field;
+    QTest::keyClicks(editor, text);
+    grid->itemDelegateForIndex(cell)->setModelData(editor, model, cell);
+    grid->closePersistentEditor(cell);
+  };
+  // A drop-down cell: what it offers, and the key of the row chosen written.
+  const auto choose = [&](const char *field, const QString &key) {
+    const QModelIndex cell = model->index(row, model->ColumnOf(QString::fromLatin1(field)));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto *combo = grid->findChild<TLookupComboBox *>(QString::fromLatin1(field) + QStringLiteral("LuCmb"));
+    EXPECT_NE(combo, nullptr) << field;
+    if (!combo)
+      return QStringList();
+    combo->showPopup();
+    QStringList offered;
+    for (int i = 0; i < combo->count(); ++i)
+      offered << combo->itemText(i);
+    combo->hidePopup();
+    combo->SetKeyValue(key);
+    grid->itemDelegateForIndex(cell)->setModelData(combo, model, cell);
+    grid->closePersistentEditor(cell);
+    return offered;
+  };
+  const QStringList forms = choose("FormName", QStringLiteral("TJobDetailsFrm"));
+  EXPECT_TRUE(forms.contains(QStringLiteral("Job Details"))) << forms.join(u',').toStdString();
+  EXPECT_TRUE(forms.contains(QStringLiteral("Asset Policy")));
+  EXPECT_FALSE(forms.contains(QStringLiteral("Lookup Maintenance"))) << "not a record form";
+  EXPECT_EQ(model->index(row, model->ColumnOf(QStringLiteral("FormName"))).data().toString(),
+            QStringLiteral("Job Details"));
+  type("Caption", QStringLiteral("Close the job"));
+  // The procedures offered: those users may run that take the record.
+  const QStringList procedures = choose("StoredProc", QString::fromLatin1(kActionProc));
+  EXPECT_TRUE(procedures.contains(QString::fromLatin1(kActionProc))) << procedures.join(u',').toStdString();
+  EXPECT_FALSE(procedures.contains(QStringLiteral("SysAdmin_FormAction_UpdateOrder")));
+  EXPECT_FALSE(procedures.contains(QStringLiteral("sa_Row_Delete")));
+  rows.FieldByName(u"Visible").SetValue(false);
+  Press(dlg.SaveBtn);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws('/', \"FormName\", \"Caption\", \"StoredProc\", \"Visible\") "
+                                  "FROM \"sa_FormAction\"")),
+            QStringLiteral("TJobDetailsFrm/Close the job/%1/f").arg(QString::fromLatin1(kActionProc)));
+}
+
+// The certificate's document category is chosen in the category picker
+// behind the cell's "...": OK takes the category chosen, Cancel nothing.
+TEST_F(LookupMaintenanceDlgTest, ACertificatesCategoryIsChosenInTheCategoryPicker) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "LU_DocumentCategory" ("DocumentCategoryID", "DocumentCategoryDesc") VALUES (91, 'Plans'), (92, 'Gas');
+INSERT INTO "LU_Certificate" ("CertificateID", "CertificateDesc", "DocumentCategoryID") VALUES (1, 'Gas safety', 91);
+)SQL"));
+  TDynamicLookupMaintenanceDlg dlg;
+  ASSERT_TRUE(dlg.GotoPage(QStringLiteral("Certificate")));
+  QTableView *grid = dlg.TableGrid(QStringLiteral("Certificate"));
+  auto *model = qobject_cast<TDataSetModel *>(grid->model());
+  ASSERT_NE(model, nullptr);
+  const QModelIndex cell = model->index(0, model->ColumnOf(QStringLiteral("DocumentCategoryID")));
+  EXPECT_EQ(cell.data().toString(), QStringLiteral("Plans"));
+  const auto pick = [&](bool ok, qint64 category) {
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    QWidget *editor = grid->indexWidget(cell);
+    ASSERT_NE(editor, nullptr);
+    auto *button = editor->findChild<QToolButton *>(QStringLiteral("PickerBtn"));
+    ASSERT_NE(button, nullptr);
+    qint64 preselected = -1;
+    {
+      auto answer = OnNextModal<TDocumentCategoryDlg>([&](TDocumentCategoryDlg &d) {
+        preselected = d.GetDocumentCategoryID();
+        d.SetDocumentCategoryID(category);
+        ok ? d.accept() : d.reject();
+      });
+      button->click();
+    }
+    EXPECT_EQ(preselected, 91);
+  };
+  Press(dlg.EditBtn);
+  pick(false, 92);
+  EXPECT_EQ(cell.data().toString(), QStringLiteral("Plans"));
+  pick(true, 92);
+  EXPECT_EQ(cell.data().toString(), QStringLiteral("Gas"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"DocumentCategoryID\" FROM \"LU_Certificate\"")), QStringLiteral("91"));
+  Press(dlg.SaveBtn);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"DocumentCategoryID\" FROM \"LU_Certificate\"")), QStringLiteral("92"));
+  EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
 }
 
 } // namespace

@@ -7,15 +7,18 @@
 #include "RecordFormFixture.h"
 
 #include "ADODataSet.h"
+#include "DlgViewDocument.h"
 #include "Exceptions.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
+#include "SubsystemHooks.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QUrl>
 
 namespace verified_import_test {
 
@@ -241,6 +244,85 @@ TEST_F(VerifiedImportTest, DeletingAsksFirstAndALogbooklessRecordOpensNothing) {
   EXPECT_FALSE(form.OpenAssetCheckAction->isEnabled());
 }
 
+// The job menu's commands open the form of the current job row's job,
+// asset or asset type; View Logbook opens the record's logbook, asking the
+// user what to do with it.
+struct OpenCase {
+  const char *label;
+  const char *formClass;
+  int jobAsset; // the job row made current
+  qint64 key;   // the key the form opens on
+};
+
+class VerifiedImportOpenTest : public VerifiedImportTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(VerifiedImportOpenTest, TheJobMenuOpensTheRowsForm) {
+  const OpenCase &c = GetParam();
+  LogIn(S("import_admin"), S("Secret-1"), 1);
+  TVerifiedImportFrm form;
+  ASSERT_TRUE(form.ListJobSP->Locate(S("JobAssetID"), c.jobAsset));
+  QList<TKeyedRecordForm *> opened;
+  for (const char *name : {"TJobDetailsFrm", "TAssetDetailsFrm", "TAssetTypeDetailsFrm"})
+    RegisterFormClass(S(name), [&opened, name] {
+      auto *f = new TKeyedRecordForm;
+      f->setObjectName(S(name));
+      opened << f;
+      return static_cast<QWidget *>(f);
+    });
+  // The menu as it shows: its commands enabled on a job row.
+  Q_EMIT form.JobPopupMenu->aboutToShow();
+  QAction *command = nullptr;
+  for (QAction *a : form.JobPopupMenu->actions())
+    if (a->objectName() == S(c.label) + S("Action"))
+      command = a;
+  ASSERT_NE(command, nullptr) << c.label;
+  EXPECT_TRUE(command->isEnabled());
+  command->trigger();
+  for (const char *name : {"TJobDetailsFrm", "TAssetDetailsFrm", "TAssetTypeDetailsFrm"})
+    UnregisterFormClass(S(name));
+  for (TKeyedRecordForm *f : opened)
+    Keep(static_cast<QWidget *>(f));
+  ASSERT_EQ(opened.size(), 1) << Said();
+  EXPECT_EQ(opened.at(0)->objectName(), S(c.formClass));
+  EXPECT_EQ(opened.at(0)->key, c.key);
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+// Job 32's second asset, EX-2 (asset 22) of type 1.
+const OpenCase kOpens[] = {
+    {"OpenJob", "TJobDetailsFrm", 44, 32},
+    {"OpenAsset", "TAssetDetailsFrm", 44, 22},
+    {"OpenAssetCheck", "TAssetTypeDetailsFrm", 44, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, VerifiedImportOpenTest, ::testing::ValuesIn(kOpens),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(VerifiedImportTest, ViewLogbookOpensTheRecordsLogbookAskingWhatToDo) {
+  Sql(S("UPDATE \"Document\" SET \"URL\" = 'https://example.com/logbooks/march' WHERE \"DocumentID\" = 51"));
+  LogIn(S("import_admin"), S("Secret-1"), 1);
+  TVerifiedImportFrm form;
+  QList<QUrl> opened;
+  QStringList asked;
+  MainDM->OpenUrl = [&opened](const QUrl &url) {
+    opened << url;
+    return true;
+  };
+  SubsystemHooks::SetDocumentActionAsker([&asked](const QString &name) {
+    asked << name;
+    return int(vdaOpen);
+  });
+  form.ViewLogbookBtn->click();
+  // A record without a logbook opens nothing and asks nothing.
+  form.ImportSP->Last();
+  form.ViewLogbookAction->trigger();
+  SubsystemHooks::SetDocumentActionAsker(nullptr);
+  MainDM->OpenUrl = nullptr;
+  EXPECT_EQ(asked, QStringList{S("March logbook")});
+  EXPECT_EQ(opened, QList<QUrl>{QUrl(S("https://example.com/logbooks/march"))});
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
 // Who may do what: matching needs the job form's Save, deleting the
 // window's own right; adding is the importing system's alone.
 TEST_F(VerifiedImportTest, MatchingNeedsTheRightToSaveJobs) {
@@ -252,15 +334,92 @@ TEST_F(VerifiedImportTest, MatchingNeedsTheRightToSaveJobs) {
   EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"VerifiedImport\"")), S("3"));
 }
 
-TEST_F(VerifiedImportTest, ClientsAddNoRecordsAndNoOneReadsThemBeforeLogin) {
-  const QString add = S("SELECT * FROM \"Verified_AddImport\"(11, 2, '2026-05-01', 'EX-1', 'LS-9', NULL, false)");
+// Who may add records: the importing system's logins, whose sessions never
+// log in to the program, and no client. A login that imports and is also a
+// client's is not left logged in by importing.
+enum class Caller { Importer, ImportingClient, ClientNotLoggedIn, OrdinaryUser };
+
+struct AddCase {
+  const char *label;
+  Caller caller;
+  int building;        // 99 names no building
+  const char *failure; // the SQLSTATE; empty: the record is added
+};
+
+class VerifiedImportAddTest : public VerifiedImportTest, public ::testing::WithParamInterface<AddCase> {
+protected:
+  void TearDown() override {
+    if (!role.isEmpty())
+      Sql(S("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+    VerifiedImportTest::TearDown();
+  }
+  // A session of a login of the importing system's role, switched to from
+  // the test's own as the server's authentication would make it.
+  std::unique_ptr<TADOConnection> ImporterSession(bool alsoClient) {
+    role = QString::fromUtf8(QuoteIdent(RoleName(S("importer"))));
+    Sql(S("DROP ROLE IF EXISTS %1; CREATE ROLE %1 IN ROLE tavimor_verified_import").arg(role));
+    if (alsoClient)
+      Sql(S("GRANT tavimor_client TO %1").arg(role));
+    auto c = std::make_unique<TsaADOConnection>();
+    c->SetConnectionString(ConnStr());
+    c->Open();
+    c->Execute(S("SET SESSION AUTHORIZATION %1").arg(role));
+    return c;
+  }
+  QString role;
+};
+
+TEST_P(VerifiedImportAddTest, OnlyTheImportingSystemAddsRecords) {
+  const AddCase &c = GetParam();
+  std::unique_ptr<TADOConnection> session;
+  switch (c.caller) {
+  case Caller::Importer: session = ImporterSession(false); break;
+  case Caller::ImportingClient: session = ImporterSession(true); break;
+  case Caller::ClientNotLoggedIn: session = ClientNotLoggedIn(); break;
+  case Caller::OrdinaryUser: session = OrdinaryClient(S("tess"), S("Secret-1")); break;
+  }
+  const QString add = S("SELECT * FROM \"Verified_AddImport\"($1, 2, '2026-05-01 08:30', 'EX-1', 'LS-9', 51, true)");
+  EXPECT_EQ(FailureState(*session, add, {Int(c.building)}), S(c.failure));
+  const QString added = Scalar(S("SELECT count(*) FROM \"VerifiedImport\" WHERE \"LogSheetCode\" = 'LS-9'"));
+  EXPECT_EQ(added, *c.failure ? S("0") : S("1"));
+  // Importing logs no one in: the session still reads nothing.
+  if (c.caller != Caller::OrdinaryUser)
+    EXPECT_EQ(FailureState(*session, S("SELECT * FROM \"Verified_ListImport\"()")), S("42501"));
+  if (c.caller == Caller::ImportingClient)
+    EXPECT_EQ(Row(*session, S("SELECT count(*) AS n FROM \"Job\"")).value(S("n")), S("0"));
+  if (*c.failure)
+    return;
+  // The user sees the record in the window, with its provider and logbook.
+  LogIn(S("import_admin"), S("Secret-1"), 1);
+  TVerifiedImportFrm form;
+  EXPECT_EQ(form.ImportCountLbl->text(), S("4 unmatch import"));
+  ASSERT_TRUE(form.ImportSP->Locate(S("LogSheetCode"), S("LS-9")));
+  EXPECT_EQ(form.ImportSP->FieldByName(u"BuildingName").AsString(), S("North"));
+  EXPECT_EQ(form.ImportSP->FieldByName(u"SeviceProviderName").AsString(), S("Testers Pty"));
+  EXPECT_EQ(form.ImportSP->FieldByName(u"DocumentName").AsString(), S("March logbook"));
+  EXPECT_TRUE(form.ImportSP->FieldByName(u"DefectFound").AsBoolean());
+  EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
+}
+
+const AddCase kAdds[] = {
+    {"Importer", Caller::Importer, 11, ""},
+    {"ImporterWithAKeyNamingNothing", Caller::Importer, 99, "23503"},
+    {"ImporterThatIsAlsoAClient", Caller::ImportingClient, 11, ""},
+    {"ImporterThatIsAlsoAClientFailing", Caller::ImportingClient, 99, "23503"},
+    {"ClientNotLoggedIn", Caller::ClientNotLoggedIn, 11, "42501"},
+    {"OrdinaryUser", Caller::OrdinaryUser, 11, "42501"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Callers, VerifiedImportAddTest, ::testing::ValuesIn(kAdds),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(VerifiedImportTest, NoOneReadsOrChangesRecordsBeforeLogin) {
   std::unique_ptr<TADOConnection> stranger = ClientNotLoggedIn();
   EXPECT_FALSE(FailureState(*stranger, S("SELECT * FROM \"Verified_ListImport\"()")).isEmpty());
   EXPECT_FALSE(FailureState(*stranger, S("SELECT \"Verified_MatchJob\"(61, 42)")).isEmpty());
-  EXPECT_EQ(FailureState(*stranger, add), S("42501"));
   std::unique_ptr<TADOConnection> staff = OrdinaryClient(S("tess"), S("Secret-1"));
-  EXPECT_EQ(FailureState(*staff, add), S("42501"));
   EXPECT_EQ(FailureState(*staff, S("DELETE FROM \"VerifiedImport\"")), S("42501"));
+  EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"VerifiedImport\"")), S("3"));
 }
 
 } // namespace verified_import_test

@@ -26,3 +26,9 @@ ON CONFLICT ("LookupFieldID") DO NOTHING;
 INSERT INTO "sa_LookupLevelParam" ("LookupLevelParamID", "LookupLevelID", "ParamName", "LookupFieldID") VALUES
   (20, 20, 'InventoryItemID', 210)
 ON CONFLICT ("LookupLevelParamID") DO NOTHING;
+
+-- The roles in the order they are listed, by name, to be moved from there.
+UPDATE "LU_Role" r SET "OrderIndex" = n.position
+FROM (SELECT o."RoleID", row_number() OVER (ORDER BY o."RoleDesc", o."RoleID") AS position FROM "LU_Role" o) n
+WHERE n."RoleID" = r."RoleID"
+  AND NOT EXISTS (SELECT 1 FROM "LU_Role" s WHERE s."OrderIndex" <> 0);
