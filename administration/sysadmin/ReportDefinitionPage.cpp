@@ -242,7 +242,7 @@ void TReportDefinitionPage::build() {
     return table;
   };
   ReportProcGrid = grid("ReportProcGrid", {RS("Procedure"), RS("RPDS")});
-  ReportProcGrid->setColumnWidth(0, 220);
+  ReportProcGrid->setColumnWidth(0, 150);
   ReportAddProcBtn = ReportToolButton(this, "ReportAddProcBtn", "Add", "Add");
   ReportDelProcBtn = ReportToolButton(this, "ReportDelProcBtn", "Delete", "Delete");
   ReportFormGrid = grid("ReportFormGrid", {RS("Form")});
@@ -402,7 +402,7 @@ void TReportDefinitionPage::OpenPage() {
   SetReportEditState(false);
   {
     TADOStoredProc categories;
-  Use(categories, "SysAdmin_Report_CategoryList");
+    Use(categories, "SysAdmin_Report_CategoryList");
     categories.Open();
     for (QComboBox *combo : {FilterReportCategoryLuCmb, ReportCategoryLuCmb}) {
       const QSignalBlocker quiet(combo);
@@ -415,14 +415,14 @@ void TReportDefinitionPage::OpenPage() {
   }
   {
     TADOStoredProc procs;
-  Use(procs, "SysAdmin_Report_ReportProcList");
+    Use(procs, "SysAdmin_Report_ReportProcList");
     procs.Open();
     m_procNames = ReportColumn(procs, u"ReportProcName");
     m_procShort = ReportColumn(procs, u"ReportProcNameShort");
   }
   {
     TADOStoredProc forms;
-  Use(forms, "SysAdmin_Report_FormList");
+    Use(forms, "SysAdmin_Report_FormList");
     forms.Open();
     m_formNames = ReportColumn(forms, u"FormName");
     const QSignalBlocker quiet(FilterReportFormLuCmb);
@@ -433,7 +433,7 @@ void TReportDefinitionPage::OpenPage() {
   }
   {
     TADOStoredProc lookups;
-  Use(lookups, "SysAdmin_ListLookupProc");
+    Use(lookups, "SysAdmin_ListLookupProc");
     OpenWith(lookups, {{"ShowAll", true}});
     m_lookupProcs = ReportColumn(lookups, u"Name");
     const QSignalBlocker quiet(ReportLookupProcEdit);
@@ -509,7 +509,7 @@ void TReportDefinitionPage::LoadReport(qint64 reportId) {
   m_report.ReportID = reportId;
   if (reportId != 0) {
     TADOStoredProc detail;
-  Use(detail, "SysAdmin_Report_ReportDetail_ByReportID");
+    Use(detail, "SysAdmin_Report_ReportDetail_ByReportID");
     OpenWith(detail, {{"ReportID", reportId}});
     if (!detail.IsEmpty()) {
       m_report.ReportName = detail.FieldByName(u"ReportName").AsString();
@@ -521,16 +521,16 @@ void TReportDefinitionPage::LoadReport(qint64 reportId) {
       m_report.Report = detail.FieldByName(u"Report").AsBytes();
     }
     TADOStoredProc procs;
-  Use(procs, "SysAdmin_Report_ReportProcs_ByReportID");
+    Use(procs, "SysAdmin_Report_ReportProcs_ByReportID");
     OpenWith(procs, {{"ReportID", reportId}});
     for (procs.First(); !procs.Eof(); procs.Next())
       m_report.Procs.push_back({procs.FieldByName(u"ProcName").AsString(), procs.FieldByName(u"RPDSName").AsString()});
     TADOStoredProc forms;
-  Use(forms, "SysAdmin_Report_ReportForm_ByReportID");
+    Use(forms, "SysAdmin_Report_ReportForm_ByReportID");
     OpenWith(forms, {{"ReportID", reportId}});
     m_report.Forms = ReportColumn(forms, u"FormName");
     TADOStoredProc params;
-  Use(params, "SysAdmin_Report_ReportParams_ByReportID");
+    Use(params, "SysAdmin_Report_ReportParams_ByReportID");
     OpenWith(params, {{"ReportID", reportId}});
     for (params.First(); !params.Eof(); params.Next()) {
       TReportParamRow row;
@@ -647,7 +647,7 @@ void TReportDefinitionPage::LoadParamLookupFields() {
   QStringList columns;
   if (!proc.isEmpty()) {
     TADOStoredProc result;
-  Use(result, "SysAdmin_ProcResultColumns");
+    Use(result, "SysAdmin_ProcResultColumns");
     OpenWith(result, {{"ProcName", proc}});
     columns = ReportColumn(result, u"Name");
   }
@@ -975,7 +975,7 @@ QMenu *TReportDefinitionPage::ReportHistoryMenu() {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   const bool ok = RunGuarded(this, [&] {
     TADOStoredProc history;
-  Use(history, "SysAdmin_Report_HistoryList_ByReportID");
+    Use(history, "SysAdmin_Report_HistoryList_ByReportID");
     OpenWith(history, {{"ReportID", CurrentReportID}});
     for (history.First(); !history.Eof(); history.Next()) {
       const qint64 id = history.FieldByName(u"ReportHistoryID").AsLargeInt();
@@ -1006,7 +1006,7 @@ void TReportDefinitionPage::RestoreHistoryItemClick(qint64 reportHistoryId) {
 bool TReportDefinitionPage::ExportReport(const QString &fileName) {
   return RunGuarded(this, [&] {
     TADOStoredProc text;
-  Use(text, "SysAdmin_Report_ExportReport_ByReportID");
+    Use(text, "SysAdmin_Report_ExportReport_ByReportID");
     OpenWith(text, {{"ReportID", CurrentReportID}});
     if (text.IsEmpty())
       throw Exception(RS("The report has been deleted."));
