@@ -514,3 +514,32 @@ END
 $$;
 
 COMMENT ON FUNCTION "SysAdmin_LookupLevel_Swap"(integer, integer) IS 'Swaps the order of two levels of a lookup.';
+
+-- A new lookup under a name no other lookup has (in any case); its levels
+-- are added on the page. Returns the new key.
+CREATE OR REPLACE FUNCTION "SysAdmin_Lookup_Insert"(
+  "DisplayName" varchar(100),
+  "LookupID" INOUT integer DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  name constant text := btrim("SysAdmin_Lookup_Insert"."DisplayName");
+BEGIN
+  PERFORM public."SysAdmin_RequireAdministrator"();
+  IF coalesce(name, '') = '' OR length(name) > 100 THEN
+    RAISE EXCEPTION 'A lookup needs a name of at most 100 characters.' USING ERRCODE = '22023';
+  END IF;
+  -- One new lookup at a time, so that two of one name cannot pass the check.
+  LOCK TABLE public."sa_Lookup" IN SHARE ROW EXCLUSIVE MODE;
+  IF EXISTS (SELECT 1 FROM public."sa_Lookup" l WHERE lower(l."DisplayName") = lower(name)) THEN
+    RAISE EXCEPTION 'A lookup with this name already exists.' USING ERRCODE = '23505';
+  END IF;
+  INSERT INTO public."sa_Lookup" ("LookupID", "DisplayName")
+  VALUES ((SELECT n."IDValue" FROM public."sa_GetNextID"('sa_Lookup') n), name)
+  RETURNING "sa_Lookup"."LookupID" INTO "SysAdmin_Lookup_Insert"."LookupID";
+END
+$$;
+
+COMMENT ON FUNCTION "SysAdmin_Lookup_Insert"(varchar, integer) IS
+  'Adds a lookup under a new name; returns its key.';

@@ -9,6 +9,7 @@
 #include "LookupDefinitionPage.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "ReportDefinitionPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,6 +100,8 @@ TSysAdminDlg::TSysAdminDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(PageControl);
   buildSearchPage();
+  ReportTab = new TReportDefinitionPage(PageControl);
+  PageControl->addTab(ReportTab, S("Report Management"));
   LookupTab = new TLookupDefinitionPage(PageControl);
   PageControl->addTab(LookupTab, S("Lookup Management"));
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
@@ -293,14 +296,17 @@ void TSysAdminDlg::buildSearchPage() {
 // --- the frame -----------------------------------------------------------------------
 
 // Whether the page shown holds unsaved work.
-static bool PageBusy(int page, bool searchEditing, const TLookupDefinitionPage *lookups) {
-  return (page == 0 && searchEditing) || (page == 1 && lookups->Editing());
+static bool PageBusy(int page, bool searchEditing, const TReportDefinitionPage *reports,
+                     const TLookupDefinitionPage *lookups) {
+  return (page == 0 && searchEditing) || (page == 1 && reports->Editing()) || (page == 2 && lookups->Editing());
 }
 
 bool TSysAdminDlg::PageControlChanging(int newIndex) {
-  const bool allowed = !PageBusy(m_page, m_searchEditing, LookupTab);
+  const bool allowed = !PageBusy(m_page, m_searchEditing, ReportTab, LookupTab);
   if (allowed) {
     if (m_page == 1)
+      ReportTab->ClosePage();
+    else if (m_page == 2)
       LookupTab->ClosePage();
     m_page = newIndex;
   }
@@ -308,7 +314,9 @@ bool TSysAdminDlg::PageControlChanging(int newIndex) {
   RunGuarded(this, [this, newIndex] {
     if (newIndex == 0)
       openSearchPage();
-    else if (newIndex == 1 && !LookupTab->Editing())
+    else if (newIndex == 1 && !ReportTab->Editing())
+      ReportTab->OpenPage();
+    else if (newIndex == 2 && !LookupTab->Editing())
       LookupTab->OpenPage();
   });
   if (!allowed)
@@ -318,7 +326,7 @@ bool TSysAdminDlg::PageControlChanging(int newIndex) {
 }
 
 bool TSysAdminDlg::FormCloseQuery() {
-  if (PageBusy(m_page, m_searchEditing, LookupTab)) {
+  if (PageBusy(m_page, m_searchEditing, ReportTab, LookupTab)) {
     MessageDlg(S("Please Save or Cancel changes before closing form."), TMsgDlgType::mtError, TMsgDlgBtn::mbOK,
                this);
     return false;

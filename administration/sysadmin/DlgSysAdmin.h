@@ -18,6 +18,7 @@ class QTableWidget;
 class QTimer;
 class QToolButton;
 class TLookupDefinitionPage;
+class TReportDefinitionPage;
 
 // A search filter of a form as the page edits it.
 struct TSearchFilterRow {
@@ -78,6 +79,7 @@ public:
 
   QTabWidget *PageControl = nullptr;
   QWidget *SearchFieldTab = nullptr;
+  TReportDefinitionPage *ReportTab = nullptr;
   TLookupDefinitionPage *LookupTab = nullptr;
   QListWidget *FormListGrid = nullptr;
   QTableWidget *SearchFieldGrid = nullptr;

@@ -1,6 +1,7 @@
 #include "LookupDefinitionPage.h"
 
 #include "ADODataSet.h"
+#include "Connection.h"
 #include "DMMain.h"
 #include "Exceptions.h"
 #include "FormActions.h"
@@ -14,6 +15,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -210,6 +212,8 @@ void TLookupDefinitionPage::build() {
   LookupRemoveParamBtn = Tool(this, "LookupRemoveParamBtn", "Delete Parameter", "-");
   LookupCancelParamBtn = Tool(this, "LookupCancelParamBtn", "Cancel Changes", "x");
 
+  AddLookupBtn = new QPushButton(LS("New Lookup"), this);
+  AddLookupBtn->setObjectName(LS("AddLookupBtn"));
   NewLookupBtn = new QPushButton(LS("Insert Lookup Level"), this);
   NewLookupBtn->setObjectName(LS("NewLookupBtn"));
   EditLookupBtn = new QPushButton(LS("Edit Lookup Level"), this);
@@ -259,7 +263,10 @@ void TLookupDefinitionPage::build() {
   right->addLayout(params, 2);
   right->addLayout(row({NewLookupBtn, EditLookupBtn, SaveLookupBtn, CancelLookupBtn}));
   auto *page = new QHBoxLayout(this);
-  page->addWidget(LookupListGrid);
+  auto *lookupList = new QVBoxLayout;
+  lookupList->addWidget(LookupListGrid, 1);
+  lookupList->addWidget(AddLookupBtn);
+  page->addLayout(lookupList);
   page->addLayout(right, 1);
 
   auto guarded = [this](auto handler) { return [this, handler] { RunGuarded(this, [this, handler] { (this->*handler)(); }); }; };
@@ -281,6 +288,7 @@ void TLookupDefinitionPage::build() {
     if (!m_showing && row != m_param)
       SelectParam(row);
   });
+  connect(AddLookupBtn, &QPushButton::clicked, this, [this] { AddLookupBtnClick(); });
   connect(NewLookupBtn, &QPushButton::clicked, this, guarded(&TLookupDefinitionPage::NewLookupBtnClick));
   connect(EditLookupBtn, &QPushButton::clicked, this, guarded(&TLookupDefinitionPage::EditLookupBtnClick));
   connect(SaveLookupBtn, &QPushButton::clicked, this, [this] { SaveLookupBtnClick(); });
@@ -589,6 +597,7 @@ void TLookupDefinitionPage::SetLookupBrowseState(bool browse) {
   LookupListGrid->setEnabled(browse);
   LevelGrid->setEnabled(browse);
   NewLookupBtn->setEnabled(browse && CurrentLookupID != 0);
+  AddLookupBtn->setEnabled(browse);
   EditLookupBtn->setEnabled(browse && !m_levels.empty());
   for (QWidget *w : std::initializer_list<QWidget *>{SaveLookupBtn, CancelLookupBtn, LevelDetailPnl, FieldPnl,
                                                      LookupInsertFieldBtn, LookupRemoveFieldBtn, PopulateFieldBtn,
@@ -608,11 +617,79 @@ void TLookupDefinitionPage::updateRowButtons() {
   LookupCancelParamBtn->setEnabled(m_editing && m_paramPending);
 }
 
+TLookupDefinitionPage::~TLookupDefinitionPage() { endLevelEdit(); }
+
+void TLookupDefinitionPage::AddLookupBtnClick() {
+  if (m_editing)
+    return;
+  bool ok = false;
+  const QString name = QInputDialog::getText(this, LS("New Lookup"), LS("Lookup Name"), QLineEdit::Normal, QString(), &ok);
+  if (ok)
+    AddLookup(name);
+}
+
+bool TLookupDefinitionPage::AddLookup(const QString &name) {
+  int lookupId = 0;
+  if (!RunGuarded(this, [&] {
+        lookupId = CommittedCall(LS("SysAdmin_Lookup_Insert"), {{"DisplayName", name}}).Out<int>(LS("LookupID"));
+      }))
+    return false;
+  CurrentLookupID = lookupId;
+  RunGuarded(this, [this] { OpenPage(); });
+  return true;
+}
+
+bool TLookupDefinitionPage::beginLevelEdit(int levelId) {
+  endLevelEdit();
+  auto connection = std::make_unique<TADOConnection>();
+  try {
+    MainDM->OpenUserConnection(*connection);
+    connection->BeginTrans();
+    const TProcCall lock =
+        Call(*connection, LS("sa_RecordLock_Acquire"), {{"TableName", LS("sa_LookupLevel")}, {"RecordID", levelId}});
+    if (!lock.Out<bool>(LS("Acquired"))) {
+      const QString lockedBy = lock.Out<QString>(LS("LockedBy"));
+      connection->RollbackTrans();
+      MainDM->GiveBackUserConnection(*connection);
+      MessageDlg(LS("Can not edit record, record is being edited by ") + lockedBy + LS("."),
+                 TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+      return false;
+    }
+  } catch (...) {
+    if (connection->InTransaction())
+      try {
+        connection->RollbackTrans();
+      } catch (...) {
+      }
+    MainDM->GiveBackUserConnection(*connection);
+    throw;
+  }
+  m_editConnection = std::move(connection);
+  return true;
+}
+
+// The lock goes with the edit's transaction: committed with the save, or
+// rolled back with a cancel.
+void TLookupDefinitionPage::endLevelEdit() {
+  if (!m_editConnection)
+    return;
+  std::unique_ptr<TADOConnection> connection = std::move(m_editConnection);
+  try {
+    if (connection->InTransaction())
+      connection->RollbackTrans();
+  } catch (...) {
+  }
+  if (MainDM)
+    MainDM->GiveBackUserConnection(*connection);
+}
+
 void TLookupDefinitionPage::NewLookupBtnClick() {
   if (CurrentLookupID == 0)
     return;
   TLookupLevelRow v;
   v.LookupLevelID = int(MainDM->GetNextID(LS("sa_LookupLevel")));
+  if (!beginLevelEdit(v.LookupLevelID))
+    return;
   v.LookupID = CurrentLookupID;
   v.LevelOrderID = int(m_levels.size()) + 1;
   m_levels.push_back(v);
@@ -624,7 +701,7 @@ void TLookupDefinitionPage::NewLookupBtnClick() {
 }
 
 void TLookupDefinitionPage::EditLookupBtnClick() {
-  if (!level())
+  if (!level() || !beginLevelEdit(level()->LookupLevelID))
     return;
   m_levelAdded = false;
   SetLookupBrowseState(false);
@@ -663,14 +740,20 @@ void TLookupDefinitionPage::SaveLookupBtnClick() {
                               {LS("LookupFieldID"), Json(p.LookupFieldID)}});
   auto text = [](const auto &json) { return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)); };
   try {
-    CommittedCall(LS("SysAdmin_LookupLevel_Save"),
-                  {{"Level", text(levelJson)}, {"Fields", text(fields)}, {"Params", text(params)}});
+    // Saved in the edit's transaction, under its lock; a refused save
+    // leaves the transaction and the lock as they were.
+    if (!m_editConnection)
+      throw Exception(LS("The edit has no connection."));
+    Call(*m_editConnection, LS("SysAdmin_LookupLevel_Save"),
+         {{"Level", text(levelJson)}, {"Fields", text(fields)}, {"Params", text(params)}});
+    m_editConnection->CommitTrans();
   } catch (const std::exception &e) {
     // The edit stays, with everything typed, for a correction or a Cancel.
     MessageDlg(LS("Unable to save changes. Abort Save.") + LS("\r\n") + ErrorText(e), TMsgDlgType::mtError,
                TMsgDlgBtn::mbOK, this);
     return;
   }
+  endLevelEdit();
   const int saved = v->LookupLevelID;
   m_levelAdded = false;
   SetLookupBrowseState(true);
@@ -679,6 +762,7 @@ void TLookupDefinitionPage::SaveLookupBtnClick() {
 }
 
 void TLookupDefinitionPage::CancelLookupBtnClick() {
+  endLevelEdit();
   const int keep = level() && !m_levelAdded ? level()->LookupLevelID : 0;
   m_levelAdded = false;
   m_editing = false;

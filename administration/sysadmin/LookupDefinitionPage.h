@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -14,6 +15,7 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class QToolButton;
+class TADOConnection;
 
 struct TLookupLevelRow {
   int LookupLevelID = 0;
@@ -58,6 +60,7 @@ class TLookupDefinitionPage : public QWidget {
   Q_OBJECT
 public:
   explicit TLookupDefinitionPage(QWidget *parent = nullptr);
+  ~TLookupDefinitionPage() override;
 
   void OpenPage();
   void ClosePage();
@@ -69,6 +72,11 @@ public:
   void SelectField(int row);
   void SelectParam(int row);
 
+  // A new lookup, named by the administrator; its levels are added with
+  // "Insert Lookup Level". AddLookup is false (with the server's reason
+  // shown) when the name is refused.
+  void AddLookupBtnClick();
+  bool AddLookup(const QString &name);
   void NewLookupBtnClick();
   void EditLookupBtnClick();
   void SaveLookupBtnClick();
@@ -128,6 +136,7 @@ public:
   QToolButton *LookupInsertParamBtn = nullptr;
   QToolButton *LookupRemoveParamBtn = nullptr;
   QToolButton *LookupCancelParamBtn = nullptr;
+  QPushButton *AddLookupBtn = nullptr;
   QPushButton *NewLookupBtn = nullptr;
   QPushButton *EditLookupBtn = nullptr;
   QPushButton *SaveLookupBtn = nullptr;
@@ -136,6 +145,11 @@ public:
 private:
   void build();
   void SetLookupBrowseState(bool browse);
+  // The edit's own connection, joined to the login, with the level's edit
+  // lock taken in its transaction; false (and told who holds it) when
+  // another session edits the level.
+  bool beginLevelEdit(int levelId);
+  void endLevelEdit();
   void loadLevels(int keepLevelId);
   void loadLevelDetail();
   void showLevels();
@@ -175,6 +189,7 @@ private:
   bool m_paramAdded = false;
   TLookupParamRow m_paramBefore;
   bool m_levelAdded = false;
+  std::unique_ptr<TADOConnection> m_editConnection;
   bool m_editing = false;
   bool m_showing = false;
 };

@@ -88,8 +88,8 @@ protected:
   }
   // The dialog on its lookup page, at the lookup named.
   static TLookupDefinitionPage *LookupPage(TSysAdminDlg &dlg, const char *lookup) {
-    dlg.PageControl->setCurrentIndex(1);
-    EXPECT_EQ(dlg.PageControl->currentIndex(), 1);
+    dlg.PageControl->setCurrentIndex(dlg.PageControl->indexOf(dlg.LookupTab));
+    EXPECT_EQ(dlg.PageControl->currentWidget(), dlg.LookupTab);
     EXPECT_TRUE(dlg.LookupTab->SelectLookup(LD(lookup)));
     return dlg.LookupTab;
   }
@@ -209,7 +209,7 @@ TEST_F(LookupDefinitionTest, EditingALevelHoldsTheTabsAndTheDialog) {
   Press(page->EditLookupBtn);
   messages.Expect(TMsgDlgType::mtError, LD("Please Save or Cancel changes before changing tabs."));
   dlg.PageControl->setCurrentIndex(0);
-  EXPECT_EQ(dlg.PageControl->currentIndex(), 1);
+  EXPECT_EQ(dlg.PageControl->currentWidget(), page);
   messages.Expect(TMsgDlgType::mtError, LD("Please Save or Cancel changes before closing form."));
   EXPECT_FALSE(dlg.FormCloseQuery());
   Press(page->CancelLookupBtn);
