@@ -1,0 +1,455 @@
+-- ---------------------------------------------------------------------------
+-- Bookings: the booking form's record and lists, the occurrences and week
+-- days of recurring bookings, the resources a booking holds with their
+-- approvals, and the web front end's availability search and additions.
+-- ---------------------------------------------------------------------------
+
+SELECT "sa_Define_RowsByKey"('Booking_Details_ByBookingID', '"Booking"', 'BookingID');
+SELECT "sa_Define_RowsByKey"('Booking_Itinerary_ByBooking', '"BookingItinerary"', 'BookingID',
+  ARRAY['DepartureTime', 'BookingItineraryID'], 'The legs of a booking''s journey in order.');
+SELECT "sa_Define_RowsByKey"('Booking_ResourceDetails_ByBookingID', '"BookingResource"', 'BookingID',
+  ARRAY['BookingResourceID'], 'The resources a booking holds.');
+SELECT "sa_Define_RowsByKey"('Booking_ServiceDetails_ByBookingResourceID', '"BookingServiceItem"',
+  'BookingResourceID', ARRAY['BookingServiceItemID'], 'The service items ordered with a booked resource.');
+SELECT "sa_Define_RowsByKey"('Booking_ResourceApproval_BookingResourceID', '"BookingResourceApproval"',
+  'BookingResourceID', ARRAY['BookingResourceApprovalID'], 'The approval rows of a booked resource.');
+
+SELECT "sa_Define_Search"('Booking_Search', '"BookingSearch"', 'Booking Details',
+  ARRAY['StartDate', 'BookingID'],
+  'The booking form''s search: bookings matching up to three filters, by start.');
+
+SELECT "sa_Define_List"('LU_BookingStatus_All', '"LU_BookingStatus"', ARRAY['BookingStatusID']);
+
+CREATE OR REPLACE FUNCTION "Booking_ResourceList_All"()
+RETURNS TABLE ("ResourceID" integer, "ResourceName" varchar, "InActive" boolean)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT r."ResourceID", r."ResourceName", r."InActive" FROM public."Resource" r
+  ORDER BY r."ResourceName", r."ResourceID"
+$$;
+COMMENT ON FUNCTION "Booking_ResourceList_All"() IS 'Every resource by name, for the names of booked resources.';
+
+-- The week days packed in a weekly booking's RecurringDay: Monday 1,
+-- Tuesday 2, Wednesday 4 ... Sunday 64.
+CREATE OR REPLACE FUNCTION "Booking_GetRecurringDayField"(
+  "RecurringDay" smallint,
+  "Monday" INOUT boolean DEFAULT NULL,
+  "Tuesday" INOUT boolean DEFAULT NULL,
+  "Wednesday" INOUT boolean DEFAULT NULL,
+  "Thursday" INOUT boolean DEFAULT NULL,
+  "Friday" INOUT boolean DEFAULT NULL,
+  "Saturday" INOUT boolean DEFAULT NULL,
+  "Sunday" INOUT boolean DEFAULT NULL)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  days constant integer := coalesce("Booking_GetRecurringDayField"."RecurringDay", 0);
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  "Monday" := days & 1 <> 0;
+  "Tuesday" := days & 2 <> 0;
+  "Wednesday" := days & 4 <> 0;
+  "Thursday" := days & 8 <> 0;
+  "Friday" := days & 16 <> 0;
+  "Saturday" := days & 32 <> 0;
+  "Sunday" := days & 64 <> 0;
+END
+$$;
+COMMENT ON FUNCTION "Booking_GetRecurringDayField"(smallint, boolean, boolean, boolean, boolean, boolean, boolean,
+                                                   boolean) IS
+  'The seven week-day flags packed in a weekly booking''s RecurringDay.';
+
+-- The occurrences of a recurring booking: the first and those made from
+-- it, in time order; for an occurrence, those of its first.
+CREATE OR REPLACE FUNCTION "Booking_GetOccurrence_ByBookingID"(
+  "BookingID" integer)
+RETURNS TABLE ("BookingID" integer, "StartDate" timestamp, "EndDate" timestamp, "Approved" boolean,
+               "InActive" boolean)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  WITH head AS (
+    SELECT coalesce(b."BookingParentID", b."BookingID") AS id FROM public."Booking" b
+    WHERE b."BookingID" = "Booking_GetOccurrence_ByBookingID"."BookingID")
+  SELECT b."BookingID", b."StartDate", b."EndDate", b."Approved", b."InActive"
+  FROM public."Booking" b, head
+  WHERE (b."BookingID" = head.id OR b."BookingParentID" = head.id)
+    AND EXISTS (SELECT 1 FROM public."Booking" r WHERE r."BookingParentID" = head.id)
+  ORDER BY b."StartDate", b."BookingID"
+$$;
+COMMENT ON FUNCTION "Booking_GetOccurrence_ByBookingID"(integer) IS
+  'The occurrences of the recurring booking a booking belongs to, by start; none for a single booking.';
+
+CREATE OR REPLACE FUNCTION "Booking_JobList_ByBookingID"(
+  "BookingID" integer)
+RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar, "ReceivedDate" timestamp,
+               "CompletedDate" timestamp, "JobTypeDesc" varchar, "JobStatusDescription" varchar,
+               "BackgroundColor" integer, "FontColor" integer, "Cost" numeric(19,4), "Charge" numeric(19,4))
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT j."JobID", j."JobDesc", j."CallerName", j."ReceivedDate", j."CompletedDate", t."JobTypeDesc",
+         s."JobStatusDescription", s."BackgroundColor", s."FontColor",
+         ((SELECT coalesce(sum(l."CostExTax"), 0) FROM public."JobLabour" l WHERE l."JobID" = j."JobID")
+          + (SELECT coalesce(sum(a."NetCost"), 0) FROM public."JobAdditionalCost" a WHERE a."JobID" = j."JobID"))::numeric(19,4),
+         ((SELECT coalesce(sum(l."ChargeExTax"), 0) FROM public."JobLabour" l WHERE l."JobID" = j."JobID")
+          + (SELECT coalesce(sum(a."NetCharge"), 0) FROM public."JobAdditionalCost" a WHERE a."JobID" = j."JobID"))::numeric(19,4)
+  FROM public."Job" j
+  LEFT JOIN public."LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
+  LEFT JOIN public."LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
+  WHERE j."BookingID" = "Booking_JobList_ByBookingID"."BookingID"
+  ORDER BY j."JobID"
+$$;
+COMMENT ON FUNCTION "Booking_JobList_ByBookingID"(integer) IS 'The jobs of a booking with status colours, cost and charge.';
+
+CREATE OR REPLACE FUNCTION "JobNotification_Count_ByBookingID"(
+  "BookingID" integer,
+  "Count" INOUT integer DEFAULT NULL)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT count(*)::integer FROM public."JobNotification" n
+  JOIN public."Job" j ON j."JobID" = n."JobID"
+  WHERE j."BookingID" = "JobNotification_Count_ByBookingID"."BookingID"
+$$;
+COMMENT ON FUNCTION "JobNotification_Count_ByBookingID"(integer, integer) IS
+  'How many notifications were sent about a booking''s jobs.';
+
+CREATE OR REPLACE FUNCTION "JobNotification_List_ByBookingID"(
+  "BookingID" integer)
+RETURNS TABLE ("JobNotificationID" bigint, "DateSent" timestamp, "NotificationSubject" text,
+               "NotificationMessage" text, "NoOfRecipients" integer, "NoOfAttachments" integer, "Error" text)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT n."JobNotificationID", n."DateSent", n."NotificationSubject"::text, n."NotificationMessage",
+         (SELECT count(*)::integer FROM public."JobNotificationRecipient" r WHERE r."JobNotificationID" = n."JobNotificationID"),
+         (SELECT count(*)::integer FROM public."JobNotificationAttachment" a WHERE a."JobNotificationID" = n."JobNotificationID"),
+         n."Error"
+  FROM public."JobNotification" n
+  JOIN public."Job" j ON j."JobID" = n."JobID"
+  WHERE j."BookingID" = "JobNotification_List_ByBookingID"."BookingID"
+  ORDER BY n."DateSent" DESC NULLS FIRST, n."JobNotificationID" DESC
+$$;
+COMMENT ON FUNCTION "JobNotification_List_ByBookingID"(integer) IS 'E-mails and faxes sent about a booking''s jobs.';
+
+CREATE OR REPLACE FUNCTION "Booking_SetupDetails_ByBookingID"(
+  "ResourceSetupID" integer)
+RETURNS TABLE ("LUResourceSetupDesc" varchar, "Cost" numeric(19,4), "Description" varchar)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT k."LUResourceSetupDesc", s."Cost", s."Description"
+  FROM public."ResourceSetup" s
+  LEFT JOIN public."LU_ResourceSetup" k ON k."LUResourceSetupID" = s."LUResourceSetupID"
+  WHERE s."ResourceSetupID" = "Booking_SetupDetails_ByBookingID"."ResourceSetupID"
+$$;
+COMMENT ON FUNCTION "Booking_SetupDetails_ByBookingID"(integer) IS 'The setup chosen for a booked resource.';
+
+-- A booked resource is approved once every approval row it has is of an
+-- approving status.
+CREATE OR REPLACE FUNCTION "BookingResource_IsApproved_ByBookingResourceID"(
+  "BookingResourceID" integer,
+  "Approved" INOUT boolean DEFAULT false)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT EXISTS (SELECT 1 FROM public."BookingResourceApproval" a
+                 WHERE a."BookingResourceID" = "BookingResource_IsApproved_ByBookingResourceID"."BookingResourceID")
+     AND NOT EXISTS (SELECT 1 FROM public."BookingResourceApproval" a
+                     LEFT JOIN public."LU_BookingStatus" s ON s."BookingStatusID" = a."StatusID"
+                     WHERE a."BookingResourceID" = "BookingResource_IsApproved_ByBookingResourceID"."BookingResourceID"
+                       AND NOT coalesce(s."IsApproved", false))
+$$;
+COMMENT ON FUNCTION "BookingResource_IsApproved_ByBookingResourceID"(integer, boolean) IS
+  'Whether every approval group of a booked resource has approved it.';
+
+CREATE OR REPLACE FUNCTION "BookingResource_Delete_ByBookingResourceID"(
+  "BookingResourceID" integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF public."BookingResource_IsApproved_ByBookingResourceID"(
+       "BookingResource_Delete_ByBookingResourceID"."BookingResourceID") THEN
+    RAISE EXCEPTION 'This Resource has already been Approved' USING ERRCODE = '23514';
+  END IF;
+  DELETE FROM public."BookingResource" r
+  WHERE r."BookingResourceID" = "BookingResource_Delete_ByBookingResourceID"."BookingResourceID";
+END
+$$;
+COMMENT ON FUNCTION "BookingResource_Delete_ByBookingResourceID"(integer) IS
+  'Takes a resource off its booking, unless it is approved.';
+
+-- The resources that hold a booking other than the one given over part of
+-- a period: active bookings only.
+CREATE OR REPLACE FUNCTION "Booking_BusyResources"(
+  "StartTime" timestamp,
+  "EndTime" timestamp,
+  "ExceptBookingID" integer DEFAULT NULL)
+RETURNS TABLE ("ResourceID" integer)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT DISTINCT r."ResourceID"
+  FROM public."Booking" b
+  JOIN public."BookingResource" r ON r."BookingID" = b."BookingID"
+  WHERE tsrange(b."StartDate", b."EndDate") && tsrange("Booking_BusyResources"."StartTime", "Booking_BusyResources"."EndTime")
+    AND NOT b."InActive" AND b."CancelledDate" IS NULL
+    AND b."BookingID" IS DISTINCT FROM "Booking_BusyResources"."ExceptBookingID"
+$$;
+COMMENT ON FUNCTION "Booking_BusyResources"(timestamp, timestamp, integer) IS
+  'The resources other active bookings hold over part of a period.';
+
+-- Whether a resource's own available times (none: the default, always)
+-- take a period: it lies within one day and within one of that day's rows.
+CREATE OR REPLACE FUNCTION "Resource_TakesPeriod"(
+  "ResourceID" integer,
+  "StartTime" timestamp,
+  "EndTime" timestamp)
+RETURNS boolean
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT NOT EXISTS (SELECT 1 FROM public."ResourceBookingTime" t WHERE t."ResourceID" = "Resource_TakesPeriod"."ResourceID")
+      OR ("Resource_TakesPeriod"."StartTime"::date = ("Resource_TakesPeriod"."EndTime" - interval '1 microsecond')::date
+          AND EXISTS (SELECT 1 FROM public."ResourceBookingTime" t
+                      WHERE t."ResourceID" = "Resource_TakesPeriod"."ResourceID"
+                        AND t."BookingDayID" = extract(isodow FROM "Resource_TakesPeriod"."StartTime")
+                        AND t."StartTime"::time <= "Resource_TakesPeriod"."StartTime"::time
+                        AND (t."EndTime"::time >= "Resource_TakesPeriod"."EndTime"::time
+                             OR ("Resource_TakesPeriod"."EndTime"::time = time '00:00'
+                                 AND t."EndTime"::time = time '00:00'))))
+$$;
+COMMENT ON FUNCTION "Resource_TakesPeriod"(integer, timestamp, timestamp) IS
+  'Whether a resource''s available times take a period.';
+
+-- The resources offered for a period and number of people: active, taking
+-- the period by their available times, holding the people in one of their
+-- setups (a resource of no setup holds any number), free of other
+-- bookings, and with every resource they depend on (through any others)
+-- active and free too. The company is taken for the front end's sake; no
+-- resource is kept to a company.
+CREATE OR REPLACE FUNCTION "Web_Booking_GetAvailableResource"(
+  "StartTime" timestamp,
+  "EndTime" timestamp,
+  "NoOfUser" integer,
+  "CompanyID" integer)
+RETURNS TABLE ("ResourceID" integer, "ResourceName" varchar)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF "Web_Booking_GetAvailableResource"."StartTime" IS NULL OR "Web_Booking_GetAvailableResource"."EndTime" IS NULL
+     OR "Web_Booking_GetAvailableResource"."EndTime" <= "Web_Booking_GetAvailableResource"."StartTime" THEN
+    RAISE EXCEPTION 'A booking''s finish must come after its start.' USING ERRCODE = '22023';
+  END IF;
+  RETURN QUERY
+  WITH busy AS (
+    SELECT b."ResourceID" FROM public."Booking_BusyResources"("Web_Booking_GetAvailableResource"."StartTime",
+                                                               "Web_Booking_GetAvailableResource"."EndTime") b),
+  blocked AS (
+    SELECT r."ResourceID" FROM public."Resource" r
+    WHERE r."InActive" OR r."ResourceID" IN (SELECT busy."ResourceID" FROM busy)),
+  needs AS (
+    WITH RECURSIVE reach ("ResourceID", "DependID") AS (
+      SELECT d."ResourceID", d."DependID" FROM public."ResourceDepend" d
+      UNION
+      SELECT reach."ResourceID", d."DependID" FROM reach JOIN public."ResourceDepend" d ON d."ResourceID" = reach."DependID"
+    )
+    SELECT reach."ResourceID", reach."DependID" FROM reach)
+  SELECT r."ResourceID", r."ResourceName"
+  FROM public."Resource" r
+  WHERE r."ResourceID" NOT IN (SELECT blocked."ResourceID" FROM blocked)
+    AND NOT EXISTS (SELECT 1 FROM needs n
+                    WHERE n."ResourceID" = r."ResourceID" AND n."DependID" IN (SELECT blocked."ResourceID" FROM blocked))
+    AND public."Resource_TakesPeriod"(r."ResourceID", "Web_Booking_GetAvailableResource"."StartTime",
+                                      "Web_Booking_GetAvailableResource"."EndTime")
+    AND (coalesce("Web_Booking_GetAvailableResource"."NoOfUser", 0) = 0
+         OR NOT EXISTS (SELECT 1 FROM public."ResourceSetup" s
+                        WHERE s."ResourceID" = r."ResourceID" AND NOT s."InActive" AND s."NumberOfUser" IS NOT NULL)
+         OR EXISTS (SELECT 1 FROM public."ResourceSetup" s
+                    WHERE s."ResourceID" = r."ResourceID" AND NOT s."InActive"
+                      AND s."NumberOfUser" >= "Web_Booking_GetAvailableResource"."NoOfUser"))
+  ORDER BY r."ResourceName", r."ResourceID";
+END
+$$;
+COMMENT ON FUNCTION "Web_Booking_GetAvailableResource"(timestamp, timestamp, integer, integer) IS
+  'The resources free, open and large enough for a period and number of people, with what they depend on.';
+
+-- Adds a resource to a booking with its default setup that holds the
+-- people, its fee, and an approval row (pending) for each of its approval
+-- groups. The user is the session's; the UserID argument is the front
+-- end's and is not trusted. A resource that is not offered for the
+-- booking's period and people is refused.
+CREATE OR REPLACE FUNCTION "Web_Booking_AddResouceToBooking"(
+  "BookingID" integer,
+  "ResourceID" integer,
+  "Comment" text DEFAULT NULL,
+  "UserID" integer DEFAULT NULL)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  booking public."Booking"%ROWTYPE;
+  resource public."Resource"%ROWTYPE;
+  setup integer;
+  added integer;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  SELECT * INTO booking FROM public."Booking" b WHERE b."BookingID" = "Web_Booking_AddResouceToBooking"."BookingID";
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'There is no booking %.', "Web_Booking_AddResouceToBooking"."BookingID" USING ERRCODE = '23503';
+  END IF;
+  SELECT * INTO resource FROM public."Resource" r WHERE r."ResourceID" = "Web_Booking_AddResouceToBooking"."ResourceID";
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'There is no resource %.', "Web_Booking_AddResouceToBooking"."ResourceID" USING ERRCODE = '23503';
+  END IF;
+  IF EXISTS (SELECT 1 FROM public."BookingResource" r
+             WHERE r."BookingID" = booking."BookingID" AND r."ResourceID" = resource."ResourceID") THEN
+    RAISE EXCEPTION 'The booking holds "%" already.', resource."ResourceName" USING ERRCODE = '23505';
+  END IF;
+  -- One addition of a resource at a time, so that two bookings cannot both
+  -- find it free.
+  PERFORM pg_advisory_xact_lock('public."BookingResource"'::regclass::oid::integer, resource."ResourceID");
+  IF NOT EXISTS (SELECT 1 FROM public."Web_Booking_GetAvailableResource"(booking."StartDate", booking."EndDate",
+                                                                         booking."NumberOfUser", booking."CompanyID") a
+                 WHERE a."ResourceID" = resource."ResourceID") THEN
+    RAISE EXCEPTION '"%" is not available for this booking: booked at that time, closed, too small or inactive.',
+      resource."ResourceName" USING ERRCODE = '23P01';
+  END IF;
+  SELECT s."ResourceSetupID" INTO setup FROM public."ResourceSetup" s
+  WHERE s."ResourceID" = resource."ResourceID" AND NOT s."InActive"
+    AND (s."NumberOfUser" IS NULL OR s."NumberOfUser" >= coalesce(booking."NumberOfUser", 0))
+  ORDER BY s."Default" DESC, s."ResourceSetupID" LIMIT 1;
+  added := public."sa_GetNextID"('BookingResource');
+  INSERT INTO public."BookingResource" ("BookingResourceID", "BookingID", "ResourceID", "ResourceSetupID", "BookingFee",
+                                        "SetupTime", "TakeDownTime", "Comment")
+  SELECT added, booking."BookingID", resource."ResourceID", setup, resource."BookingFee", s."SetupTime",
+         s."TakeDownTime", left("Web_Booking_AddResouceToBooking"."Comment", 2000)
+  FROM (SELECT 1) one LEFT JOIN public."ResourceSetup" s ON s."ResourceSetupID" = setup;
+  INSERT INTO public."BookingResourceApproval" ("BookingResourceApprovalID", "BookingResourceID", "ApprovalGroupID",
+                                                "StatusID")
+  SELECT public."sa_GetNextID"('BookingResourceApproval'), added, g."ApprovalGroupID", 1
+  FROM public."ResourceApprovalGroup" g
+  WHERE g."ResourceID" = resource."ResourceID" AND g."ApprovalGroupID" IS NOT NULL
+  ORDER BY g."ResourceApprovalGroupID";
+END
+$$;
+COMMENT ON FUNCTION "Web_Booking_AddResouceToBooking"(integer, integer, text, integer) IS
+  'Adds an available resource to a booking with its setup and pending approvals.';
+
+-- A resource is never held by two active bookings at once, however the
+-- times or resources change: checked when the statement that changed them
+-- ends, after an advisory lock per resource.
+CREATE OR REPLACE FUNCTION "BookingResource_NoClash"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  clash record;
+BEGIN
+  FOR clash IN
+    SELECT r."ResourceID", res."ResourceName"
+    FROM public."BookingResource" r
+    JOIN public."Booking" b ON b."BookingID" = r."BookingID"
+    JOIN public."Resource" res ON res."ResourceID" = r."ResourceID"
+    WHERE r."BookingID" = NEW."BookingID"
+      AND (TG_TABLE_NAME = 'Booking' OR r."ResourceID" = (to_jsonb(NEW) ->> 'ResourceID')::integer)
+      AND NOT b."InActive" AND b."CancelledDate" IS NULL
+      AND EXISTS (SELECT 1 FROM public."BookingResource" o
+                  JOIN public."Booking" ob ON ob."BookingID" = o."BookingID"
+                  WHERE o."ResourceID" = r."ResourceID" AND o."BookingID" <> r."BookingID"
+                    AND NOT ob."InActive" AND ob."CancelledDate" IS NULL
+                    AND tsrange(ob."StartDate", ob."EndDate") && tsrange(b."StartDate", b."EndDate"))
+  LOOP
+    RAISE EXCEPTION '"%" is booked by another booking at that time.', clash."ResourceName" USING ERRCODE = '23P01';
+  END LOOP;
+  RETURN NULL;
+END
+$$;
+COMMENT ON FUNCTION "BookingResource_NoClash"() IS 'Refuses a resource held by two active bookings at once.';
+
+CREATE OR REPLACE TRIGGER "BookingResource_NoClash" AFTER INSERT OR UPDATE OF "ResourceID", "BookingID"
+  ON "BookingResource" FOR EACH ROW EXECUTE FUNCTION "BookingResource_NoClash"();
+CREATE OR REPLACE TRIGGER "Booking_NoClash" AFTER UPDATE OF "StartDate", "EndDate", "InActive", "CancelledDate"
+  ON "Booking" FOR EACH ROW EXECUTE FUNCTION "BookingResource_NoClash"();
+
+-- Only an approver of the row's group for the booked resource sets its
+-- status; the server writes who and when, and whether the booking is now
+-- approved as a whole.
+CREATE OR REPLACE FUNCTION "BookingResourceApproval_Approve"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  contact integer;
+BEGIN
+  -- Work of the database tool and maintenance, which log in as no user,
+  -- passes; every logged-in user's change is checked, whatever the role.
+  IF public."sa_SessionUserID"() IS NULL THEN
+    RETURN NEW;
+  END IF;
+  IF NEW."StatusID" IS DISTINCT FROM OLD."StatusID" THEN
+    contact := public."sa_SessionContactID"();
+    IF contact IS NULL OR NOT EXISTS (
+         SELECT 1 FROM public."BookingResource" r
+         JOIN public."ResourceApprovalGroup" g ON g."ResourceID" = r."ResourceID" AND g."ApprovalGroupID" = NEW."ApprovalGroupID"
+         JOIN public."ResourceApproval" a ON a."ResourceApprovalGroupID" = g."ResourceApprovalGroupID"
+         WHERE r."BookingResourceID" = NEW."BookingResourceID" AND a."ApproverID" = contact) THEN
+      RAISE EXCEPTION 'Only an approver of this resource''s approval group may change its approval.'
+        USING ERRCODE = '42501';
+    END IF;
+    NEW."ApprovedBy" := contact;
+    NEW."ChangeDate" := localtimestamp;
+  END IF;
+  RETURN NEW;
+END
+$$;
+COMMENT ON FUNCTION "BookingResourceApproval_Approve"() IS
+  'Lets only the group''s approvers change an approval, and records who and when.';
+
+CREATE OR REPLACE TRIGGER "BookingResourceApproval_Approve" BEFORE UPDATE ON "BookingResourceApproval"
+  FOR EACH ROW EXECUTE FUNCTION "BookingResourceApproval_Approve"();
+
+CREATE OR REPLACE FUNCTION "Booking_ApprovedFlag"()
+RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  booking integer;
+BEGIN
+  SELECT r."BookingID" INTO booking FROM public."BookingResource" r
+  WHERE r."BookingResourceID" = coalesce(NEW."BookingResourceID", OLD."BookingResourceID");
+  IF booking IS NOT NULL THEN
+    UPDATE public."Booking" b
+    SET "Approved" = NOT EXISTS (SELECT 1 FROM public."BookingResource" r
+                                 WHERE r."BookingID" = booking
+                                   AND NOT public."BookingResource_IsApproved_ByBookingResourceID"(r."BookingResourceID"))
+    WHERE b."BookingID" = booking;
+  END IF;
+  RETURN NULL;
+END
+$$;
+COMMENT ON FUNCTION "Booking_ApprovedFlag"() IS 'Marks a booking approved once each of its resources is.';
+
+CREATE OR REPLACE TRIGGER "Booking_ApprovedFlag" AFTER INSERT OR UPDATE OF "StatusID" OR DELETE
+  ON "BookingResourceApproval" FOR EACH ROW EXECUTE FUNCTION "Booking_ApprovedFlag"();
