@@ -38,7 +38,7 @@ COMMENT ON TABLE "LU_ApprovalGroup" IS 'Groups of people who approve the booking
 
 -- Pictures are JPEG files of at most 10 MB.
 CREATE TABLE "Resource" (
-  "ResourceID" integer PRIMARY KEY,
+  "ResourceID" bigint PRIMARY KEY,
   "ResourceName" varchar(100),
   "ResourceTypeID" integer REFERENCES "LU_ResourceType" ("ResourceTypeID"),
   "RecordLockedBy" varchar(30),
@@ -68,8 +68,8 @@ CREATE INDEX "Resource_AssetID" ON "Resource" ("AssetID");
 COMMENT ON TABLE "Resource" IS 'Something that can be booked: a room at a location or an asset.';
 
 CREATE TABLE "ResourceSetup" (
-  "ResourceSetupID" integer PRIMARY KEY,
-  "ResourceID" integer NOT NULL REFERENCES "Resource" ("ResourceID") ON DELETE CASCADE,
+  "ResourceSetupID" bigint PRIMARY KEY,
+  "ResourceID" bigint NOT NULL REFERENCES "Resource" ("ResourceID") ON DELETE CASCADE,
   "LUResourceSetupID" integer REFERENCES "LU_ResourceSetup" ("LUResourceSetupID"),
   "Cost" numeric(19,4) CHECK ("Cost" >= 0),
   "SetupImage" bytea CONSTRAINT "ResourceSetup_SetupImage_Jpeg"
@@ -92,7 +92,7 @@ COMMENT ON TABLE "ResourceSetup" IS 'A layout a room resource can be booked in, 
 -- Booking services: kinds of service ordered with a booked resource, their
 -- items and the items' attributes.
 CREATE TABLE "LU_BookingService" (
-  "LUBookingServiceID" integer PRIMARY KEY,
+  "LUBookingServiceID" bigint PRIMARY KEY,
   "BookingServiceDesc" varchar(100),
   "FontColor" integer,
   "RecordLockedBy" varchar(30),
@@ -104,8 +104,8 @@ CREATE INDEX "LU_BookingService_Desc_Contains" ON "LU_BookingService"
 COMMENT ON TABLE "LU_BookingService" IS 'A kind of service ordered with a booked resource (catering, set-up).';
 
 CREATE TABLE "LU_BookingServiceItem" (
-  "LUBookingServiceItemID" integer PRIMARY KEY,
-  "LUBookingServiceID" integer NOT NULL REFERENCES "LU_BookingService" ("LUBookingServiceID") ON DELETE CASCADE,
+  "LUBookingServiceItemID" bigint PRIMARY KEY,
+  "LUBookingServiceID" bigint NOT NULL REFERENCES "LU_BookingService" ("LUBookingServiceID") ON DELETE CASCADE,
   "ItemName" varchar(100),
   "ItemImage" bytea CONSTRAINT "LU_BookingServiceItem_ItemImage_Jpeg"
     CHECK (octet_length("ItemImage") <= 10485760 AND substring("ItemImage" FROM 1 FOR 3) = '\xffd8ff'::bytea),
@@ -121,8 +121,8 @@ CREATE INDEX "LU_BookingServiceItem_Service" ON "LU_BookingServiceItem" ("LUBook
 COMMENT ON TABLE "LU_BookingServiceItem" IS 'An item of a booking service, with its cost and who provides it.';
 
 CREATE TABLE "LU_BookingServiceItemField" (
-  "LUBookingServiceItemFieldID" integer PRIMARY KEY,
-  "LUBookingServiceItemID" integer NOT NULL
+  "LUBookingServiceItemFieldID" bigint PRIMARY KEY,
+  "LUBookingServiceItemID" bigint NOT NULL
     REFERENCES "LU_BookingServiceItem" ("LUBookingServiceItemID") ON DELETE CASCADE,
   "FieldName" varchar(100)
 );
@@ -131,9 +131,9 @@ COMMENT ON TABLE "LU_BookingServiceItemField" IS 'A named attribute asked for wh
 
 -- A service is offered once by a resource.
 CREATE TABLE "ResourceService" (
-  "ResourceServiceID" integer PRIMARY KEY,
-  "ResourceID" integer NOT NULL REFERENCES "Resource" ("ResourceID") ON DELETE CASCADE,
-  "LUBookingServiceID" integer REFERENCES "LU_BookingService" ("LUBookingServiceID"),
+  "ResourceServiceID" bigint PRIMARY KEY,
+  "ResourceID" bigint NOT NULL REFERENCES "Resource" ("ResourceID") ON DELETE CASCADE,
+  "LUBookingServiceID" bigint REFERENCES "LU_BookingService" ("LUBookingServiceID"),
   CONSTRAINT "ResourceService_Once" UNIQUE ("ResourceID", "LUBookingServiceID")
 );
 CREATE INDEX "ResourceService_Service" ON "ResourceService" ("LUBookingServiceID");
@@ -141,8 +141,8 @@ COMMENT ON TABLE "ResourceService" IS 'A booking service that can be ordered wit
 
 -- A resource's own available times; none means the default times.
 CREATE TABLE "ResourceBookingTime" (
-  "ResourceBookingTimeID" integer PRIMARY KEY,
-  "ResourceID" integer NOT NULL REFERENCES "Resource" ("ResourceID") ON DELETE CASCADE,
+  "ResourceBookingTimeID" bigint PRIMARY KEY,
+  "ResourceID" bigint NOT NULL REFERENCES "Resource" ("ResourceID") ON DELETE CASCADE,
   "BookingDayID" integer REFERENCES "LU_BookingDay" ("BookingDayID"),
   "StartTime" timestamp,
   "EndTime" timestamp,
@@ -154,8 +154,8 @@ COMMENT ON TABLE "ResourceBookingTime" IS 'When a resource with times of its own
 -- A resource booked takes the resources it depends on with it; never
 -- itself, never in a cycle (checked by the function that adds them).
 CREATE TABLE "ResourceDepend" (
-  "ResourceID" integer NOT NULL REFERENCES "Resource" ("ResourceID") ON DELETE CASCADE,
-  "DependID" integer NOT NULL REFERENCES "Resource" ("ResourceID") ON DELETE CASCADE,
+  "ResourceID" bigint NOT NULL REFERENCES "Resource" ("ResourceID") ON DELETE CASCADE,
+  "DependID" bigint NOT NULL REFERENCES "Resource" ("ResourceID") ON DELETE CASCADE,
   PRIMARY KEY ("ResourceID", "DependID"),
   CONSTRAINT "ResourceDepend_NotItself" CHECK ("ResourceID" <> "DependID")
 );
@@ -163,8 +163,8 @@ CREATE INDEX "ResourceDepend_DependID" ON "ResourceDepend" ("DependID");
 COMMENT ON TABLE "ResourceDepend" IS 'A resource that must be free, and is booked, with another.';
 
 CREATE TABLE "ResourceApprovalGroup" (
-  "ResourceApprovalGroupID" integer PRIMARY KEY,
-  "ResourceID" integer NOT NULL REFERENCES "Resource" ("ResourceID") ON DELETE CASCADE,
+  "ResourceApprovalGroupID" bigint PRIMARY KEY,
+  "ResourceID" bigint NOT NULL REFERENCES "Resource" ("ResourceID") ON DELETE CASCADE,
   "ApprovalGroupID" integer REFERENCES "LU_ApprovalGroup" ("ApprovalGroupID"),
   CONSTRAINT "ResourceApprovalGroup_Once" UNIQUE ("ResourceID", "ApprovalGroupID")
 );
@@ -173,8 +173,8 @@ COMMENT ON TABLE "ResourceApprovalGroup" IS 'An approval group whose approval a 
 
 -- A group with approvers is not deleted: its approvers go first.
 CREATE TABLE "ResourceApproval" (
-  "ResourceApprovalID" integer PRIMARY KEY,
-  "ResourceApprovalGroupID" integer NOT NULL
+  "ResourceApprovalID" bigint PRIMARY KEY,
+  "ResourceApprovalGroupID" bigint NOT NULL
     REFERENCES "ResourceApprovalGroup" ("ResourceApprovalGroupID"),
   "ApproverID" integer REFERENCES "CompanyContact" ("CompanyContactID"),
   CONSTRAINT "ResourceApproval_Once" UNIQUE ("ResourceApprovalGroupID", "ApproverID")

@@ -21,16 +21,16 @@ ON CONFLICT ("BookingStatusID") DO NOTHING;
 -- Recurring: 0 none, 1 daily, 2 weekly, 3 monthly; RecurringDay packs the
 -- week days of a weekly booking, Monday 1, Tuesday 2, ... Sunday 64.
 CREATE TABLE "Booking" (
-  "BookingID" integer PRIMARY KEY,
+  "BookingID" bigint PRIMARY KEY,
   "StartDate" timestamp NOT NULL,
   "EndDate" timestamp NOT NULL,
   "Recurring" smallint NOT NULL DEFAULT 0 CHECK ("Recurring" BETWEEN 0 AND 3),
   "RecurringInterval" smallint CHECK ("RecurringInterval" BETWEEN 1 AND 366),
   "RecurringEndDate" timestamp,
-  "BookingParentID" integer REFERENCES "Booking" ("BookingID"),
+  "BookingParentID" bigint REFERENCES "Booking" ("BookingID"),
   "NumberOfUser" integer CHECK ("NumberOfUser" BETWEEN 0 AND 100000),
   "Approved" boolean NOT NULL DEFAULT false,
-  "UserID" integer REFERENCES "CompanyContact" ("CompanyContactID"),
+  "UserID" bigint REFERENCES "CompanyContact" ("CompanyContactID"),
   "RecordLockedBy" varchar(30),
   "InActive" boolean NOT NULL DEFAULT false,
   "CancelledDate" timestamp,
@@ -56,8 +56,8 @@ CREATE INDEX "Booking_CompanyID" ON "Booking" ("CompanyID");
 COMMENT ON TABLE "Booking" IS 'A reservation of resources for a period, made by the web front end.';
 
 CREATE TABLE "BookingItinerary" (
-  "BookingItineraryID" integer PRIMARY KEY,
-  "BookingID" integer NOT NULL REFERENCES "Booking" ("BookingID") ON DELETE CASCADE,
+  "BookingItineraryID" bigint PRIMARY KEY,
+  "BookingID" bigint NOT NULL REFERENCES "Booking" ("BookingID") ON DELETE CASCADE,
   "DepartureLocation" varchar(200),
   "DepartureTime" timestamp,
   "ArrivalLocation" varchar(200),
@@ -68,10 +68,10 @@ COMMENT ON TABLE "BookingItinerary" IS 'A leg of the journey of a booking (a veh
 
 -- A resource is held once by a booking; its setup is one of its own.
 CREATE TABLE "BookingResource" (
-  "BookingResourceID" integer PRIMARY KEY,
-  "BookingID" integer NOT NULL REFERENCES "Booking" ("BookingID") ON DELETE CASCADE,
-  "ResourceID" integer NOT NULL REFERENCES "Resource" ("ResourceID"),
-  "ResourceSetupID" integer REFERENCES "ResourceSetup" ("ResourceSetupID"),
+  "BookingResourceID" bigint PRIMARY KEY,
+  "BookingID" bigint NOT NULL REFERENCES "Booking" ("BookingID") ON DELETE CASCADE,
+  "ResourceID" bigint NOT NULL REFERENCES "Resource" ("ResourceID"),
+  "ResourceSetupID" bigint REFERENCES "ResourceSetup" ("ResourceSetupID"),
   "BookingFee" numeric(19,4) CHECK ("BookingFee" >= 0),
   "JobID" bigint REFERENCES "Job" ("JobID") ON DELETE SET NULL,
   "SetupJobID" bigint REFERENCES "Job" ("JobID") ON DELETE SET NULL,
@@ -87,9 +87,9 @@ CREATE INDEX "BookingResource_SetupJobID" ON "BookingResource" ("SetupJobID");
 COMMENT ON TABLE "BookingResource" IS 'A resource a booking holds, with its setup and fee.';
 
 CREATE TABLE "BookingServiceItem" (
-  "BookingServiceItemID" integer PRIMARY KEY,
-  "BookingResourceID" integer NOT NULL REFERENCES "BookingResource" ("BookingResourceID") ON DELETE CASCADE,
-  "LUBookingServiceItemID" integer REFERENCES "LU_BookingServiceItem" ("LUBookingServiceItemID"),
+  "BookingServiceItemID" bigint PRIMARY KEY,
+  "BookingResourceID" bigint NOT NULL REFERENCES "BookingResource" ("BookingResourceID") ON DELETE CASCADE,
+  "LUBookingServiceItemID" bigint REFERENCES "LU_BookingServiceItem" ("LUBookingServiceItemID"),
   "CreatedDate" timestamp,
   "Quantity" integer CHECK ("Quantity" BETWEEN 0 AND 1000000),
   "Duration" numeric(18,2) CHECK ("Duration" >= 0),
@@ -103,8 +103,8 @@ COMMENT ON TABLE "BookingServiceItem" IS 'A service item ordered with a booked r
 -- One row per approval group of the resource; who set the status and when
 -- is written by the server, and only an approver of the group may set it.
 CREATE TABLE "BookingResourceApproval" (
-  "BookingResourceApprovalID" integer PRIMARY KEY,
-  "BookingResourceID" integer NOT NULL REFERENCES "BookingResource" ("BookingResourceID") ON DELETE CASCADE,
+  "BookingResourceApprovalID" bigint PRIMARY KEY,
+  "BookingResourceID" bigint NOT NULL REFERENCES "BookingResource" ("BookingResourceID") ON DELETE CASCADE,
   "ApprovalGroupID" integer NOT NULL REFERENCES "LU_ApprovalGroup" ("ApprovalGroupID"),
   "StatusID" integer REFERENCES "LU_BookingStatus" ("BookingStatusID"),
   "ApprovedBy" integer REFERENCES "CompanyContact" ("CompanyContactID"),

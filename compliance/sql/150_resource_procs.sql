@@ -30,7 +30,7 @@ SELECT "sa_Define_List"('LU_BookingService_List_All', '"LU_BookingService"',
 
 -- Every resource by name, for the names of dependencies and booked resources.
 CREATE OR REPLACE FUNCTION "LU_Resource_All"()
-RETURNS TABLE ("ResourceID" integer, "ResourceName" varchar, "InActive" boolean)
+RETURNS TABLE ("ResourceID" bigint, "ResourceName" varchar, "InActive" boolean)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -66,7 +66,7 @@ COMMENT ON FUNCTION "Resource_ApproverList_All"() IS 'The company contacts who m
 -- A resource's own available times: Monday to Friday, 8 am to 6 pm, which
 -- the user then changes. A resource that has times keeps them.
 CREATE OR REPLACE FUNCTION "Resource_PopulateBookingTime_ByResourceID"(
-  "ResourceID" integer)
+  "ResourceID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -88,11 +88,11 @@ BEGIN
   END LOOP;
 END
 $$;
-COMMENT ON FUNCTION "Resource_PopulateBookingTime_ByResourceID"(integer) IS
+COMMENT ON FUNCTION "Resource_PopulateBookingTime_ByResourceID"(bigint) IS
   'Gives a resource its own available times (weekdays, 8 am to 6 pm) unless it has some.';
 
 CREATE OR REPLACE FUNCTION "Resource_ClearBookingTime_ByResourceID"(
-  "ResourceID" integer)
+  "ResourceID" bigint)
 RETURNS void
 LANGUAGE sql VOLATILE
 SET search_path = public, pg_temp
@@ -100,14 +100,14 @@ AS $$
   SELECT public."sa_RequireLogin"();
   DELETE FROM public."ResourceBookingTime" t WHERE t."ResourceID" = "Resource_ClearBookingTime_ByResourceID"."ResourceID";
 $$;
-COMMENT ON FUNCTION "Resource_ClearBookingTime_ByResourceID"(integer) IS
+COMMENT ON FUNCTION "Resource_ClearBookingTime_ByResourceID"(bigint) IS
   'Removes a resource''s own available times: it goes back to the default times.';
 
 -- Whether Candidate depends on Resource, directly or through others: then
 -- Resource may not depend on it (a cycle).
 CREATE OR REPLACE FUNCTION "Resource_DependsOn"(
-  "Candidate" integer,
-  "ResourceID" integer)
+  "Candidate" bigint,
+  "ResourceID" bigint)
 RETURNS boolean
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
@@ -121,14 +121,14 @@ AS $$
   SELECT "Resource_DependsOn"."Candidate" = "Resource_DependsOn"."ResourceID"
       OR EXISTS (SELECT 1 FROM reach WHERE reach.id = "Resource_DependsOn"."ResourceID")
 $$;
-COMMENT ON FUNCTION "Resource_DependsOn"(integer, integer) IS
+COMMENT ON FUNCTION "Resource_DependsOn"(bigint, bigint) IS
   'Whether a resource is, or depends (through any others) on, another.';
 
 -- The resources this one may come to depend on: not itself, not one it
 -- depends on already, not one that depends on it.
 CREATE OR REPLACE FUNCTION "Resource_Depend_ListResource"(
-  "ResourceID" integer)
-RETURNS TABLE ("ResourceID" integer, "ResourceName" varchar)
+  "ResourceID" bigint)
+RETURNS TABLE ("ResourceID" bigint, "ResourceName" varchar)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -140,12 +140,12 @@ AS $$
     AND NOT public."Resource_DependsOn"(r."ResourceID", "Resource_Depend_ListResource"."ResourceID")
   ORDER BY r."ResourceName", r."ResourceID"
 $$;
-COMMENT ON FUNCTION "Resource_Depend_ListResource"(integer) IS
+COMMENT ON FUNCTION "Resource_Depend_ListResource"(bigint) IS
   'The resources a resource may be made to depend on: none that would make a cycle.';
 
 CREATE OR REPLACE FUNCTION "Resource_AddDependency"(
-  "ResourceID" integer,
-  "DependID" integer)
+  "ResourceID" bigint,
+  "DependID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -164,12 +164,12 @@ BEGIN
   ON CONFLICT DO NOTHING;
 END
 $$;
-COMMENT ON FUNCTION "Resource_AddDependency"(integer, integer) IS
+COMMENT ON FUNCTION "Resource_AddDependency"(bigint, bigint) IS
   'Makes a resource depend on another; refuses itself and cycles, and adds one once.';
 
 CREATE OR REPLACE FUNCTION "Resource_RemoveDependency"(
-  "ResourceID" integer,
-  "DependID" integer)
+  "ResourceID" bigint,
+  "DependID" bigint)
 RETURNS void
 LANGUAGE sql VOLATILE
 SET search_path = public, pg_temp
@@ -178,4 +178,4 @@ AS $$
   DELETE FROM public."ResourceDepend" d
   WHERE d."ResourceID" = "Resource_RemoveDependency"."ResourceID" AND d."DependID" = "Resource_RemoveDependency"."DependID";
 $$;
-COMMENT ON FUNCTION "Resource_RemoveDependency"(integer, integer) IS 'Removes a dependency of a resource.';
+COMMENT ON FUNCTION "Resource_RemoveDependency"(bigint, bigint) IS 'Removes a dependency of a resource.';

@@ -21,7 +21,7 @@ SELECT "sa_Define_Search"('Booking_Search', '"BookingSearch"', 'Booking Details'
 SELECT "sa_Define_List"('LU_BookingStatus_All', '"LU_BookingStatus"', ARRAY['BookingStatusID']);
 
 CREATE OR REPLACE FUNCTION "Booking_ResourceList_All"()
-RETURNS TABLE ("ResourceID" integer, "ResourceName" varchar, "InActive" boolean)
+RETURNS TABLE ("ResourceID" bigint, "ResourceName" varchar, "InActive" boolean)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -65,8 +65,8 @@ COMMENT ON FUNCTION "Booking_GetRecurringDayField"(smallint, boolean, boolean, b
 -- The occurrences of a recurring booking: the first and those made from
 -- it, in time order; for an occurrence, those of its first.
 CREATE OR REPLACE FUNCTION "Booking_GetOccurrence_ByBookingID"(
-  "BookingID" integer)
-RETURNS TABLE ("BookingID" integer, "StartDate" timestamp, "EndDate" timestamp, "Approved" boolean,
+  "BookingID" bigint)
+RETURNS TABLE ("BookingID" bigint, "StartDate" timestamp, "EndDate" timestamp, "Approved" boolean,
                "InActive" boolean)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
@@ -81,11 +81,11 @@ AS $$
     AND EXISTS (SELECT 1 FROM public."Booking" r WHERE r."BookingParentID" = head.id)
   ORDER BY b."StartDate", b."BookingID"
 $$;
-COMMENT ON FUNCTION "Booking_GetOccurrence_ByBookingID"(integer) IS
+COMMENT ON FUNCTION "Booking_GetOccurrence_ByBookingID"(bigint) IS
   'The occurrences of the recurring booking a booking belongs to, by start; none for a single booking.';
 
 CREATE OR REPLACE FUNCTION "Booking_JobList_ByBookingID"(
-  "BookingID" integer)
+  "BookingID" bigint)
 RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar, "ReceivedDate" timestamp,
                "CompletedDate" timestamp, "JobTypeDesc" varchar, "JobStatusDescription" varchar,
                "BackgroundColor" integer, "FontColor" integer, "Cost" numeric(19,4), "Charge" numeric(19,4))
@@ -105,10 +105,10 @@ AS $$
   WHERE j."BookingID" = "Booking_JobList_ByBookingID"."BookingID"
   ORDER BY j."JobID"
 $$;
-COMMENT ON FUNCTION "Booking_JobList_ByBookingID"(integer) IS 'The jobs of a booking with status colours, cost and charge.';
+COMMENT ON FUNCTION "Booking_JobList_ByBookingID"(bigint) IS 'The jobs of a booking with status colours, cost and charge.';
 
 CREATE OR REPLACE FUNCTION "JobNotification_Count_ByBookingID"(
-  "BookingID" integer,
+  "BookingID" bigint,
   "Count" INOUT integer DEFAULT NULL)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
@@ -118,11 +118,11 @@ AS $$
   JOIN public."Job" j ON j."JobID" = n."JobID"
   WHERE j."BookingID" = "JobNotification_Count_ByBookingID"."BookingID"
 $$;
-COMMENT ON FUNCTION "JobNotification_Count_ByBookingID"(integer, integer) IS
+COMMENT ON FUNCTION "JobNotification_Count_ByBookingID"(bigint, integer) IS
   'How many notifications were sent about a booking''s jobs.';
 
 CREATE OR REPLACE FUNCTION "JobNotification_List_ByBookingID"(
-  "BookingID" integer)
+  "BookingID" bigint)
 RETURNS TABLE ("JobNotificationID" bigint, "DateSent" timestamp, "NotificationSubject" text,
                "NotificationMessage" text, "NoOfRecipients" integer, "NoOfAttachments" integer, "Error" text)
 LANGUAGE sql STABLE
@@ -138,10 +138,10 @@ AS $$
   WHERE j."BookingID" = "JobNotification_List_ByBookingID"."BookingID"
   ORDER BY n."DateSent" DESC NULLS FIRST, n."JobNotificationID" DESC
 $$;
-COMMENT ON FUNCTION "JobNotification_List_ByBookingID"(integer) IS 'E-mails and faxes sent about a booking''s jobs.';
+COMMENT ON FUNCTION "JobNotification_List_ByBookingID"(bigint) IS 'E-mails and faxes sent about a booking''s jobs.';
 
 CREATE OR REPLACE FUNCTION "Booking_SetupDetails_ByBookingID"(
-  "ResourceSetupID" integer)
+  "ResourceSetupID" bigint)
 RETURNS TABLE ("LUResourceSetupDesc" varchar, "Cost" numeric(19,4), "Description" varchar)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
@@ -152,12 +152,12 @@ AS $$
   LEFT JOIN public."LU_ResourceSetup" k ON k."LUResourceSetupID" = s."LUResourceSetupID"
   WHERE s."ResourceSetupID" = "Booking_SetupDetails_ByBookingID"."ResourceSetupID"
 $$;
-COMMENT ON FUNCTION "Booking_SetupDetails_ByBookingID"(integer) IS 'The setup chosen for a booked resource.';
+COMMENT ON FUNCTION "Booking_SetupDetails_ByBookingID"(bigint) IS 'The setup chosen for a booked resource.';
 
 -- A booked resource is approved once every approval row it has is of an
 -- approving status.
 CREATE OR REPLACE FUNCTION "BookingResource_IsApproved_ByBookingResourceID"(
-  "BookingResourceID" integer,
+  "BookingResourceID" bigint,
   "Approved" INOUT boolean DEFAULT false)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
@@ -170,11 +170,11 @@ AS $$
                      WHERE a."BookingResourceID" = "BookingResource_IsApproved_ByBookingResourceID"."BookingResourceID"
                        AND NOT coalesce(s."IsApproved", false))
 $$;
-COMMENT ON FUNCTION "BookingResource_IsApproved_ByBookingResourceID"(integer, boolean) IS
+COMMENT ON FUNCTION "BookingResource_IsApproved_ByBookingResourceID"(bigint, boolean) IS
   'Whether every approval group of a booked resource has approved it.';
 
 CREATE OR REPLACE FUNCTION "BookingResource_Delete_ByBookingResourceID"(
-  "BookingResourceID" integer)
+  "BookingResourceID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -189,7 +189,7 @@ BEGIN
   WHERE r."BookingResourceID" = "BookingResource_Delete_ByBookingResourceID"."BookingResourceID";
 END
 $$;
-COMMENT ON FUNCTION "BookingResource_Delete_ByBookingResourceID"(integer) IS
+COMMENT ON FUNCTION "BookingResource_Delete_ByBookingResourceID"(bigint) IS
   'Takes a resource off its booking, unless it is approved.';
 
 -- The resources that hold a booking other than the one given over part of
@@ -197,8 +197,8 @@ COMMENT ON FUNCTION "BookingResource_Delete_ByBookingResourceID"(integer) IS
 CREATE OR REPLACE FUNCTION "Booking_BusyResources"(
   "StartTime" timestamp,
   "EndTime" timestamp,
-  "ExceptBookingID" integer DEFAULT NULL)
-RETURNS TABLE ("ResourceID" integer)
+  "ExceptBookingID" bigint DEFAULT NULL)
+RETURNS TABLE ("ResourceID" bigint)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -210,13 +210,13 @@ AS $$
     AND NOT b."InActive" AND b."CancelledDate" IS NULL
     AND b."BookingID" IS DISTINCT FROM "Booking_BusyResources"."ExceptBookingID"
 $$;
-COMMENT ON FUNCTION "Booking_BusyResources"(timestamp, timestamp, integer) IS
+COMMENT ON FUNCTION "Booking_BusyResources"(timestamp, timestamp, bigint) IS
   'The resources other active bookings hold over part of a period.';
 
 -- Whether a resource's own available times (none: the default, always)
 -- take a period: it lies within one day and within one of that day's rows.
 CREATE OR REPLACE FUNCTION "Resource_TakesPeriod"(
-  "ResourceID" integer,
+  "ResourceID" bigint,
   "StartTime" timestamp,
   "EndTime" timestamp)
 RETURNS boolean
@@ -234,7 +234,7 @@ AS $$
                              OR ("Resource_TakesPeriod"."EndTime"::time = time '00:00'
                                  AND t."EndTime"::time = time '00:00'))))
 $$;
-COMMENT ON FUNCTION "Resource_TakesPeriod"(integer, timestamp, timestamp) IS
+COMMENT ON FUNCTION "Resource_TakesPeriod"(bigint, timestamp, timestamp) IS
   'Whether a resource''s available times take a period.';
 
 -- The resources offered for a period and number of people: active, taking
@@ -248,7 +248,7 @@ CREATE OR REPLACE FUNCTION "Web_Booking_GetAvailableResource"(
   "EndTime" timestamp,
   "NoOfUser" integer,
   "CompanyID" integer)
-RETURNS TABLE ("ResourceID" integer, "ResourceName" varchar)
+RETURNS TABLE ("ResourceID" bigint, "ResourceName" varchar)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -297,10 +297,10 @@ COMMENT ON FUNCTION "Web_Booking_GetAvailableResource"(timestamp, timestamp, int
 -- end's and is not trusted. A resource that is not offered for the
 -- booking's period and people is refused.
 CREATE OR REPLACE FUNCTION "Web_Booking_AddResouceToBooking"(
-  "BookingID" integer,
-  "ResourceID" integer,
+  "BookingID" bigint,
+  "ResourceID" bigint,
   "Comment" text DEFAULT NULL,
-  "UserID" integer DEFAULT NULL)
+  "UserID" bigint DEFAULT NULL)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
@@ -308,8 +308,8 @@ AS $$
 DECLARE
   booking public."Booking"%ROWTYPE;
   resource public."Resource"%ROWTYPE;
-  setup integer;
-  added integer;
+  setup bigint;
+  added bigint;
 BEGIN
   PERFORM public."sa_RequireLogin"();
   SELECT * INTO booking FROM public."Booking" b WHERE b."BookingID" = "Web_Booking_AddResouceToBooking"."BookingID";
@@ -326,7 +326,7 @@ BEGIN
   END IF;
   -- One addition of a resource at a time, so that two bookings cannot both
   -- find it free.
-  PERFORM pg_advisory_xact_lock('public."BookingResource"'::regclass::oid::integer, resource."ResourceID");
+  PERFORM pg_advisory_xact_lock('public."BookingResource"'::regclass::oid::integer, hashint8(resource."ResourceID"));
   IF NOT EXISTS (SELECT 1 FROM public."Web_Booking_GetAvailableResource"(booking."StartDate", booking."EndDate",
                                                                          booking."NumberOfUser", booking."CompanyID") a
                  WHERE a."ResourceID" = resource."ResourceID") THEN
@@ -351,7 +351,7 @@ BEGIN
   ORDER BY g."ResourceApprovalGroupID";
 END
 $$;
-COMMENT ON FUNCTION "Web_Booking_AddResouceToBooking"(integer, integer, text, integer) IS
+COMMENT ON FUNCTION "Web_Booking_AddResouceToBooking"(bigint, bigint, text, bigint) IS
   'Adds an available resource to a booking with its setup and pending approvals.';
 
 -- A resource is never held by two active bookings at once, however the
@@ -371,7 +371,7 @@ BEGIN
     JOIN public."Booking" b ON b."BookingID" = r."BookingID"
     JOIN public."Resource" res ON res."ResourceID" = r."ResourceID"
     WHERE r."BookingID" = NEW."BookingID"
-      AND (TG_TABLE_NAME = 'Booking' OR r."ResourceID" = (to_jsonb(NEW) ->> 'ResourceID')::integer)
+      AND (TG_TABLE_NAME = 'Booking' OR r."ResourceID" = (to_jsonb(NEW) ->> 'ResourceID')::bigint)
       AND NOT b."InActive" AND b."CancelledDate" IS NULL
       AND EXISTS (SELECT 1 FROM public."BookingResource" o
                   JOIN public."Booking" ob ON ob."BookingID" = o."BookingID"
@@ -435,7 +435,7 @@ LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
-  booking integer;
+  booking bigint;
 BEGIN
   SELECT r."BookingID" INTO booking FROM public."BookingResource" r
   WHERE r."BookingResourceID" = coalesce(NEW."BookingResourceID", OLD."BookingResourceID");
