@@ -101,6 +101,7 @@ CREATE TABLE "LU_BookingService" (
 CREATE INDEX "LU_BookingService_Desc_Prefix" ON "LU_BookingService" (lower("BookingServiceDesc") text_pattern_ops);
 CREATE INDEX "LU_BookingService_Desc_Contains" ON "LU_BookingService"
   USING gin (lower("BookingServiceDesc") gin_trgm_ops);
+CREATE INDEX "LU_BookingService_Desc_Order" ON "LU_BookingService" ("BookingServiceDesc", "LUBookingServiceID");
 COMMENT ON TABLE "LU_BookingService" IS 'A kind of service ordered with a booked resource (catering, set-up).';
 
 CREATE TABLE "LU_BookingServiceItem" (

@@ -53,6 +53,8 @@ CREATE INDEX "Booking_Period" ON "Booking" USING gist (tsrange("StartDate", "End
 CREATE INDEX "Booking_StartDate" ON "Booking" ("StartDate", "BookingID");
 CREATE INDEX "Booking_BookingParentID" ON "Booking" ("BookingParentID");
 CREATE INDEX "Booking_CompanyID" ON "Booking" ("CompanyID");
+CREATE INDEX "Booking_Description_Prefix" ON "Booking" (lower("Description") text_pattern_ops);
+CREATE INDEX "Booking_Description_Contains" ON "Booking" USING gin (lower("Description") gin_trgm_ops);
 COMMENT ON TABLE "Booking" IS 'A reservation of resources for a period, made by the web front end.';
 
 CREATE TABLE "BookingItinerary" (
