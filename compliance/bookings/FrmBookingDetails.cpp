@@ -18,6 +18,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -170,15 +171,16 @@ void TBookingDetailsFrm::buildHeader() {
 
   DayPnl = new QWidget(this);
   DayPnl->setObjectName(S("DayPnl"));
-  auto *days = new QHBoxLayout(DayPnl);
+  // Four days a line, so that the week fits a narrow window.
+  auto *days = new QGridLayout(DayPnl);
   days->setContentsMargins(0, 0, 0, 0);
   const char *const names[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
   for (int day = 0; day < 7; ++day) {
     DayCB[day] = new QCheckBox(S(names[day]), DayPnl);
     DayCB[day]->setObjectName(S(names[day]) + S("CB"));
-    days->addWidget(DayCB[day]);
+    days->addWidget(DayCB[day], day / 4, day % 4);
   }
-  days->addStretch();
+  days->setColumnStretch(4, 1);
   DayPnl->setEnabled(false);
   DayPnl->setVisible(false);
 
@@ -186,19 +188,21 @@ void TBookingDetailsFrm::buildHeader() {
     return f.Lookup(S(field), S(label), ListContactSP, S("CompanyContactID"), {S("ContactName"), S("CompanyName")},
                     S(name));
   };
-  Panel1 = Row{FormBuilder::Form{f.Date(S("StartDate"), S("Start Date"), S("Received")),
-                                 f.Time(S("StartDate"), {}, S("RzDBDateTimeEdit1")), br,
-                                 f.Date(S("EndDate"), S("Finish Date"), S("wwDBDateTimePicker1")),
-                                 f.Time(S("EndDate"), {}, S("RzDBDateTimeEdit2")), br,
-                                 f.Number(S("NumberOfUser"), S("Attendees"), S("AttendeesEdit")), br,
-                                 f.Text(S("Description"), S("Description"), S("DescriptionEdit"))},
-               FormBuilder::Form{S("Recurring"), recurring, br,
-                                 f.Number(S("RecurringInterval"), S("Interval"), S("IntervalEdit")), br, S(""),
-                                 DayPnl},
-               FormBuilder::Form{contact("UserID", "Entered By:", "wwDBComboBox1"), br,
-                                 contact("BookingForID", "Entered For:", "wwDBComboBox2"), br,
-                                 contact("CancelledBy", "Cancelled By:", "wwDBComboBox3"), br,
-                                 f.Date(S("CancelledDate"), S("Cancelled At:"), S("CancelledDateEdit"))}}
+  // The three groups side by side while they fit, under one another on a
+  // narrow window, so that no date button is cut off.
+  Panel1 = Flow{FormBuilder::Form{f.Date(S("StartDate"), S("Start Date"), S("Received")),
+                                  f.Time(S("StartDate"), {}, S("RzDBDateTimeEdit1")), br,
+                                  f.Date(S("EndDate"), S("Finish Date"), S("wwDBDateTimePicker1")),
+                                  f.Time(S("EndDate"), {}, S("RzDBDateTimeEdit2")), br,
+                                  f.Number(S("NumberOfUser"), S("Attendees"), S("AttendeesEdit")), br,
+                                  f.Text(S("Description"), S("Description"), S("DescriptionEdit"))},
+                FormBuilder::Form{S("Recurring"), recurring, br,
+                                  f.Number(S("RecurringInterval"), S("Interval"), S("IntervalEdit")), br, S(""),
+                                  DayPnl},
+                FormBuilder::Form{contact("UserID", "Entered By:", "wwDBComboBox1"), br,
+                                  contact("BookingForID", "Entered For:", "wwDBComboBox2"), br,
+                                  contact("CancelledBy", "Cancelled By:", "wwDBComboBox3"), br,
+                                  f.Date(S("CancelledDate"), S("Cancelled At:"), S("CancelledDateEdit"))}}
                .Page(S("Panel1"), TemplateDetailsPanel);
   StateRules->Enable(Panel1, InEditing);
   if (auto *box = qobject_cast<QBoxLayout *>(TemplateDetailsPanel->layout()))

@@ -158,11 +158,13 @@ SELECT coalesce(max(f."FormID"), 0) + 1, 'Booking Details', 'Booking_Search', tr
 FROM "sa_SearchForm" f
 ON CONFLICT ("FormCaption") DO NOTHING;
 
+-- The search opens on the description: a text box fits a narrow window
+-- where the two dates' boxes of a date search would not.
 INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "FieldType", "SortOrder")
 SELECT coalesce((SELECT max(s."SearchID") FROM "sa_SearchField" s), 0) + v.n,
        (SELECT f."FormID" FROM "sa_SearchForm" f WHERE f."FormCaption" = 'Booking Details'),
        v.display, v.proc, v.kind, v.n
-FROM (VALUES (1, 'Start Date', 'StartDate', 'date'),
-             (2, 'Booking ID', 'BookingID', 'number'),
-             (3, 'Description', 'Description', 'string')) AS v(n, display, proc, kind)
+FROM (VALUES (1, 'Description', 'Description', 'string'),
+             (2, 'Start Date', 'StartDate', 'date'),
+             (3, 'Booking ID', 'BookingID', 'number')) AS v(n, display, proc, kind)
 ON CONFLICT ("FormID", "ProcName") DO NOTHING;

@@ -135,7 +135,7 @@ INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "
 SELECT coalesce((SELECT max(s."SearchID") FROM "sa_SearchField" s), 0) + v.n,
        (SELECT f."FormID" FROM "sa_SearchForm" f WHERE f."FormCaption" = 'Booking Details'),
        v.display, v.proc, v.kind, v.n
-FROM (VALUES (1, 'Start Date', 'StartDate', 'date'),
-             (2, 'Booking ID', 'BookingID', 'number'),
-             (3, 'Description', 'Description', 'string')) AS v(n, display, proc, kind)
+FROM (VALUES (1, 'Description', 'Description', 'string'),
+             (2, 'Start Date', 'StartDate', 'date'),
+             (3, 'Booking ID', 'BookingID', 'number')) AS v(n, display, proc, kind)
 ON CONFLICT ("FormID", "ProcName") DO NOTHING;
