@@ -56,20 +56,31 @@ ALTER TABLE "BookingResource" ENABLE TRIGGER "BookingResource_NoClash";
 
 void Measure(TADOConnection &, TBenchSession &session) {
   TADOConnection &client = *session.dm.ADOConnection;
+  // The search for a period, timed, offering exactly the resources no
+  // booking holds over part of it (counted from the bookings themselves).
+  const auto search = [&](const QString &when, const char *what) {
+    const QString searchSql =
+        QStringLiteral("SELECT * FROM \"Web_Booking_GetAvailableResource\"(%1, 5, 0)").arg(when);
+    const qint64 expected = BenchNumber(client, QStringLiteral(
+        "SELECT count(*) FROM \"Resource\" r WHERE NOT EXISTS (SELECT 1 FROM \"BookingResource\" br "
+        "JOIN \"Booking\" b USING (\"BookingID\") WHERE br.\"ResourceID\" = r.\"ResourceID\" "
+        "AND tsrange(b.\"StartDate\", b.\"EndDate\") && tsrange(%1))").arg(when));
+    std::vector<double> times;
+    for (int n = 0; n < kRuns; ++n) {
+      qint64 offered = -1;
+      times.push_back(BenchTimed([&] { offered = client.Exec(searchSql).Rows(); }));
+      BenchExpect(offered == expected, what);
+    }
+    return times;
+  };
   // A week of the bookings' days: some 70,000 bookings fall in it.
-  const QString when = QStringLiteral("'2027-02-01 00:00'::timestamp, '2027-02-08 00:00'::timestamp");
-  const QString searchSql =
-      QStringLiteral("SELECT * FROM \"Web_Booking_GetAvailableResource\"(%1, 5, 0)").arg(when);
-  const qint64 expected = BenchNumber(client, QStringLiteral(
-      "SELECT count(*) FROM \"Resource\" r WHERE NOT EXISTS (SELECT 1 FROM \"BookingResource\" br "
-      "JOIN \"Booking\" b USING (\"BookingID\") WHERE br.\"ResourceID\" = r.\"ResourceID\" "
-      "AND tsrange(b.\"StartDate\", b.\"EndDate\") && tsrange(%1))").arg(when));
-  std::vector<double> searches;
-  for (int n = 0; n < kRuns; ++n) {
-    qint64 offered = -1;
-    searches.push_back(BenchTimed([&] { offered = client.Exec(searchSql).Rows(); }));
-    BenchExpect(offered == expected, "the search offers exactly the resources free that week");
-  }
+  const std::vector<double> searches =
+      search(QStringLiteral("'2027-02-01 00:00'::timestamp, '2027-02-08 00:00'::timestamp"),
+             "the search offers exactly the resources free that week");
+  // An evening hour after the day's bookings: every resource is free.
+  const std::vector<double> evenings =
+      search(QStringLiteral("'2027-02-01 20:00'::timestamp, '2027-02-01 21:00'::timestamp"),
+             "the search offers every resource in the evening");
   // What the booking form reads on opening a booking: the booking, its
   // resources, and the first resource's services and approvals.
   std::vector<double> opens;
@@ -90,6 +101,9 @@ void Measure(TADOConnection &, TBenchSession &session) {
   std::printf("%-58s %8s %8s %8s\n", "bookings", "min ms", "median", "max");
   PrintSpread(BenchSmoke() ? "availability search, a week (30 resources)" : "availability search, a week (1,000 resources)",
               searches, 200);
+  PrintSpread(BenchSmoke() ? "availability search, an evening hour (30 resources)"
+                           : "availability search, an evening hour (1,000 resources)",
+              evenings, 200);
   PrintSpread("a booking of 20 resources opened (its lists)", opens, 150);
 }
 

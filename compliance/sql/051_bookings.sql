@@ -80,8 +80,18 @@ CREATE TABLE "BookingResource" (
   "SetupTime" integer CHECK ("SetupTime" BETWEEN 0 AND 10080),
   "TakeDownTime" integer CHECK ("TakeDownTime" BETWEEN 0 AND 10080),
   "Comment" varchar(2000),
-  CONSTRAINT "BookingResource_Once" UNIQUE ("BookingID", "ResourceID")
+  -- The period the booking holds the resource, copied from the booking by
+  -- the server (whatever a client writes); null while the booking is
+  -- inactive or cancelled. The availability search looks a resource's
+  -- bookings up by it.
+  "HeldFrom" timestamp,
+  "HeldUntil" timestamp,
+  CONSTRAINT "BookingResource_Once" UNIQUE ("BookingID", "ResourceID"),
+  CONSTRAINT "BookingResource_HeldPeriod" CHECK (("HeldFrom" IS NULL) = ("HeldUntil" IS NULL) AND "HeldUntil" > "HeldFrom")
 );
+CREATE EXTENSION IF NOT EXISTS btree_gist;
+CREATE INDEX "BookingResource_Held" ON "BookingResource" USING gist ("ResourceID", tsrange("HeldFrom", "HeldUntil"))
+  WHERE "HeldFrom" IS NOT NULL;
 CREATE INDEX "BookingResource_ResourceID" ON "BookingResource" ("ResourceID", "BookingID");
 CREATE INDEX "BookingResource_ResourceSetupID" ON "BookingResource" ("ResourceSetupID");
 CREATE INDEX "BookingResource_JobID" ON "BookingResource" ("JobID");

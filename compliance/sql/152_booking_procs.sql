@@ -204,11 +204,10 @@ SET search_path = public, pg_temp
 AS $$
   SELECT public."sa_RequireLogin"();
   SELECT DISTINCT r."ResourceID"
-  FROM public."Booking" b
-  JOIN public."BookingResource" r ON r."BookingID" = b."BookingID"
-  WHERE tsrange(b."StartDate", b."EndDate") && tsrange("Booking_BusyResources"."StartTime", "Booking_BusyResources"."EndTime")
-    AND NOT b."InActive" AND b."CancelledDate" IS NULL
-    AND b."BookingID" IS DISTINCT FROM "Booking_BusyResources"."ExceptBookingID"
+  FROM public."BookingResource" r
+  WHERE r."HeldFrom" IS NOT NULL
+    AND tsrange(r."HeldFrom", r."HeldUntil") && tsrange("Booking_BusyResources"."StartTime", "Booking_BusyResources"."EndTime")
+    AND r."BookingID" IS DISTINCT FROM "Booking_BusyResources"."ExceptBookingID"
 $$;
 COMMENT ON FUNCTION "Booking_BusyResources"(timestamp, timestamp, bigint) IS
   'The resources other active bookings hold over part of a period.';
@@ -242,7 +241,9 @@ COMMENT ON FUNCTION "Resource_TakesPeriod"(bigint, timestamp, timestamp) IS
 -- setups (a resource of no setup holds any number), free of other
 -- bookings, and with every resource they depend on (through any others)
 -- active and free too. The company is taken for the front end's sake; no
--- resource is kept to a company.
+-- resource is kept to a company. One statement over the resources: each
+-- resource's bookings in the period are looked up by the held-period
+-- index, never the period's bookings all gathered first.
 CREATE OR REPLACE FUNCTION "Web_Booking_GetAvailableResource"(
   "StartTime" timestamp,
   "EndTime" timestamp,
@@ -252,6 +253,13 @@ RETURNS TABLE ("ResourceID" bigint, "ResourceName" varchar)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
+DECLARE
+  period constant tsrange := tsrange("Web_Booking_GetAvailableResource"."StartTime",
+                                     "Web_Booking_GetAvailableResource"."EndTime");
+  first_day constant date := "Web_Booking_GetAvailableResource"."StartTime"::date;
+  one_day constant boolean := "Web_Booking_GetAvailableResource"."StartTime"::date
+                              = ("Web_Booking_GetAvailableResource"."EndTime" - interval '1 microsecond')::date;
+  people constant integer := coalesce("Web_Booking_GetAvailableResource"."NoOfUser", 0);
 BEGIN
   PERFORM public."sa_RequireLogin"();
   IF "Web_Booking_GetAvailableResource"."StartTime" IS NULL OR "Web_Booking_GetAvailableResource"."EndTime" IS NULL
@@ -259,32 +267,36 @@ BEGIN
     RAISE EXCEPTION 'A booking''s finish must come after its start.' USING ERRCODE = '22023';
   END IF;
   RETURN QUERY
-  WITH busy AS (
-    SELECT b."ResourceID" FROM public."Booking_BusyResources"("Web_Booking_GetAvailableResource"."StartTime",
-                                                               "Web_Booking_GetAvailableResource"."EndTime") b),
-  blocked AS (
-    SELECT r."ResourceID" FROM public."Resource" r
-    WHERE r."InActive" OR r."ResourceID" IN (SELECT busy."ResourceID" FROM busy)),
-  needs AS (
-    WITH RECURSIVE reach ("ResourceID", "DependID") AS (
-      SELECT d."ResourceID", d."DependID" FROM public."ResourceDepend" d
-      UNION
-      SELECT reach."ResourceID", d."DependID" FROM reach JOIN public."ResourceDepend" d ON d."ResourceID" = reach."DependID"
-    )
-    SELECT reach."ResourceID", reach."DependID" FROM reach)
+  WITH RECURSIVE reach (id, depend) AS (
+    SELECT d."ResourceID", d."DependID" FROM public."ResourceDepend" d
+    UNION
+    SELECT reach.id, d."DependID" FROM reach JOIN public."ResourceDepend" d ON d."ResourceID" = reach.depend
+  ),
+  blocked AS MATERIALIZED (
+    SELECT r."ResourceID" AS id FROM public."Resource" r
+    WHERE r."InActive"
+       OR EXISTS (SELECT 1 FROM public."BookingResource" h
+                  WHERE h."ResourceID" = r."ResourceID" AND h."HeldFrom" IS NOT NULL
+                    AND tsrange(h."HeldFrom", h."HeldUntil") && period)
+  )
   SELECT r."ResourceID", r."ResourceName"
   FROM public."Resource" r
-  WHERE r."ResourceID" NOT IN (SELECT blocked."ResourceID" FROM blocked)
-    AND NOT EXISTS (SELECT 1 FROM needs n
-                    WHERE n."ResourceID" = r."ResourceID" AND n."DependID" IN (SELECT blocked."ResourceID" FROM blocked))
-    AND public."Resource_TakesPeriod"(r."ResourceID", "Web_Booking_GetAvailableResource"."StartTime",
-                                      "Web_Booking_GetAvailableResource"."EndTime")
-    AND (coalesce("Web_Booking_GetAvailableResource"."NoOfUser", 0) = 0
+  WHERE NOT EXISTS (SELECT 1 FROM blocked b WHERE b.id = r."ResourceID")
+    AND NOT EXISTS (SELECT 1 FROM reach n JOIN blocked b ON b.id = n.depend WHERE n.id = r."ResourceID")
+    AND (NOT EXISTS (SELECT 1 FROM public."ResourceBookingTime" t WHERE t."ResourceID" = r."ResourceID")
+         OR (one_day
+             AND EXISTS (SELECT 1 FROM public."ResourceBookingTime" t
+                         WHERE t."ResourceID" = r."ResourceID"
+                           AND t."BookingDayID" = extract(isodow FROM first_day)
+                           AND t."StartTime"::time <= "Web_Booking_GetAvailableResource"."StartTime"::time
+                           AND (t."EndTime"::time >= "Web_Booking_GetAvailableResource"."EndTime"::time
+                                OR ("Web_Booking_GetAvailableResource"."EndTime"::time = time '00:00'
+                                    AND t."EndTime"::time = time '00:00')))))
+    AND (people = 0
          OR NOT EXISTS (SELECT 1 FROM public."ResourceSetup" s
                         WHERE s."ResourceID" = r."ResourceID" AND NOT s."InActive" AND s."NumberOfUser" IS NOT NULL)
          OR EXISTS (SELECT 1 FROM public."ResourceSetup" s
-                    WHERE s."ResourceID" = r."ResourceID" AND NOT s."InActive"
-                      AND s."NumberOfUser" >= "Web_Booking_GetAvailableResource"."NoOfUser"))
+                    WHERE s."ResourceID" = r."ResourceID" AND NOT s."InActive" AND s."NumberOfUser" >= people))
   ORDER BY r."ResourceName", r."ResourceID";
 END
 $$;
@@ -385,6 +397,53 @@ BEGIN
 END
 $$;
 COMMENT ON FUNCTION "BookingResource_NoClash"() IS 'Refuses a resource held by two active bookings at once.';
+
+-- The period a booking holds its resources, as the availability search
+-- reads it: set on every insert or update of a booked resource from its
+-- booking, whatever the row brought.
+CREATE OR REPLACE FUNCTION "BookingResource_HeldPeriod"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  SELECT CASE WHEN b."InActive" OR b."CancelledDate" IS NOT NULL THEN NULL ELSE b."StartDate" END,
+         CASE WHEN b."InActive" OR b."CancelledDate" IS NOT NULL THEN NULL ELSE b."EndDate" END
+  INTO NEW."HeldFrom", NEW."HeldUntil"
+  FROM public."Booking" b WHERE b."BookingID" = NEW."BookingID";
+  IF NOT FOUND THEN
+    NEW."HeldFrom" := NULL;
+    NEW."HeldUntil" := NULL;
+  END IF;
+  RETURN NEW;
+END
+$$;
+COMMENT ON FUNCTION "BookingResource_HeldPeriod"() IS 'Copies a booking''s period onto a resource it holds.';
+
+CREATE OR REPLACE TRIGGER "BookingResource_HeldPeriod" BEFORE INSERT OR UPDATE ON "BookingResource"
+  FOR EACH ROW EXECUTE FUNCTION "BookingResource_HeldPeriod"();
+
+-- A booking whose period or state changes moves its resources' held period
+-- with it (as the server: the update touches nothing a client chose).
+CREATE OR REPLACE FUNCTION "Booking_HeldPeriod"()
+RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  -- The rows' own trigger reads the period afresh from the booking.
+  UPDATE public."BookingResource" r SET "HeldFrom" = NULL
+  WHERE r."BookingID" = NEW."BookingID";
+  RETURN NULL;
+END
+$$;
+COMMENT ON FUNCTION "Booking_HeldPeriod"() IS 'Moves the held period of a booking''s resources with the booking.';
+
+CREATE OR REPLACE TRIGGER "Booking_HeldPeriod" AFTER UPDATE OF "StartDate", "EndDate", "InActive", "CancelledDate"
+  ON "Booking" FOR EACH ROW
+  WHEN (OLD."StartDate" IS DISTINCT FROM NEW."StartDate" OR OLD."EndDate" IS DISTINCT FROM NEW."EndDate"
+        OR OLD."InActive" IS DISTINCT FROM NEW."InActive" OR OLD."CancelledDate" IS DISTINCT FROM NEW."CancelledDate")
+  EXECUTE FUNCTION "Booking_HeldPeriod"();
 
 CREATE OR REPLACE TRIGGER "BookingResource_NoClash" AFTER INSERT OR UPDATE OF "ResourceID", "BookingID"
   ON "BookingResource" FOR EACH ROW EXECUTE FUNCTION "BookingResource_NoClash"();

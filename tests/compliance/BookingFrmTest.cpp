@@ -297,6 +297,50 @@ INSTANTIATE_TEST_SUITE_P(
         AvailabilityCase{"a_saturday", "2030-01-12 09:00", "2030-01-12 10:00", 0, "Room A,Room C"}),
     [](const auto &info) { return std::string(info.param.label); });
 
+struct HeldCase {
+  const char *label;
+  const char *change; // by the logged-in user, through the server's writer
+  const char *start;
+  const char *end;
+  const char *offered;
+};
+
+class BookingHeldPeriodTest : public BookingFrmTest, public ::testing::WithParamInterface<HeldCase> {};
+
+// The search finds a resource's bookings by the period each booked
+// resource holds: it follows its booking when the booking moves, is
+// cancelled or made inactive, and a client cannot write it.
+TEST_P(BookingHeldPeriodTest, TheSearchFollowsTheBookingsPeriod) {
+  const HeldCase &c = GetParam();
+  LogInAsContact(72);
+  EXPECT_EQ(FailureState(*MainDM->ADOConnection, QString::fromUtf8(c.change)), QString());
+  EXPECT_EQ(Offered(c.start, c.end, 0), QString::fromLatin1(c.offered));
+}
+
+#define BOOKING_901_SET(columns, values)                                                                               \
+  "SELECT * FROM \"sa_Row_Update\"('Booking', ARRAY['BookingID'], ARRAY['901'], ARRAY[" columns "], ARRAY[" values   \
+  "], ARRAY[]::varchar[], ARRAY[]::text[], ARRAY[]::varchar[])"
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, BookingHeldPeriodTest,
+    ::testing::Values(
+        HeldCase{"cancelled", BOOKING_901_SET("'CancelledDate'", "'2030-01-01 12:00'"), "2030-01-07 09:00",
+                 "2030-01-07 10:00", "Room A,Room B,Room C"},
+        HeldCase{"made_inactive", BOOKING_901_SET("'InActive'", "'true'"), "2030-01-07 09:00", "2030-01-07 10:00",
+                 "Room A,Room B,Room C"},
+        HeldCase{"moved_away_from_the_hour", BOOKING_901_SET("'StartDate', 'EndDate'", "'2030-01-07 15:00', '2030-01-07 16:00'"),
+                 "2030-01-07 09:00", "2030-01-07 10:00", "Room A,Room B,Room C"},
+        HeldCase{"moved_onto_the_hour", BOOKING_901_SET("'StartDate', 'EndDate'", "'2030-01-07 15:00', '2030-01-07 16:00'"),
+                 "2030-01-07 15:00", "2030-01-07 16:00", "Room B,Room C"},
+        HeldCase{"period_written_by_a_client",
+                 "SELECT * FROM \"sa_Row_Update\"('BookingResource', ARRAY['BookingResourceID'], ARRAY['9011'], "
+                 "ARRAY['HeldFrom', 'HeldUntil'], ARRAY['2031-01-01 09:00', '2031-01-01 10:00'], "
+                 "ARRAY[]::varchar[], ARRAY[]::text[], ARRAY[]::varchar[])",
+                 "2030-01-07 09:00", "2030-01-07 10:00", "Room B,Room C"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+#undef BOOKING_901_SET
+
 struct AddRefusalCase {
   const char *label;
   const char *sql;
