@@ -27,6 +27,7 @@
 #include "SafetyForms.h"
 #include "FrmLease.h"
 #include "DlgSysAdmin.h"
+#include "BookingForms.h"
 #include "DlgCheckSetup.h"
 #include "FrmVerifiedImport.h"
 #include "DlgSubmitFeedbackWizard.h"
@@ -60,6 +61,7 @@ void RegisterProgramForms() {
   RegisterSafetyForms();
   RegisterLeaseForms();
   RegisterSysAdminForms();
+  RegisterBookingForms();
   RegisterCheckSetupForms();
   RegisterVerifiedImportForms();
   RegisterSupportForms();

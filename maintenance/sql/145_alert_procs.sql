@@ -760,13 +760,16 @@ DROP FUNCTION IF EXISTS "Alert_CreateJob_RenewalFee"(integer);
 CREATE OR REPLACE FUNCTION "Alert_CreateJob_RenewalFee"("LeaseOptionID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('lease', 'leases') $$;
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_Booking"("BookingResourceID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_Booking"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_Booking"("BookingResourceID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('booking', 'bookings') $$;
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_BookingSetup"("BookingResourceID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_BookingSetup"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_BookingSetup"("BookingResourceID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('booking', 'bookings') $$;
-CREATE OR REPLACE FUNCTION "Alert_CreateJob_BookingService"("BookingResourceID" integer) RETURNS void
+DROP FUNCTION IF EXISTS "Alert_CreateJob_BookingService"(integer);
+CREATE OR REPLACE FUNCTION "Alert_CreateJob_BookingService"("BookingResourceID" bigint) RETURNS void
 LANGUAGE sql STABLE SET search_path = public, pg_temp
 AS $$ SELECT public."Alert_NotBuilt"('booking', 'bookings') $$;
 DROP FUNCTION IF EXISTS "Alert_CreateJob_SafetyDataSheet"(integer);

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
 #include <QHeaderView>
 #include <QTabWidget>
@@ -171,10 +172,17 @@ TEST_F(DemonstrationDataTest, TheLibraryHasCategoriesAndContentTypes) {
       << "every demonstration document has a content type";
 }
 
+// Record forms that never make a record: their records come from elsewhere
+// (bookings from the web front end), so their New is never enabled.
+const QSet<QString> kFormsWithoutNew{QStringLiteral("TBookingDetailsFrm")};
+
 // Search, Edit, Save, New and Cancel on each form: no message at all.
 TEST_F(DemonstrationDataTest, EveryRecordFormWorksWithoutAnErrorBox) {
   OpenMainWindow(QSize(1400, 900));
-  for (const QString &className : RecordForms()) {
+  const QStringList forms = RecordForms();
+  for (const QString &className : kFormsWithoutNew)
+    EXPECT_TRUE(forms.contains(className)) << className.toStdString() << " is a record form";
+  for (const QString &className : forms) {
     SCOPED_TRACE(className.toStdString());
     auto *form = Open<TProjectTemplateMaintenanceFrm>(className);
     ASSERT_NE(form, nullptr);
@@ -187,10 +195,16 @@ TEST_F(DemonstrationDataTest, EveryRecordFormWorksWithoutAnErrorBox) {
     EXPECT_EQ(form->FormState, fsBrowse);
     Edit(*form);
     Cancel(*form);
-    New(*form);
-    EXPECT_EQ(form->FormState, fsInsert);
-    Cancel(*form);
-    EXPECT_EQ(form->FormState, fsBrowse);
+    if (kFormsWithoutNew.contains(className)) {
+      EXPECT_FALSE(form->TemplateNewBtn->isEnabled());
+      New(*form);
+      EXPECT_EQ(form->FormState, fsBrowse);
+    } else {
+      New(*form);
+      EXPECT_EQ(form->FormState, fsInsert);
+      Cancel(*form);
+      EXPECT_EQ(form->FormState, fsBrowse);
+    }
     EXPECT_EQ(messages.Texts(), QStringList());
     form->close();
   }

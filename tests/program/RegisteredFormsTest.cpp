@@ -92,6 +92,7 @@ struct TDocumentPageCase {
 const std::map<QString, TDocumentPageCase> kDocumentPages = {
     {QStringLiteral("TAssetDetailsFrm"), {dtAsset, true}},
     {QStringLiteral("TAssetTypeDetailsFrm"), {dtAssetType, true}},
+    {QStringLiteral("TBookingDetailsFrm"), {dtBooking, false}},
     {QStringLiteral("TBuildingPermitFrm"), {dtBuildingPermit, false}},
     {QStringLiteral("TCompanyDetailsFrm"), {dtCompany, true}},
     {QStringLiteral("TDeliveryDocketDetailsFrm"), {dtDeliveryDocket, false}},
@@ -102,6 +103,7 @@ const std::map<QString, TDocumentPageCase> kDocumentPages = {
     {QStringLiteral("TPurchaseInvoiceFrm"), {dtPurchaseInvoice, false}},
     {QStringLiteral("TPettyCashFrm"), {dtPettyCash, false}},
     {QStringLiteral("TPurchaseOrderDetailsFrm"), {dtPurchaseOrder, false}},
+    {QStringLiteral("TResourceDetailsFrm"), {dtResource, false}},
     {QStringLiteral("TSaleInvoiceFrm"), {dtSaleInvoice, false}},
     {QStringLiteral("TScheduleDetailsFrm"), {dtSchedule, false}},
     {QStringLiteral("TSiteDetailsFrm"), {dtSite, true}},

@@ -29,7 +29,8 @@ const QString kDuplicate = QStringLiteral("23505");
 // accounting package. Claim 60 of the clerk for
 // 50.00 is approved, its line 310. Order 8000 of supplier 7 with item
 // 801; order 8001 of supplier 8; docket 95 of supplier 8, store position
-// 11. Report schedule 66 is the clerk's.
+// 11. Report schedule 66 is the clerk's. Booking 93 holds resource 94
+// (booked resource 96), pending the approval 97 of group 95.
 class DocumentRulesTest : public MoneyDocumentsTest {
 protected:
   void SetUp() override {
@@ -70,6 +71,13 @@ VALUES (801, 8000, 2, 77, 154, 15.4, 169.4);
 INSERT INTO "TaskSchedule" ("TaskScheduleID", "StartDate") VALUES (65, '2025-02-01');
 INSERT INTO "sa_Report" ("ReportID", "ReportName") VALUES (64, 'Rules report');
 INSERT INTO "sa_ReportSchedule" ("ReportScheduleID", "ReportID", "TaskScheduleID", "CreatedBy") VALUES (66, 64, 65, 70);
+
+INSERT INTO "Booking" ("BookingID", "StartDate", "EndDate") VALUES (93, '2025-09-03 09:00', '2025-09-03 10:00');
+INSERT INTO "Resource" ("ResourceID", "ResourceName") VALUES (94, 'Rules room');
+INSERT INTO "LU_ApprovalGroup" ("ApprovalGroupID", "ApprovalGroupDesc") VALUES (95, 'Rules approvers');
+INSERT INTO "BookingResource" ("BookingResourceID", "BookingID", "ResourceID") VALUES (96, 93, 94);
+INSERT INTO "BookingResourceApproval" ("BookingResourceApprovalID", "BookingResourceID", "ApprovalGroupID", "StatusID")
+VALUES (97, 96, 95, 1);
 )SQL"));
     const qint64 clerk = AddMoneyUser(QStringLiteral("rules_clerk"));
     const qint64 approver = AddMoneyUser(QStringLiteral("rules_approver"), 3);

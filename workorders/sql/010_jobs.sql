@@ -146,7 +146,7 @@ CREATE TABLE "Job" (
   "ProjectVariationID" bigint,
   "ProjectItemID" bigint,
   "ProjectGroupID" integer,
-  "BookingID" integer,
+  "BookingID" bigint,
   "CallerPhoneNo" varchar(20),
   "CallerEmailAddress" varchar(200),
   "InvoiceDescription" text,

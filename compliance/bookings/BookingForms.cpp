@@ -1,0 +1,11 @@
+#include "BookingForms.h"
+
+#include "FrmBookingDetails.h"
+#include "FrmBookingServiceDetails.h"
+#include "FrmResourceDetails.h"
+
+void RegisterBookingForms() {
+  RegisterResourceForms();
+  RegisterBookingServiceForms();
+  RegisterBookingDetailsForms();
+}
