@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,6 +152,14 @@ QByteArray BitmapFile(const QString &path) {
   return file.readAll();
 }
 
+// A grid of the dialog's own tables, typed into cell by cell as a user
+// does: a dialog has no record states to make its grids editable.
+void TypedInto(TGridLink *grid) {
+  grid->Model()->SetEditable(true);
+  grid->View()->setSelectionBehavior(QAbstractItemView::SelectItems);
+  grid->View()->setEditTriggers(QAbstractItemView::AllEditTriggers);
+}
+
 template <size_t N> QStringList Captions(const std::pair<const char *, const char *> (&items)[N]) {
   QStringList captions;
   for (const auto &item : items)
@@ -237,7 +246,11 @@ QFormLayout *TApplicationDetailsDlg::addPage(const QString &node, const char *na
   scroll->setWidget(page);
   auto *item = new QTreeWidgetItem(SectionTree, QStringList{node});
   item->setData(0, Qt::UserRole, PageControl->addWidget(scroll));
-  return new QFormLayout(page);
+  auto *form = new QFormLayout(page);
+  // A caption too long to leave its field room puts the field below it,
+  // rather than squeeze the field or scroll the page sideways.
+  form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+  return form;
 }
 
 QCheckBox *TApplicationDetailsDlg::check(QFormLayout *page, const QString &caption, const char *column) {
@@ -710,7 +723,7 @@ void TApplicationDetailsDlg::buildPages() {
                                                 {S("EndDate"), 100, S("EndDate")},
                                                 {S("Closed"), 60, S("Closed")}}},
                                    &years);
-  years->Model()->SetEditable(true);
+  TypedInto(years);
   page->addRow(FinancialYearGrid);
   PopulateFinancialYearBtn = new QPushButton(S("Populate Financial Year"), page->parentWidget());
   PopulateFinancialYearBtn->setObjectName(S("PopulateFinancialYearBtn"));
@@ -731,8 +744,10 @@ void TApplicationDetailsDlg::buildPages() {
 
   page = addPage(S("Scanner"), "ScannerTS");
   page->addRow(new QLabel(S("Configure Barcode Scanner"), page->parentWidget()));
-  page->addRow(new QLabel(
-      S("To capture scanner end character, click on text field below and scan any barcode."), page->parentWidget()));
+  auto *scanHint = new QLabel(
+      S("To capture scanner end character, click on text field below and scan any barcode."), page->parentWidget());
+  scanHint->setWordWrap(true);
+  page->addRow(scanHint);
   BarcodeCaptureEdit = new QPlainTextEdit(page->parentWidget());
   BarcodeCaptureEdit->setObjectName(S("BarcodeCaptureEdit"));
   page->addRow(BarcodeCaptureEdit);
@@ -804,15 +819,16 @@ void TApplicationDetailsDlg::buildPages() {
     TGridLink *formGrid = nullptr;
     DocumentFormGrid = Parts().Grid({.Name = S("DocumentFormGrid"),
                                      .DataSet = DocumentFormSP,
-                                     .Columns = {{S("FormCaption"), 220, S("Form")},
+                                     .Columns = {{S("FormCaption"), 170, S("Form")},
                                                  {.FieldName = S("DocumentCategoryID"),
-                                                  .Width = 220,
+                                                  .Width = 200,
                                                   .Caption = S("Default Document Category"),
                                                   .LookupList = categories,
                                                   .LookupKey = S("DocumentCategoryID"),
                                                   .LookupText = S("DocumentCategoryDesc")}}},
                                     &formGrid);
-    formGrid->Model()->SetEditable(true);
+    TypedInto(formGrid);
+    DocumentFormGrid->horizontalHeader()->setStretchLastSection(true);
     auto *formsLayout = new QVBoxLayout(forms);
     formsLayout->addWidget(DocumentFormGrid);
     auto *general = new QWidget(documentPages);
@@ -871,7 +887,7 @@ void TApplicationDetailsDlg::buildPages() {
                                                  .LookupText = S("MonthName")}},
                                     .FocusesNewRow = true},
                                    &holidays);
-  holidays->Model()->SetEditable(true);
+  TypedInto(holidays);
   page->addRow(PublicHolidayGrid);
   AddPublicHolidayBtn = new QPushButton(S("Add"), page->parentWidget());
   AddPublicHolidayBtn->setObjectName(S("AddPublicHolidayBtn"));

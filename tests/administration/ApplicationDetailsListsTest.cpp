@@ -14,8 +14,10 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace application_lists {
@@ -55,7 +57,8 @@ protected:
     ASSERT_GE(row, 0) << form;
     const QModelIndex cell = grid->model()->index(row, 1);
     grid->setCurrentIndex(cell);
-    grid->edit(cell);
+    // F2 opens the cell's editor, as a double click does.
+    QTest::keyClick(grid, Qt::Key_F2);
     QWidget *open = grid->indexWidget(cell);
     auto *combo = qobject_cast<QComboBox *>(open);
     if (!combo && open)
@@ -125,6 +128,36 @@ INSTANTIATE_TEST_SUITE_P(Close, ApplicationListsCloseTest,
                                                      "Job Search", "Australia/Brisbane"},
                                            ListsCase{"cancel", false, "TSiteDetailsFrm=801", "<none>", "<none>"}),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// A holiday is typed into its grid as a user does: Add, then each cell's
+// editor opened from the keyboard, typed into and left; OK stores it.
+TEST_F(ApplicationListsTest, AHolidayIsTypedIntoItsGrid) {
+  Sql(S("DELETE FROM \"PublicHoliday\""));
+  {
+    TApplicationDetailsDlg dialog;
+    dialog.AddPublicHolidayBtn->click();
+    QTableView *grid = dialog.PublicHolidayGrid;
+    const int row = grid->model()->rowCount() - 1;
+    for (const auto &[column, text] : {std::pair{0, "Show Day"}, {1, "3"}}) {
+      const QModelIndex cell = grid->model()->index(row, column);
+      grid->setCurrentIndex(cell);
+      QTest::keyClick(grid, Qt::Key_F2);
+      auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(cell));
+      ASSERT_NE(editor, nullptr) << column;
+      editor->selectAll();
+      QTest::keyClicks(editor, S(text));
+      grid->itemDelegateForIndex(cell)->setModelData(editor, grid->model(), cell);
+      QMetaObject::invokeMethod(grid, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
+                                Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+    dialog.PublicHolidaySP->FieldByName(u"Month").SetAsInteger(3);
+    dialog.TemplateOkBtn->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(Scalar(S("SELECT string_agg(\"PublicHolidayDesc\" || ' ' || \"Day\" || '/' || \"Month\", ',') "
+                     "FROM \"PublicHoliday\"")),
+            S("Show Day 3/3"));
+}
 
 // The server's setter: an administrator sets, replaces and clears a form's
 // category; a form without documents, a user without rights and a session
