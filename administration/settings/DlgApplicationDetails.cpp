@@ -28,8 +28,10 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTableView>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +152,14 @@ QByteArray BitmapFile(const QString &path) {
   return file.readAll();
 }
 
+// A grid of the dialog's own tables, typed into cell by cell as a user
+// does: a dialog has no record states to make its grids editable.
+void TypedInto(TGridLink *grid) {
+  grid->Model()->SetEditable(true);
+  grid->View()->setSelectionBehavior(QAbstractItemView::SelectItems);
+  grid->View()->setEditTriggers(QAbstractItemView::AllEditTriggers);
+}
+
 template <size_t N> QStringList Captions(const std::pair<const char *, const char *> (&items)[N]) {
   QStringList captions;
   for (const auto &item : items)
@@ -236,7 +246,11 @@ QFormLayout *TApplicationDetailsDlg::addPage(const QString &node, const char *na
   scroll->setWidget(page);
   auto *item = new QTreeWidgetItem(SectionTree, QStringList{node});
   item->setData(0, Qt::UserRole, PageControl->addWidget(scroll));
-  return new QFormLayout(page);
+  auto *form = new QFormLayout(page);
+  // A caption too long to leave its field room puts the field below it,
+  // rather than squeeze the field or scroll the page sideways.
+  form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+  return form;
 }
 
 QCheckBox *TApplicationDetailsDlg::check(QFormLayout *page, const QString &caption, const char *column) {
@@ -503,6 +517,10 @@ void TApplicationDetailsDlg::buildPages() {
   registryBool(page, S("Contract From Jobs"), "ContractFromJobs");
 
   page = addPage(S("Web Interface"), "WebInterfaceTS");
+  TADOStoredProc *webPages = NewStoredProc(this, "ListWebPageSP", "LU_WebStartPage_All", PlendrikConnection);
+  m_dialogLists.push_back(webPages);
+  WebStartPageCmb = lookup(page, S("Start Page"), "WebStartPage", webPages, "StartPageID", "PageName");
+  WebStartPageCmb->setObjectName(S("WebStartPageCmb"));
   lookup(page, S("Photo Document Category"), "PhotoDocumentCategoryID", categories, "DocumentCategoryID",
          "DocumentCategoryDesc");
   number(page, S("Logo Width"), "BranoLogoWidth");
@@ -656,6 +674,11 @@ void TApplicationDetailsDlg::buildPages() {
   number(page, S("SMTP Port"), "SMTPPort");
   text(page, S("SMTP Email Address"), "SMTPEmailAddress")->setMaxLength(255);
   check(page, S("This server requires a secure connection (SSL)"), "SMTPSSL");
+  TADOStoredProc *timeZones = list("ListTimeZoneSP", "LU_TimeZone_All");
+  TimeZoneLuCmb = new TLookupComboBox(page->parentWidget());
+  TimeZoneLuCmb->setObjectName(S("TimeZoneLuCmb"));
+  EmailSettingFields->Lookup(TimeZoneLuCmb, S("TimeZoneID"), timeZones, S("TimeZoneID"), {S("TimeZoneCaption")});
+  page->addRow(S("Time Zone"), TimeZoneLuCmb);
   EmailSignature = new QPlainTextEdit(page->parentWidget());
   EmailSignature->setObjectName(S("EmailSignature"));
   EmailSettingFields->Memo(EmailSignature, S("Signature"));
@@ -700,7 +723,7 @@ void TApplicationDetailsDlg::buildPages() {
                                                 {S("EndDate"), 100, S("EndDate")},
                                                 {S("Closed"), 60, S("Closed")}}},
                                    &years);
-  years->Model()->SetEditable(true);
+  TypedInto(years);
   page->addRow(FinancialYearGrid);
   PopulateFinancialYearBtn = new QPushButton(S("Populate Financial Year"), page->parentWidget());
   PopulateFinancialYearBtn->setObjectName(S("PopulateFinancialYearBtn"));
@@ -721,8 +744,10 @@ void TApplicationDetailsDlg::buildPages() {
 
   page = addPage(S("Scanner"), "ScannerTS");
   page->addRow(new QLabel(S("Configure Barcode Scanner"), page->parentWidget()));
-  page->addRow(new QLabel(
-      S("To capture scanner end character, click on text field below and scan any barcode."), page->parentWidget()));
+  auto *scanHint = new QLabel(
+      S("To capture scanner end character, click on text field below and scan any barcode."), page->parentWidget());
+  scanHint->setWordWrap(true);
+  page->addRow(scanHint);
   BarcodeCaptureEdit = new QPlainTextEdit(page->parentWidget());
   BarcodeCaptureEdit->setObjectName(S("BarcodeCaptureEdit"));
   page->addRow(BarcodeCaptureEdit);
@@ -780,6 +805,37 @@ void TApplicationDetailsDlg::buildPages() {
   registryString(page, S("Non Routine"), "LabelContractFinancialNonRoutine");
 
   page = addPage(S("Document"), "DocumentTS");
+  {
+    auto *documentPages = new QTabWidget(page->parentWidget());
+    documentPages->setObjectName(S("DocumentPageCtrl"));
+    page->addRow(documentPages);
+    auto *forms = new QWidget(documentPages);
+    forms->setObjectName(S("FormDocumentTS"));
+    documentPages->addTab(forms, S("Form Document"));
+    DocumentFormQry =
+        NewStoredProc(this, "DocumentFormQry", "sa_SearchForm_GetFormWithDocument", PlendrikConnection);
+    DocumentFormSP = new TMemTable(this);
+    DocumentFormSP->setObjectName(S("DocumentFormSP"));
+    TGridLink *formGrid = nullptr;
+    DocumentFormGrid = Parts().Grid({.Name = S("DocumentFormGrid"),
+                                     .DataSet = DocumentFormSP,
+                                     .Columns = {{S("FormCaption"), 170, S("Form")},
+                                                 {.FieldName = S("DocumentCategoryID"),
+                                                  .Width = 200,
+                                                  .Caption = S("Default Document Category"),
+                                                  .LookupList = categories,
+                                                  .LookupKey = S("DocumentCategoryID"),
+                                                  .LookupText = S("DocumentCategoryDesc")}}},
+                                    &formGrid);
+    TypedInto(formGrid);
+    DocumentFormGrid->horizontalHeader()->setStretchLastSection(true);
+    auto *formsLayout = new QVBoxLayout(forms);
+    formsLayout->addWidget(DocumentFormGrid);
+    auto *general = new QWidget(documentPages);
+    general->setObjectName(S("DocumentGeneralTS"));
+    documentPages->addTab(general, S("General"));
+    page = new QFormLayout(general);
+  }
   registryLookup(page, S("Service Report Category"), "ServiceReportDocumentCategory", categories,
                  "DocumentCategoryID", "DocumentCategoryDesc");
   registryLookup(page, S("Maintenance Report Category"), "MaintenanceSheetDocumentCategory", categories,
@@ -831,7 +887,7 @@ void TApplicationDetailsDlg::buildPages() {
                                                  .LookupText = S("MonthName")}},
                                     .FocusesNewRow = true},
                                    &holidays);
-  holidays->Model()->SetEditable(true);
+  TypedInto(holidays);
   page->addRow(PublicHolidayGrid);
   AddPublicHolidayBtn = new QPushButton(S("Add"), page->parentWidget());
   AddPublicHolidayBtn->setObjectName(S("AddPublicHolidayBtn"));
@@ -856,8 +912,11 @@ void TApplicationDetailsDlg::openData() {
       SetInputs(*lookupList, {{S("FormName"), S("TSaleInvoiceFrm")}, {S("UserID"), MainDM->UserID}});
     lookupList->Open();
   }
+  for (TADOStoredProc *dialogList : m_dialogLists)
+    dialogList->Open();
   PlendrikSP->Open();
   EmailSettingSP->Open();
+  openDocumentForms();
   ListFinancialYearSP->Open();
   PublicHolidaySP->Open();
   EmailResourceSP->Open();
@@ -881,6 +940,35 @@ void TApplicationDetailsDlg::openData() {
   } catch (const std::exception &) {
   }
   loadRegistry();
+}
+
+void TApplicationDetailsDlg::openDocumentForms() {
+  DocumentFormQry->Close();
+  DocumentFormQry->Open();
+  DocumentFormSP->LoadFromDataSet(*DocumentFormQry);
+  DocumentFormQry->Close();
+  // Only the category is chosen here.
+  for (const char16_t *fixed : {u"FormID", u"FormCaption", u"FormName", u"HasDocument"})
+    DocumentFormSP->FieldByName(fixed).ReadOnly = true;
+  m_formCategories.clear();
+  for (DocumentFormSP->First(); !DocumentFormSP->Eof(); DocumentFormSP->Next())
+    m_formCategories.insert(DocumentFormSP->FieldByName(u"FormName").AsString(),
+                            DocumentFormSP->FieldByName(u"DocumentCategoryID").Value());
+  DocumentFormSP->First();
+}
+
+void TApplicationDetailsDlg::saveDocumentForms() {
+  if (DocumentFormSP->State() == TDataSetState::dsEdit || DocumentFormSP->State() == TDataSetState::dsInsert)
+    DocumentFormSP->Post();
+  for (int row = 0; row < DocumentFormSP->RecordCount(); ++row) {
+    const QString form = DocumentFormSP->ValueAt(row, DocumentFormSP->FieldByName(u"FormName").Index()).toString();
+    const QVariant category = DocumentFormSP->ValueAt(row, DocumentFormSP->FieldByName(u"DocumentCategoryID").Index());
+    const QVariant before = m_formCategories.value(form);
+    if (category.isNull() == before.isNull() && (category.isNull() || category.toLongLong() == before.toLongLong()))
+      continue;
+    Session->Call(S("sa_SearchForm_SetDocumentCategory"),
+                  {{S("FormName"), form}, {S("DocumentCategoryID"), category.isNull() ? QVariant() : category}});
+  }
 }
 
 void TApplicationDetailsDlg::showPackagePage() {
@@ -1328,6 +1416,7 @@ void TApplicationDetailsDlg::OkClicked() {
       EmailSettingSP->FieldByName(to).SetValue(PlendrikSP->FieldByName(from).Value());
     if (!Session->PostAll())
       throw EAbort();
+    saveDocumentForms();
     // The program-wide settings go with the options, in the same
     // transaction: OK stores all of it or none.
     writeRegistry();

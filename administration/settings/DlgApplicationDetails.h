@@ -2,7 +2,9 @@
 
 #include "TemplateFrmMenuBase.h"
 
+#include <QHash>
 #include <QStringList>
+#include <QVariant>
 #include <vector>
 
 class QCheckBox;
@@ -130,6 +132,13 @@ public:
   QLabel *TabletWebBaseURLLbl = nullptr;
   // Write-only: empty keeps the stored password.
   QLineEdit *SMTPPasswordEdit = nullptr;
+  // "Document": each record form with documents and its default category,
+  // read into a table of the dialog's own and written on OK.
+  TADOStoredProc *DocumentFormQry = nullptr;
+  TMemTable *DocumentFormSP = nullptr;
+  QTableView *DocumentFormGrid = nullptr;
+  TLookupComboBox *WebStartPageCmb = nullptr;
+  TLookupComboBox *TimeZoneLuCmb = nullptr;
 
 protected:
   void OkClicked() override;
@@ -171,6 +180,9 @@ private:
 
   void buildPages();
   void openData();
+  void openDocumentForms();
+  // The categories changed in the document grid, in the dialog's transaction.
+  void saveDocumentForms();
   void loadRegistry();
   void unpackFlags();
   void showPackagePage();
@@ -179,7 +191,12 @@ private:
 
   std::vector<TRegistryEntry> m_registry;
   std::vector<TADOStoredProc *> m_lists;
+  // Lists read on the dialog's connection.
+  std::vector<TADOStoredProc *> m_dialogLists;
   std::vector<TMemTable *> m_choices;
+  // Each form's category as read (form class -> category), to write only
+  // what changed.
+  QHash<QString, QVariant> m_formCategories;
   bool m_opened = false;
 };
 

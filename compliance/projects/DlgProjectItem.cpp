@@ -5,10 +5,12 @@
 #include "ChildList.h"
 #include "DMMain.h"
 #include "DeclaredEnabling.h"
+#include "DocumentTypes.h"
 #include "EditSession.h"
 #include "FieldBindings.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
+#include "FrmDocument.h"
 #include "LookupComboBox.h"
 #include "ProcCall.h"
 #include "RecordPicker.h"
@@ -119,6 +121,13 @@ TProjectItemDlg::TProjectItemDlg(TADOConnection *connection, TDataSet *contacts,
   ItemPageControl = new QTabWidget(this);
   ItemPageControl->setObjectName(S("ItemPageControl"));
   ItemPageControl->addTab(ItemDetailsTS, tr("Item Details"));
+  DocumentTS = new QWidget;
+  DocumentTS->setObjectName(S("DocumentTS"));
+  ItemPageControl->addTab(DocumentTS, tr("Documents (0)"));
+  // On the project form's connection and in the dialog's edit: a link added
+  // here goes with OK or Cancel, and with the project's Save or Cancel.
+  Document = new TDocument(this, DocumentTS, dtProjectItem, m_connection, false, S("Document"));
+  Session->Own(Document->LinksSP, tr("Documents"));
   ItemPageControl->addTab(CommentTS, tr("Comments (0)"));
   const auto countComments = [this](TDataSet &) {
     ItemPageControl->setTabText(ItemPageControl->indexOf(CommentTS),
@@ -132,6 +141,10 @@ TProjectItemDlg::TProjectItemDlg(TADOConnection *connection, TDataSet *contacts,
   resize(760, 520);
 }
 
+// The tab deletes its grid and lists itself, before the window's children
+// go.
+TProjectItemDlg::~TProjectItemDlg() { delete Document; }
+
 void TProjectItemDlg::SetCompanyDepartmentID(int CompanyDepartmentID) { m_departmentId = CompanyDepartmentID; }
 
 void TProjectItemDlg::SetCompanyTenantID(int CompanyTenantID) { m_tenantId = CompanyTenantID; }
@@ -140,6 +153,7 @@ void TProjectItemDlg::OpenItem(qint64 ProjectItemID) {
   m_itemId = ProjectItemID;
   OpenLine(m_connection, ProjectItemID, {});
   Session->Reread(ProjectItemCommentSP);
+  Document->SetPrimaryID(ProjectItemID);
 }
 
 void TProjectItemDlg::NewItem(qint64 ProjectID, qint64 ProjectVariationID, int ServiceTypeID, qint64 AccountID) {
@@ -164,5 +178,6 @@ void TProjectItemDlg::SetReadOnly(bool Value) {
     Enabling->Apply();
   }
   Comments->SetState(Value ? 0 : 2);
+  Document->SetReadOnly(Value);
   TemplateOkBtn->setEnabled(!Value);
 }

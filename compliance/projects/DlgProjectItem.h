@@ -7,6 +7,7 @@ class TADOConnection;
 class TADOStoredProc;
 class TAuthoredComments;
 class TDataSet;
+class TDocument;
 class TLookupComboBox;
 
 // "Project Item": one item of a project or of a variation, with its
@@ -20,12 +21,13 @@ public:
   // contacts: the project form's list of every contact (the comments'
   // authors).
   TProjectItemDlg(TADOConnection *connection, TDataSet *contacts, QWidget *parent = nullptr);
+  ~TProjectItemDlg() override;
 
   // The project's department and tenant, whose accounts are offered; set
   // first.
   void SetCompanyDepartmentID(int CompanyDepartmentID);
   void SetCompanyTenantID(int CompanyTenantID);
-  // One item, its comments.
+  // One item, its documents and comments.
   void OpenItem(qint64 ProjectItemID);
   // A new item of the project (of the variation when > 0) and service
   // type; an account > 0 is the project's and cannot be changed.
@@ -47,6 +49,8 @@ public:
   QTabWidget *ItemPageControl = nullptr;
   QWidget *ItemDetailsTS = nullptr;
   QWidget *CommentTS = nullptr;
+  QWidget *DocumentTS = nullptr;
+  TDocument *Document = nullptr;
   TLookupComboBox *AccountLuCmb = nullptr;
   TLookupComboBox *IssuedToCompanyLuCmb = nullptr;
 

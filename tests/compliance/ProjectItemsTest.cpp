@@ -1,13 +1,16 @@
 // The project form's items on a real server: New refused without a service
 // type, an item its jobs use refused in words, the footer's sums, an item
 // added through its dialog kept by Save and dropped by Cancel, and the
-// dialog only showing an item in browse.
+// dialog only showing an item in browse; the item's documents going with
+// the dialog and the project's edit.
 
 #include "ProjectFixture.h"
 
 #include "ADODataSet.h"
 #include "ColumnTotals.h"
 #include "DlgProjectItem.h"
+#include "DlgSelectDocument.h"
+#include "FrmDocument.h"
 #include "FrmProjectDetail.h"
 #include "Money.h"
 #include "ScriptedMessages.h"
@@ -16,12 +19,14 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
 // Budget rows 801 (Electrical, 1,000) and 802 (Plumbing) of project 601;
 // items 701 "Rewire hall" (raised as jobs 901 and 902) and 702 "Lights" of
-// Electrical; variation 851 without budget rows.
+// Electrical; variation 851 without budget rows. Documents 951 and 952,
+// 951 linked to item 701 and to the project 701 (another kind, same key).
 const char *const kItemData = R"SQL(
 INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "BackgroundColor", "FontColor")
 VALUES (1, 1, 'New', 255, 16777215) ON CONFLICT DO NOTHING;
@@ -33,6 +38,9 @@ INSERT INTO "ProjectItem" ("ProjectItemID", "ProjectID", "ServiceTypeID", "ItemD
 INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ProjectID", "ProjectItemID") VALUES
   (901, 1, 'Campus upgrade', 601, 701), (902, 1, 'Campus upgrade', 601, 701);
 INSERT INTO "ProjectVariation" ("ProjectVariationID", "ProjectID", "VariationDesc") VALUES (851, 601, 'Extra lights');
+INSERT INTO "Document" ("DocumentID", "DocumentName", "DateEntered", "EnteredBy") VALUES
+  (951, 'plan.pdf', localtimestamp, 1), (952, 'quote.pdf', localtimestamp, 1);
+INSERT INTO "DocumentLink" ("DocumentID", "DocumentTypeID", "PrimaryID") VALUES (951, 28, 701), (951, 27, 701);
 )SQL";
 
 class ProjectItemsTest : public ProjectFormTest {
@@ -125,13 +133,15 @@ struct ItemDialogCase {
   const char *label;
   bool save;
   const char *stored;
+  const char *linked;
 };
 
 class ItemDialogTest : public ProjectItemsTest, public ::testing::WithParamInterface<ItemDialogCase> {};
 
-// An item added through the dialog joins the project's edit: its Save keeps
-// it, its Cancel drops it.
-TEST_P(ItemDialogTest, ANewItemBelongsToTheProjectsEdit) {
+// An item added through the dialog, with a document picked on its
+// Documents tab, joins the project's edit: its Save keeps both, its Cancel
+// drops both.
+TEST_P(ItemDialogTest, ANewItemAndItsDocumentsBelongToTheProjectsEdit) {
   const ItemDialogCase &c = GetParam();
   TProjectDetailFrm *form = Project(601);
   ASSERT_NE(form, nullptr);
@@ -139,12 +149,26 @@ TEST_P(ItemDialogTest, ANewItemBelongsToTheProjectsEdit) {
   ASSERT_EQ(form->FormState, fsEdit) << Said();
   ASSERT_TRUE(form->ProjectItemBudgetSP->Locate(QStringLiteral("ProjectBudgetID"), 801));
   {
-    const auto driver = OnNextModal<TProjectItemDlg>([](TProjectItemDlg &d) {
+    QString tabBefore, tabAfter;
+    const auto driver = OnNextModal<TProjectItemDlg>([&](TProjectItemDlg &d) {
       d.ProjectItemSP->FieldByName(u"ItemDescription").SetValue(QStringLiteral("Switchboard"));
       d.ProjectItemSP->FieldByName(u"EstimatePrice").SetValue(QStringLiteral("9.65"));
+      const int page = d.ItemPageControl->indexOf(d.DocumentTS);
+      tabBefore = d.ItemPageControl->tabText(page);
+      d.ItemPageControl->setCurrentIndex(page);
+      {
+        const auto pick = OnNextModal<TSelectDocumentDlg>([](TSelectDocumentDlg &p) {
+          p.SelectedDocumentIDs = {952};
+          p.accept();
+        });
+        d.Document->AddBtn->click();
+      }
+      tabAfter = d.ItemPageControl->tabText(page);
       d.TemplateOkBtn->click();
     });
     form->NewProjectItemAction->trigger();
+    EXPECT_EQ(tabBefore, QStringLiteral("Documents (0)"));
+    EXPECT_EQ(tabAfter, QStringLiteral("Documents (1)"));
   }
   EXPECT_EQ(form->ProjectItemSP->RecordCount(), 3) << Said();
   EXPECT_EQ(form->ProjectItems.ItemTotals->Total(QStringLiteral("EstimatePrice")).value<TMoney>(),
@@ -157,33 +181,48 @@ TEST_P(ItemDialogTest, ANewItemBelongsToTheProjectsEdit) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT coalesce(string_agg(\"ItemDescription\" || ':' || \"ServiceTypeID\", ','), "
                                   "'<none>') FROM \"ProjectItem\" WHERE \"ProjectItemID\" NOT IN (701, 702)")),
             QString::fromLatin1(c.stored));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT coalesce(string_agg(l.\"DocumentID\"::text, ','), '<none>') "
+                                  "FROM \"DocumentLink\" l JOIN \"ProjectItem\" i ON i.\"ProjectItemID\" = l.\"PrimaryID\" "
+                                  "WHERE l.\"DocumentTypeID\" = 28 AND i.\"ItemDescription\" = 'Switchboard'")),
+            QString::fromLatin1(c.linked));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"DocumentLink\" WHERE \"DocumentID\" = 952")),
+            QString::fromLatin1(c.save ? "1" : "0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ItemDialogTest,
-                         ::testing::Values(ItemDialogCase{"saved", true, "Switchboard:1"},
-                                           ItemDialogCase{"cancelled", false, "<none>"}),
+                         ::testing::Values(ItemDialogCase{"saved", true, "Switchboard:1", "952"},
+                                           ItemDialogCase{"cancelled", false, "<none>", "<none>"}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(ProjectItemsTest, InBrowseTheDialogOnlyShowsTheItem) {
   TProjectDetailFrm *form = Project(601);
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(form->ProjectItemBudgetSP->Locate(QStringLiteral("ProjectBudgetID"), 801));
-  ASSERT_TRUE(form->ProjectItemSP->Locate(QStringLiteral("ProjectItemID"), 702));
+  ASSERT_TRUE(form->ProjectItemSP->Locate(QStringLiteral("ProjectItemID"), 701));
   bool readOnly = false;
   bool detailsEnabled = true;
-  QString shown;
+  bool addEnabled = true;
+  QString shown, documentsTab;
+  qint64 document = 0;
   {
     const auto driver = OnNextModal<TProjectItemDlg>([&](TProjectItemDlg &d) {
       readOnly = d.ReadOnly();
       detailsEnabled = d.ItemDetailsTS->isEnabled();
       shown = d.ProjectItemSP->FieldByName(u"ItemDescription").AsString();
+      documentsTab = d.ItemPageControl->tabText(d.ItemPageControl->indexOf(d.DocumentTS));
+      addEnabled = d.Document->AddBtn->isEnabled();
+      document = d.Document->CurrentDocumentID();
       d.TemplateCancelBtn->click();
     });
     form->ViewProjectItemAction->trigger();
   }
-  EXPECT_EQ(shown, QStringLiteral("Lights"));
+  EXPECT_EQ(shown, QStringLiteral("Rewire hall"));
   EXPECT_TRUE(readOnly);
   EXPECT_FALSE(detailsEnabled);
+  // The item's own link only, not the project's with the same key.
+  EXPECT_EQ(documentsTab, QStringLiteral("Documents (1)"));
+  EXPECT_EQ(document, 951);
+  EXPECT_FALSE(addEnabled);
 }
 
 } // namespace

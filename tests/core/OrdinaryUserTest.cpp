@@ -64,6 +64,8 @@ const AdminCall kAdministratorOnly[] = {
      "SELECT * FROM \"sa_ProgramSettings\"('Application', 'MAPURL', 'https://maps.example', 1, false) "
      "WHERE $1::integer > 0"},
     {"SysAdmin_RequireAdministrator", "SELECT \"SysAdmin_RequireAdministrator\"() FROM (SELECT $1::integer) p"},
+    {"sa_SearchForm_SetDocumentCategory",
+     "SELECT \"sa_SearchForm_SetDocumentCategory\"('TJobDetailsFrm', NULL) FROM (SELECT $1::integer) p"},
 };
 
 
