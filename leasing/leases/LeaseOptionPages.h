@@ -8,7 +8,9 @@ class QLabel;
 class QTableView;
 class QWidget;
 class TADOStoredProc;
+class TAuthoredComments;
 class TChildList;
+class TLookupComboBox;
 class TDataSet;
 class TLeaseFrm;
 
@@ -32,13 +34,23 @@ public:
   TADOStoredProc *LU_JobStatusSP = nullptr;
   TADOStoredProc *ListCompanySP = nullptr;
   TADOStoredProc *ListCompanyTenantSP = nullptr;
+  TADOStoredProc *LU_JobTypeSP = nullptr;
+  // Every contact, for the authors of the sub-lease comments.
+  TADOStoredProc *ListAllContactSP = nullptr;
 
   TChildList *Securities = nullptr;
   TChildList *Options = nullptr;
   TChildList *Tasks = nullptr;
   TChildList *SubLeases = nullptr;
   TChildList *SubLeaseComments = nullptr;
+  // A comment is changed or deleted by its author alone.
+  TAuthoredComments *SubLeaseCommentAuthors = nullptr;
   QAction *PopulateReviewAction = nullptr;
+  // The job forms on an option's jobs (its own and those listed for it), on
+  // its fee job, and on a task's job.
+  QAction *OpenOptionJobAction = nullptr;
+  QAction *OpenOptionFeeJobAction = nullptr;
+  QAction *OpenTaskJobAction = nullptr;
 
   QWidget *SecurityTS = nullptr;
   QWidget *OptionTS = nullptr;
@@ -50,12 +62,19 @@ public:
   QTableView *SubLeaseGrid = nullptr;
   QTableView *SubLeaseCommentGrid = nullptr;
   QLabel *SecurityTotalLbl = nullptr;
+  QWidget *TaskAccountLuCmb = nullptr;
+  QLabel *TaskAccountCodeLbl = nullptr;
+  QWidget *TaskServiceTypeLuCmb = nullptr;
+  QWidget *PickTaskServiceTypeBtn = nullptr;
+  TLookupComboBox *SubLeaseTenantLuCmb = nullptr;
 
   // "Add Lease Option": the next number, commencing the day after the
   // lease's or the last option's expiry.
   void AddOption();
   // "Create Review": a review a year of the current option's term.
   void PopulateReviewActionExecute();
+  // "Open Job" of an option: its own job, then each job listed for it.
+  void OpenOptionJobs();
 
 private:
   void buildSecurities();
