@@ -76,6 +76,8 @@ CREATE TABLE "Plendrik" (
   "EditScheduleJob" boolean DEFAULT false,
   "POFromJobOnly" boolean DEFAULT false,
   "PopulateLeaseReview" boolean DEFAULT false,
+  -- The CPI rise a year assumed where no figure is known yet, in per cent.
+  "CPIPercent" numeric(18,2) DEFAULT 0 CHECK ("CPIPercent" BETWEEN -100 AND 1000),
   "DeleteInvoiceJob" boolean DEFAULT false,
   "ShowRootCause" boolean DEFAULT false,
   "MultiEntity" boolean DEFAULT false,
