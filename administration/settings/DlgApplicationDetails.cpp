@@ -567,6 +567,8 @@ void TApplicationDetailsDlg::buildPages() {
   registryLookup(page, S("Asset Status"), "RequisitionAssetStatus", assetStatuses, "AssetStatusID",
                  "AssetStatusDesc");
 
+  buildLeasePage(types, priorities);
+
   page = addPage(S("Jobs & Alerts"), "JobAndAlertTS");
   registryInt(page, S("Alerts Expire After (Days)"), "AlertExpiry", 0, 180);
   JobStatusIntervalEdit = new QSpinBox(page->parentWidget());
@@ -857,6 +859,7 @@ void TApplicationDetailsDlg::openData() {
     lookupList->Open();
   }
   PlendrikSP->Open();
+  CPISettingSP->Open();
   EmailSettingSP->Open();
   ListFinancialYearSP->Open();
   PublicHolidaySP->Open();

@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
+class QTabWidget;
 class QTableView;
 class QTreeWidget;
 class TADOStoredProc;
@@ -130,6 +131,19 @@ public:
   QLabel *TabletWebBaseURLLbl = nullptr;
   // Write-only: empty keeps the stored password.
   QLineEdit *SMTPPasswordEdit = nullptr;
+  // The "Lease" page: the lease defaults, and the CPI settings with the
+  // index figures of the one selected.
+  QTabWidget *LeasePageCtrl = nullptr;
+  TADOStoredProc *CPISettingSP = nullptr;
+  TADOStoredProc *CPIIndexSP = nullptr;
+  QTableView *CPISettingGrid = nullptr;
+  QTableView *CPIIndexGrid = nullptr;
+  QPushButton *AddCPIBtn = nullptr;
+  QPushButton *DeleteCPIBtn = nullptr;
+  QPushButton *CalculateReviewChargeBtn = nullptr;
+  void AddCPIBtnClick();
+  void DeleteCPIBtnClick();
+  void CalculateReviewChargeBtnClick();
 
 protected:
   void OkClicked() override;
@@ -170,6 +184,9 @@ private:
   QListWidget *checkList(const char *name, const QStringList &items);
 
   void buildPages();
+  void buildLeasePage(TADOStoredProc *jobTypes, TADOStoredProc *priorities);
+  // The index figures of the CPI setting selected, a pending edit posted.
+  void showCPIIndex();
   void openData();
   void loadRegistry();
   void unpackFlags();
