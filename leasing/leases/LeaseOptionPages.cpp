@@ -9,9 +9,11 @@
 #include "ChildList.h"
 #include "DMMain.h"
 #include "DlgServiceTypeSelect.h"
+#include "DocumentTypes.h"
 #include "FieldLinks.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
+#include "FrmDocument.h"
 #include "LookupComboBox.h"
 #include "Money.h"
 #include "ProcCall.h"
@@ -23,6 +25,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTableView>
 
 using namespace FormBuilder;
@@ -119,8 +122,13 @@ void TLeaseOptionPages::buildSecurities() {
           f.Memo(S("Comment"), S("Comment"), S("SecurityCommentMemo"))}
           .Page(S("SecurityDetailPnl"));
   m_form->StateRules->Enable(detail, InEditing);
+  QWidget *pages = detailAndDocuments("SecurityPageCtrl", detail, S("Security Detail"), SecurityDocumentTS,
+                                      "SecurityDocumentTS", S("Security Documents (0)"), SecurityDocument,
+                                      dtLeaseSecurity, "SecurityDocument", LeaseSecuritySP, "LeaseSecurityID");
+  OpenSecurityDocumentAction = DeclareOpenDocumentAction(*m_form, SecurityDocument, S("SecurityDocumentGrid"),
+                                                         S("OpenSecurityDocumentAction"));
   SecurityTS =
-      Column{parts.ListButtons(*Securities), Column{SecurityGrid, Row{S("Total"), SecurityTotalLbl, st}, detail}}.Page(
+      Column{parts.ListButtons(*Securities), Column{SecurityGrid, Row{S("Total"), SecurityTotalLbl, st}, pages}}.Page(
           S("SecurityTS"));
   m_form->AddDetailsPage(SecurityTS, S("Security"), LeaseSecuritySP);
   connect(LeaseSecuritySP, &TDataSet::dataSetReset, this, [this] { showSecurityTotal(); });
@@ -143,6 +151,25 @@ void TLeaseOptionPages::showSecurityTotal() {
     }
   }
   SecurityTotalLbl->setText(total.ToString());
+}
+
+QWidget *TLeaseOptionPages::detailAndDocuments(const char *name, QWidget *detail, const QString &detailCaption,
+                                               QWidget *&documentPage, const char *documentPageName,
+                                               const QString &documentCaption, TDocument *&document, int kind,
+                                               const char *documentName, TDataSet *master, const char *masterKey) {
+  auto *pages = new QTabWidget(m_form);
+  pages->setObjectName(S(name));
+  pages->addTab(detail, detailCaption);
+  documentPage = new QWidget;
+  documentPage->setObjectName(S(documentPageName));
+  pages->addTab(documentPage, documentCaption);
+  document = new TDocument(m_form, {.Kind = kind,
+                                    .Name = S(documentName),
+                                    .IsPrimary = false,
+                                    .Page = documentPage,
+                                    .Master = master,
+                                    .MasterKey = S(masterKey)});
+  return pages;
 }
 
 // --- options ---------------------------------------------------------------------------
@@ -239,7 +266,12 @@ void TLeaseOptionPages::buildOptions() {
                         parts.Button(PopulateReviewAction, S("CreateReviewBtn"))}
           .Page(S("OptionDetailPnl"));
   m_form->StateRules->Enable(detail, InEditing);
-  OptionTS = Column{parts.ListButtons(*Options), OptionGrid, detail}.Page(S("OptionTS"));
+  QWidget *pages = detailAndDocuments("OptionPageCtrl", detail, S("Option Detail"), OptionDocumentTS,
+                                      "OptionDocumentTS", S("Option Documents (0)"), OptionDocument, dtLeaseOption,
+                                      "OptionDocument", LeaseOptionSP, "LeaseOptionID");
+  OpenOptionDocumentAction = DeclareOpenDocumentAction(*m_form, OptionDocument, S("OptionDocumentGrid"),
+                                                       S("OpenOptionDocumentAction"));
+  OptionTS = Column{parts.ListButtons(*Options), OptionGrid, pages}.Page(S("OptionTS"));
   m_form->AddDetailsPage(OptionTS, S("Options"), LeaseOptionSP);
 
   m_form->DeclareFieldChange(
@@ -504,7 +536,12 @@ void TLeaseOptionPages::buildSubLeases() {
   QWidget *comments =
       Column{parts.ListButtons(*SubLeaseComments), SubLeaseCommentGrid, memo}.Page(S("SubLeaseCommentTS"));
   m_form->StateRules->Enable(comments, InEditing);
-  SubLeaseTS = Column{parts.ListButtons(*SubLeases), SubLeaseGrid, detail, S("Sub Lease Comments"), comments}.Page(
+  QWidget *pages = detailAndDocuments("SubLeasePageCtrl", detail, S("Sub Lease Detail"), SubLeaseDocumentTS,
+                                      "SubLeaseDocumentTS", S("Sub Lease Documents"), SubLeaseDocument, dtSubLease,
+                                      "SubLeaseDocument", SubLeaseSP, "SubLeaseID");
+  OpenSubLeaseDocumentDetailAction = DeclareOpenDocumentAction(*m_form, SubLeaseDocument, S("SubLeaseDocumentGrid"),
+                                                               S("OpenSubLeaseDocumentDetailAction"));
+  SubLeaseTS = Column{parts.ListButtons(*SubLeases), SubLeaseGrid, pages, S("Sub Lease Comments"), comments}.Page(
       S("SubLeaseTS"));
   m_form->AddDetailsPage(SubLeaseTS, S("Sub Lease"), SubLeaseSP);
 }

@@ -10,6 +10,7 @@ class QWidget;
 class TADOStoredProc;
 class TAuthoredComments;
 class TChildList;
+class TDocument;
 class TLookupComboBox;
 class TDataSet;
 class TLeaseFrm;
@@ -62,6 +63,16 @@ public:
   QTableView *SubLeaseGrid = nullptr;
   QTableView *SubLeaseCommentGrid = nullptr;
   QLabel *SecurityTotalLbl = nullptr;
+  // The documents of the security, option and sub-lease in view.
+  QWidget *SecurityDocumentTS = nullptr;
+  QWidget *OptionDocumentTS = nullptr;
+  QWidget *SubLeaseDocumentTS = nullptr;
+  TDocument *SecurityDocument = nullptr;
+  TDocument *OptionDocument = nullptr;
+  TDocument *SubLeaseDocument = nullptr;
+  QAction *OpenSecurityDocumentAction = nullptr;
+  QAction *OpenOptionDocumentAction = nullptr;
+  QAction *OpenSubLeaseDocumentDetailAction = nullptr;
   QWidget *TaskAccountLuCmb = nullptr;
   QLabel *TaskAccountCodeLbl = nullptr;
   QWidget *TaskServiceTypeLuCmb = nullptr;
@@ -83,6 +94,10 @@ private:
   void buildSubLeases();
   void optionExercised();
   void showSecurityTotal();
+  // A page of the detail and a Documents page of the list's current row.
+  QWidget *detailAndDocuments(const char *name, QWidget *detail, const QString &detailCaption, QWidget *&documentPage,
+                              const char *documentPageName, const QString &documentCaption, TDocument *&document,
+                              int kind, const char *documentName, TDataSet *master, const char *masterKey);
 
   TLeaseFrm *m_form;
 };

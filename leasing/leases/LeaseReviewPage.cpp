@@ -9,7 +9,9 @@
 #include "DlgServiceTypeSelect.h"
 #include "Exceptions.h"
 #include "FormActions.h"
+#include "DocumentTypes.h"
 #include "FormBuilder.h"
+#include "FrmDocument.h"
 #include "MessageService.h"
 #include "ProcCall.h"
 #include "RecordPicker.h"
@@ -308,6 +310,17 @@ void TLeaseReviewPage::build() {
   ReviewDetailPages->setObjectName(S("ReviewDetailPages"));
   ReviewDetailPages->addTab(ReviewDetailTS, S("Review Detail"));
   ReviewDetailPages->addTab(ReviewChargeTS, S("Review Charge (0)"));
+  ReviewDocumentTS = new QWidget;
+  ReviewDocumentTS->setObjectName(S("ReviewDocumentTS"));
+  ReviewDetailPages->addTab(ReviewDocumentTS, S("Documents (0)"));
+  ReviewDocument = new TDocument(m_form, {.Kind = dtLeaseReview,
+                                          .Name = S("ReviewDocument"),
+                                          .IsPrimary = false,
+                                          .Page = ReviewDocumentTS,
+                                          .Master = LeaseReviewSP,
+                                          .MasterKey = S("LeaseReviewID")});
+  OpenReviewDocumentAction = DeclareOpenDocumentAction(*m_form, ReviewDocument, S("ReviewDocumentGrid"),
+                                                       S("OpenReviewDocumentAction"));
   QWidget *details = Column{parts.ListButtons(*Reviews), ReviewGrid, ReviewDetailPages}.Page(S("ReviewDetailsTS"));
 
   ReviewSummary = new QStandardItemModel(this);

@@ -16,6 +16,7 @@ class QWidget;
 class TADOStoredProc;
 class TChildList;
 class TDataSet;
+class TDocument;
 class TLeaseFrm;
 
 // A program option read as a flag ("True" or 1).
@@ -73,6 +74,10 @@ public:
   QTabWidget *ReviewDetailPages = nullptr;
   QWidget *ReviewDetailTS = nullptr;
   QWidget *ReviewChargeTS = nullptr;
+  // The documents of the review in view.
+  QWidget *ReviewDocumentTS = nullptr;
+  TDocument *ReviewDocument = nullptr;
+  QAction *OpenReviewDocumentAction = nullptr;
   QWidget *ReviewSummaryTS = nullptr;
   QTableView *ReviewGrid = nullptr;
   QTableView *ReviewChargeGrid = nullptr;

@@ -157,7 +157,11 @@ FROM (VALUES
   (13, 'OpenReviewFeeJobAction', 'Open the fee job of a lease review'),
   (14, 'OpenOptionJobAction', 'Open the jobs of a lease option'),
   (15, 'OpenOptionFeeJobAction', 'Open the fee job of a lease option'),
-  (16, 'OpenTaskJobAction', 'Open the job of a lease task')
+  (16, 'OpenTaskJobAction', 'Open the job of a lease task'),
+  (17, 'OpenReviewDocumentAction', 'Open a document of a lease review'),
+  (18, 'OpenSecurityDocumentAction', 'Open a document of a lease security'),
+  (19, 'OpenOptionDocumentAction', 'Open a document of a lease option'),
+  (20, 'OpenSubLeaseDocumentDetailAction', 'Open a document of a sub-lease')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 

@@ -15,6 +15,7 @@
 #include "DlgServiceTypeSelect.h"
 #include "FieldLinks.h"
 #include "FormRegistry.h"
+#include "FrmDocument.h"
 #include "FrmLease.h"
 #include "LeaseOptionPages.h"
 #include "LeaseReviewPage.h"
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -382,6 +384,63 @@ TEST_F(LeaseLinksTest, OnlyTheAuthorChangesOrDeletesASubLeaseComment) {
   EXPECT_EQ(Scalar(S("SELECT string_agg(concat(\"CompanyContactID\", ':', \"Comment\"), ',' ORDER BY \"Comment\") "
                      "FROM \"SubLeaseComment\"")),
             S("701:Fresh,702:Theirs"));
+}
+
+// --- documents ---------------------------------------------------------------------------
+
+// Documents linked to review 701 (kind 6), security 961 (4), options 901
+// (5, one) and 902 (5, two) and sub-lease 971 (3); the same key of another
+// kind is another record's.
+const char *const kDocumentData = R"SQL(
+INSERT INTO "Document" ("DocumentID", "DocumentName") VALUES
+  (761, 'Review letter.pdf'), (762, 'Bond receipt.pdf'), (763, 'Option notice.pdf'), (764, 'Option plan.pdf'),
+  (765, 'Option map.pdf'), (766, 'Sub-lease.pdf');
+INSERT INTO "DocumentLink" ("DocumentID", "DocumentTypeID", "PrimaryID") VALUES
+  (761, 6, 701), (762, 4, 961), (763, 5, 901), (764, 5, 902), (765, 5, 902), (766, 3, 971), (766, 5, 971);
+)SQL";
+
+struct DocumentTab {
+  const char *label;
+  TDocument *TLeaseOptionPages::*document; // null: the review's
+  const char *list;
+  const char *key;
+  qint64 row;
+  int documents;
+};
+
+const DocumentTab kDocumentTabs[] = {
+    {"review", nullptr, "LeaseReviewSP", "LeaseReviewID", 701, 1},
+    {"another_review", nullptr, "LeaseReviewSP", "LeaseReviewID", 702, 0},
+    {"security", &TLeaseOptionPages::SecurityDocument, "LeaseSecuritySP", "LeaseSecurityID", 961, 1},
+    {"option", &TLeaseOptionPages::OptionDocument, "LeaseOptionSP", "LeaseOptionID", 901, 1},
+    {"another_option", &TLeaseOptionPages::OptionDocument, "LeaseOptionSP", "LeaseOptionID", 902, 2},
+    {"sub_lease", &TLeaseOptionPages::SubLeaseDocument, "SubLeaseSP", "SubLeaseID", 971, 1},
+};
+
+TEST_F(LeaseLinksTest, EachDocumentsTabShowsTheDocumentsOfTheRowInView) {
+  Sql(QString::fromUtf8(kDocumentData));
+  LogInAs();
+  TLeaseFrm *form = Lease();
+  ASSERT_NE(form, nullptr);
+  for (const DocumentTab &tab : kDocumentTabs) {
+    SCOPED_TRACE(tab.label);
+    TDocument *document = tab.document ? form->OptionPages->*tab.document : form->ReviewPage->ReviewDocument;
+    ASSERT_NE(document, nullptr);
+    auto *list = form->findChild<TADOStoredProc *>(S(tab.list));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->Locate(S(tab.key), tab.row));
+    // The user goes to the list's tab and its Documents page. (The review
+    // tab stays out of view: shown on the form, its pages' layout does not
+    // settle.)
+    QWidget *page = document->Page();
+    for (QWidget *w = page; w; w = w->parentWidget())
+      if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+        if (tabs->indexOf(w) >= 0 && (tab.document || tabs != form->DetailsPageControl))
+          tabs->setCurrentWidget(w);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(document->PrimaryID(), tab.row);
+    EXPECT_EQ(document->Grid->model()->rowCount(), tab.documents);
+  }
 }
 
 } // namespace
