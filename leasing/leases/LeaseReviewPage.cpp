@@ -355,7 +355,10 @@ void TLeaseReviewPage::build() {
       }
     });
   });
-  m_form->AddDetailsPage(ReviewTS, S("Review"), LeaseReviewSP);
+  // On a page of its own, which scrolls when small: the pages' height
+  // follows their width, and the form's own scrolling would not settle on
+  // one.
+  m_form->AddDetailsPage(Column{ReviewTS}.Page(S("ReviewPageTS")), S("Review"), LeaseReviewSP);
 
   connect(LeaseReviewChargeSP, &TDataSet::dataSetReset, this, [this] { showChargeCaption(); });
   connect(LeaseReviewChargeSP, &TDataSet::rowInserted, this, [this] { showChargeCaption(); });

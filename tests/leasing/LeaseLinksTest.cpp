@@ -429,13 +429,11 @@ TEST_F(LeaseLinksTest, EachDocumentsTabShowsTheDocumentsOfTheRowInView) {
     auto *list = form->findChild<TADOStoredProc *>(S(tab.list));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->Locate(S(tab.key), tab.row));
-    // The user goes to the list's tab and its Documents page. (The review
-    // tab stays out of view: shown on the form, its pages' layout does not
-    // settle.)
+    // The user goes to the list's tab and its Documents page.
     QWidget *page = document->Page();
     for (QWidget *w = page; w; w = w->parentWidget())
       if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
-        if (tabs->indexOf(w) >= 0 && (tab.document || tabs != form->DetailsPageControl))
+        if (tabs->indexOf(w) >= 0)
           tabs->setCurrentWidget(w);
     QCoreApplication::processEvents();
     EXPECT_EQ(document->PrimaryID(), tab.row);
