@@ -386,6 +386,50 @@ TEST_F(LeaseLinksTest, OnlyTheAuthorChangesOrDeletesASubLeaseComment) {
             S("701:Fresh,702:Theirs"));
 }
 
+// Whatever the client: an ordinary user signed as contact 701 writes only
+// its own comments.
+struct CommentWriteCase {
+  const char *label;
+  const char *statement;
+  bool refused;
+  const char *after;
+};
+
+class LeaseCommentAuthorTest : public LeaseLinksTest, public ::testing::WithParamInterface<CommentWriteCase> {};
+
+TEST_P(LeaseCommentAuthorTest, TheServerKeepsACommentItsAuthors) {
+  const CommentWriteCase &c = GetParam();
+  auto client = OrdinaryClient(S("commenter"), S("Secret-1"));
+  Sql(S("UPDATE \"sa_User\" SET \"CompanyContactID\" = 701 WHERE \"UserName\" = 'commenter'"));
+  EXPECT_EQ(FailureState(*client, QString::fromLatin1(c.statement)).isEmpty(), !c.refused);
+  EXPECT_EQ(Scalar(S("SELECT string_agg(concat(\"SubLeaseCommentID\", ':', \"CompanyContactID\", ':', \"Comment\"), ',' "
+                     "ORDER BY \"SubLeaseCommentID\") FROM \"SubLeaseComment\"")),
+            QString::fromLatin1(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, LeaseCommentAuthorTest,
+    ::testing::Values(
+        CommentWriteCase{"own_changed",
+                         "SELECT * FROM \"sa_Row_Update\"('SubLeaseComment', '{SubLeaseCommentID}', '{981}', "
+                         "'{Comment}', ARRAY['Changed']::text[], '{}', '{}', '{}')",
+                         false, "981:701:Changed,982:702:Theirs"},
+        CommentWriteCase{"anothers_changed",
+                         "SELECT * FROM \"sa_Row_Update\"('SubLeaseComment', '{SubLeaseCommentID}', '{982}', "
+                         "'{Comment}', ARRAY['Changed']::text[], '{}', '{}', '{}')",
+                         true, "981:701:Mine,982:702:Theirs"},
+        CommentWriteCase{"anothers_deleted", "SELECT \"sa_Row_Delete\"('SubLeaseComment', '{SubLeaseCommentID}', '{982}')",
+                         true, "981:701:Mine,982:702:Theirs"},
+        CommentWriteCase{"anothers_taken_over",
+                         "SELECT * FROM \"sa_Row_Update\"('SubLeaseComment', '{SubLeaseCommentID}', '{982}', "
+                         "'{CompanyContactID}', ARRAY['701']::text[], '{}', '{}', '{}')",
+                         true, "981:701:Mine,982:702:Theirs"},
+        CommentWriteCase{"signed_as_another",
+                         "INSERT INTO \"SubLeaseComment\" (\"SubLeaseCommentID\", \"SubLeaseID\", "
+                         "\"CompanyContactID\", \"Comment\") VALUES (983, 971, 702, 'Forged')",
+                         true, "981:701:Mine,982:702:Theirs"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
 // --- documents ---------------------------------------------------------------------------
 
 // Documents linked to review 701 (kind 6), security 961 (4), options 901
