@@ -585,6 +585,8 @@ void TApplicationDetailsDlg::buildPages() {
   registryLookup(page, S("Asset Status"), "RequisitionAssetStatus", assetStatuses, "AssetStatusID",
                  "AssetStatusDesc");
 
+  buildLeasePage(types, priorities);
+
   page = addPage(S("Jobs & Alerts"), "JobAndAlertTS");
   registryInt(page, S("Alerts Expire After (Days)"), "AlertExpiry", 0, 180);
   JobStatusIntervalEdit = new QSpinBox(page->parentWidget());
@@ -915,6 +917,7 @@ void TApplicationDetailsDlg::openData() {
   for (TADOStoredProc *dialogList : m_dialogLists)
     dialogList->Open();
   PlendrikSP->Open();
+  CPISettingSP->Open();
   EmailSettingSP->Open();
   openDocumentForms();
   ListFinancialYearSP->Open();

@@ -17,6 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
+class QTabWidget;
 class QTableView;
 class QTreeWidget;
 class TADOStoredProc;
@@ -139,6 +140,19 @@ public:
   QTableView *DocumentFormGrid = nullptr;
   TLookupComboBox *WebStartPageCmb = nullptr;
   TLookupComboBox *TimeZoneLuCmb = nullptr;
+  // The "Lease" page: the lease defaults, and the CPI settings with the
+  // index figures of the one selected.
+  QTabWidget *LeasePageCtrl = nullptr;
+  TADOStoredProc *CPISettingSP = nullptr;
+  TADOStoredProc *CPIIndexSP = nullptr;
+  QTableView *CPISettingGrid = nullptr;
+  QTableView *CPIIndexGrid = nullptr;
+  QPushButton *AddCPIBtn = nullptr;
+  QPushButton *DeleteCPIBtn = nullptr;
+  QPushButton *CalculateReviewChargeBtn = nullptr;
+  void AddCPIBtnClick();
+  void DeleteCPIBtnClick();
+  void CalculateReviewChargeBtnClick();
 
 protected:
   void OkClicked() override;
@@ -179,6 +193,9 @@ private:
   QListWidget *checkList(const char *name, const QStringList &items);
 
   void buildPages();
+  void buildLeasePage(TADOStoredProc *jobTypes, TADOStoredProc *priorities);
+  // The index figures of the CPI setting selected, a pending edit posted.
+  void showCPIIndex();
   void openData();
   void openDocumentForms();
   // The categories changed in the document grid, in the dialog's transaction.

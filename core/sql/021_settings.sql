@@ -76,6 +76,21 @@ CREATE TABLE "Plendrik" (
   "EditScheduleJob" boolean DEFAULT false,
   "POFromJobOnly" boolean DEFAULT false,
   "PopulateLeaseReview" boolean DEFAULT false,
+  -- The CPI rise a year assumed where no figure is known yet, in per cent.
+  "CPIPercent" numeric(18,2) DEFAULT 0 CHECK ("CPIPercent" BETWEEN -100 AND 1000),
+  -- the lease defaults: the service types that bill a lease's
+  -- administration, late payments and letting fee, and the type and
+  -- priority of the jobs of leases, their reviews and options
+  "AdminServiceTypeID" integer,
+  "LatePaymentServiceTypeID" integer,
+  "LettingFeeServiceTypeID" integer,
+  "LeaseJobPriorityID" integer,
+  "LeaseJobTypeID" integer,
+  "LeaseReviewJobTypeID" integer,
+  "LeaseOptionJobTypeID" integer,
+  -- Months from a review's date at which its job is opened.
+  "OpenReviewOffset" integer CHECK ("OpenReviewOffset" BETWEEN -100 AND 1200),
+  "LimitSiteClientByLease" boolean DEFAULT false,
   "DeleteInvoiceJob" boolean DEFAULT false,
   "ShowRootCause" boolean DEFAULT false,
   "MultiEntity" boolean DEFAULT false,

@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "Connection.h"
 #include "DMMain.h"
+#include "Exceptions.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "MessageService.h"
@@ -13,6 +14,7 @@
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -32,6 +34,14 @@ std::optional<TMoney> MoneyOf(const QVariant &value) {
   if (value.userType() == qMetaTypeId<TMoney>())
     return value.value<TMoney>();
   return TMoney::Parse(value.toString());
+}
+
+// "0.00;": two places, zero shown empty.
+QString PercentText(TMoney percent) {
+  if (percent == TMoney())
+    return {};
+  const QString text = percent.ToString();
+  return text.left(text.size() - 2);
 }
 
 QTableWidget *Grid(const char *name, const QStringList &heads, QWidget *parent) {
@@ -112,8 +122,11 @@ void TCPISettingDlg::build() {
   connect(CPIReviewTypeGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
     RunGuarded(this, [this, item] { factorEdited(item); });
   });
+  CPIPercentEdit = new QLineEdit(this);
+  CPIPercentEdit->setObjectName(S("CPIPercentEdit"));
+  CPIPercentEdit->setMaxLength(20);
   QWidget *settings = Column{Row{S("CPI Setting"), st, AddCPIBtn, DeleteCPIBtn, CalculateReviewChargeBtn},
-                             Row{CPISettingGrid, CPIIndexGrid}}
+                             Row{CPISettingGrid, CPIIndexGrid}, Row{S("Assumed CPI Percentage"), CPIPercentEdit, st}}
                           .Page(S("CPISettingTS"));
   QWidget *factors = Column{Row{S("CPI Conversion Factors"), st, CalculateReviewChargeBtn2}, CPIReviewTypeGrid}
                          .Page(S("ReReferencingTS"));
@@ -151,6 +164,9 @@ void TCPISettingDlg::load() {
                          MoneyOf(index->FieldByName(u"CPIDisplay").Value()),
                          MoneyOf(index->FieldByName(u"CPIIndex").Value())});
   }
+  const auto options = rows("Plendrik_Details");
+  m_assumedPercent = MoneyOf(options->FieldByName(u"CPIPercent").Value()).value_or(TMoney());
+  CPIPercentEdit->setText(PercentText(m_assumedPercent));
   CPIChanged = false;
   fillSettings();
   fillTypes();
@@ -331,6 +347,12 @@ void TCPISettingDlg::save() {
               {S("ReviewTypeID"), index.ReviewTypeID},
               {S("CPIDisplay"), QVariant::fromValue(*index.Display)},
               {S("CPIIndex"), index.Index ? QVariant::fromValue(*index.Index) : QVariant()}});
+    const QString percentText = CPIPercentEdit->text().trimmed();
+    const std::optional<TMoney> percent = percentText.isEmpty() ? TMoney() : TMoney::Parse(percentText);
+    if (!percent)
+      throw Exception(S("The assumed CPI percentage must be a number."));
+    if (*percent != m_assumedPercent)
+      Call(db, S("sa_CPISetting_SetAssumedPercent"), {{S("CPIPercent"), QVariant::fromValue(*percent)}});
     if (CPIChanged || CalculateAsked)
       Hourglass([&db] { Call(db, S("sa_CPISetting_CalculateReviewCharge")); });
     db.CommitTrans();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -53,6 +54,9 @@ public:
   QTableWidget *CPISettingGrid = nullptr;
   QTableWidget *CPIIndexGrid = nullptr;
   QTableWidget *CPIReviewTypeGrid = nullptr;
+  // "Assumed CPI Percentage" of the program options, two places, zero
+  // shown empty; OK writes it when changed.
+  QLineEdit *CPIPercentEdit = nullptr;
 
   // Set when a setting is added or an index figure entered: OK then
   // recalculates the review charges.
@@ -94,4 +98,6 @@ private:
   // New settings are keyed -1, -2, ... until OK.
   qint64 m_lastNewID = 0;
   bool m_filling = false;
+  // The assumed percentage as read.
+  TMoney m_assumedPercent;
 };

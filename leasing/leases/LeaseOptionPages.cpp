@@ -5,15 +5,27 @@
 #include "LeaseTerms.h"
 
 #include "ADODataSet.h"
+#include "AuthoredComments.h"
 #include "ChildList.h"
 #include "DMMain.h"
+#include "DlgServiceTypeSelect.h"
+#include "DocumentTypes.h"
+#include "FieldLinks.h"
 #include "FormBuilder.h"
+#include "FormRegistry.h"
+#include "FrmDocument.h"
+#include "LookupComboBox.h"
 #include "Money.h"
+#include "ProcCall.h"
+#include "RecordPicker.h"
+#include "RowColours.h"
 #include "Utf8.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTableView>
 
 using namespace FormBuilder;
@@ -39,6 +51,8 @@ TLeaseOptionPages::TLeaseOptionPages(TLeaseFrm *form) : QObject(form), m_form(fo
   LU_JobStatusSP = form->DeclareLookup("LU_JobStatusSP", "LU_JobStatus_All");
   ListCompanySP = form->DeclareLookup("ListCompanySP", "Company_List_All");
   ListCompanyTenantSP = form->DeclareLookup("ListCompanyTenantSP", "Company_List_CompanyTenant");
+  LU_JobTypeSP = form->DeclareLookup("LU_JobTypeSP", "LU_JobType_All");
+  ListAllContactSP = form->DeclareLookup("ListAllContactSP", "Job_ListContact_All");
   LeaseSecuritySP = form->DeclareRecordDataSet("LeaseSecuritySP", "Lease_Security_ByLeaseID");
   LeaseOptionSP = form->DeclareRecordDataSet("LeaseOptionSP", "Lease_Option_ByLeaseID");
   LeaseTaskSP = form->DeclareRecordDataSet("LeaseTaskSP", "Lease_Task_ByLeaseID");
@@ -98,13 +112,23 @@ void TLeaseOptionPages::buildSecurities() {
           f.Lookup(S("SecurityStatusID"), S("Status"), LU_SecurityStatusSP, S("SecurityStatusID"),
                    {S("SecurityStatusDesc")}, S("SecurityStatusLuCmb")),
           br,
-          f.Lookup(S("PaidBy"), S("Paid By"), ListCompanySP, S("CompanyID"), {S("CompanyName")}, S("PaidByLuCmb")),
+          f.Lookup(S("PaidBy"), S("Paid By"), ListCompanySP, S("CompanyID"), {S("CompanyName")}, S("PaidByLuCmb"))
+              .LinksTo(S("PaidByLbl"), {.Form = S("TCompanyDetailsFrm"),
+                                        .KeyField = S("PaidBy"),
+                                        .Right = S("OpenCompanyDetailsAction"),
+                                        .Source = LeaseSecuritySP,
+                                        .EnabledWhen = TLinkEnabling::WithKey}),
           br,
           f.Memo(S("Comment"), S("Comment"), S("SecurityCommentMemo"))}
           .Page(S("SecurityDetailPnl"));
   m_form->StateRules->Enable(detail, InEditing);
+  QWidget *pages = detailAndDocuments("SecurityPageCtrl", detail, S("Security Detail"), SecurityDocumentTS,
+                                      "SecurityDocumentTS", S("Security Documents (0)"), SecurityDocument,
+                                      dtLeaseSecurity, "SecurityDocument", LeaseSecuritySP, "LeaseSecurityID");
+  OpenSecurityDocumentAction = DeclareOpenDocumentAction(*m_form, SecurityDocument, S("SecurityDocumentGrid"),
+                                                         S("OpenSecurityDocumentAction"));
   SecurityTS =
-      Column{parts.ListButtons(*Securities), Column{SecurityGrid, Row{S("Total"), SecurityTotalLbl, st}, detail}}.Page(
+      Column{parts.ListButtons(*Securities), Column{SecurityGrid, Row{S("Total"), SecurityTotalLbl, st}, pages}}.Page(
           S("SecurityTS"));
   m_form->AddDetailsPage(SecurityTS, S("Security"), LeaseSecuritySP);
   connect(LeaseSecuritySP, &TDataSet::dataSetReset, this, [this] { showSecurityTotal(); });
@@ -127,6 +151,25 @@ void TLeaseOptionPages::showSecurityTotal() {
     }
   }
   SecurityTotalLbl->setText(total.ToString());
+}
+
+QWidget *TLeaseOptionPages::detailAndDocuments(const char *name, QWidget *detail, const QString &detailCaption,
+                                               QWidget *&documentPage, const char *documentPageName,
+                                               const QString &documentCaption, TDocument *&document, int kind,
+                                               const char *documentName, TDataSet *master, const char *masterKey) {
+  auto *pages = new QTabWidget(m_form);
+  pages->setObjectName(S(name));
+  pages->addTab(detail, detailCaption);
+  documentPage = new QWidget;
+  documentPage->setObjectName(S(documentPageName));
+  pages->addTab(documentPage, documentCaption);
+  document = new TDocument(m_form, {.Kind = kind,
+                                    .Name = S(documentName),
+                                    .IsPrimary = false,
+                                    .Page = documentPage,
+                                    .Master = master,
+                                    .MasterKey = S(masterKey)});
+  return pages;
 }
 
 // --- options ---------------------------------------------------------------------------
@@ -160,14 +203,35 @@ void TLeaseOptionPages::buildOptions() {
                                                 .Run = [this] { PopulateReviewActionExecute(); },
                                                 .EnabledIn = InEditing,
                                                 .NeedsRecord = true});
+  OpenOptionJobAction = m_form->DeclareAction({.Name = S("OpenOptionJobAction"),
+                                               .Text = S("Open Job"),
+                                               .Run = [this] { OpenOptionJobs(); },
+                                               .Category = S("OptionGrid"),
+                                               .Right = S("OpenJobDetailsAction")});
+  OpenOptionFeeJobAction = m_form->DeclareLinkAction(
+      {.Name = S("OpenOptionFeeJobAction"), .Text = S("Open Fee Job"), .Category = S("OptionGrid")},
+      {.Form = S("TJobDetailsFrm"), .KeyField = S("FeeID"), .Right = S("OpenJobDetailsAction"), .Source = LeaseOptionSP});
   TPageParts parts = m_form->Parts();
   OptionGrid = parts.Grid({.Name = S("OptionGrid"),
                            .DataSet = LeaseOptionSP,
                            .Columns = {{S("OptionDate"), 100, S("Option Date")},
+                                       {S("cTerms"), 140, S("Terms")},
                                        {S("Exercised"), 70, S("Exercised")},
                                        {S("cJobLink"), 120, S("Job")},
                                        {S("FeeID"), 70, S("Fee Job ID")},
-                                       {S("C_FeeAmount"), 90, S("Fee Amount")}}});
+                                       {S("C_FeeAmount"), 90, S("Fee Amount")}},
+                           .Menu = {OpenOptionJobAction, OpenOptionFeeJobAction}});
+  // Black on green once exercised, otherwise on blue, lightened; the
+  // selected row bold.
+  new TRowColours(OptionGrid, [this](int row, int) {
+    TCellColours colours;
+    colours.Text = Qt::black;
+    if (LeaseOptionSP->Active() && row >= 0 && row < LeaseOptionSP->RecordCount())
+      colours.Background = m_form->LightenColor(
+          LeaseOptionSP->ValueAt(row, LeaseOptionSP->FieldByName(u"Exercised").Index()).toBool() ? QColor(Qt::green)
+                                                                                               : QColor(Qt::blue));
+    return colours;
+  });
   TFormFields f(*m_form->BindingsFor(LeaseOptionSP), m_form);
   auto *terms = f.Computed(S("OptionTermsLbl"), [](const TDataSet &row) {
     return LeaseTermsText(row.FieldByName(u"OptionDate").AsDate(), row.FieldByName(u"ExpiryDate").AsDate());
@@ -202,11 +266,22 @@ void TLeaseOptionPages::buildOptions() {
                         parts.Button(PopulateReviewAction, S("CreateReviewBtn"))}
           .Page(S("OptionDetailPnl"));
   m_form->StateRules->Enable(detail, InEditing);
-  OptionTS = Column{parts.ListButtons(*Options), OptionGrid, detail}.Page(S("OptionTS"));
+  QWidget *pages = detailAndDocuments("OptionPageCtrl", detail, S("Option Detail"), OptionDocumentTS,
+                                      "OptionDocumentTS", S("Option Documents (0)"), OptionDocument, dtLeaseOption,
+                                      "OptionDocument", LeaseOptionSP, "LeaseOptionID");
+  OpenOptionDocumentAction = DeclareOpenDocumentAction(*m_form, OptionDocument, S("OptionDocumentGrid"),
+                                                       S("OpenOptionDocumentAction"));
+  OptionTS = Column{parts.ListButtons(*Options), OptionGrid, pages}.Page(S("OptionTS"));
   m_form->AddDetailsPage(OptionTS, S("Options"), LeaseOptionSP);
 
   m_form->DeclareFieldChange(
       LeaseOptionSP, {S("Exercised")}, [this] { optionExercised(); }, InEditing);
+  // The list's terms follow the dates as they are typed.
+  m_form->DeclareFieldChange(LeaseOptionSP, {S("OptionDate"), S("ExpiryDate")}, [this] {
+    TDataSet &option = *LeaseOptionSP;
+    option.FieldByName(u"cTerms").SetValue(
+        LeaseTermsText(option.FieldByName(u"OptionDate").AsDate(), option.FieldByName(u"ExpiryDate").AsDate()));
+  });
   m_form->DeclareFieldChange(
       LeaseOptionSP, {S("ExpiryDate")},
       [this] {
@@ -252,6 +327,24 @@ void TLeaseOptionPages::optionExercised() {
   lease.FieldByName(u"ExpiryDate").SetValue(option.FieldByName(u"ExpiryDate").Value());
 }
 
+void TLeaseOptionPages::OpenOptionJobs() {
+  TDataSet &option = *LeaseOptionSP;
+  if (!option.Active() || option.IsEmpty())
+    return;
+  std::vector<qint64> jobs;
+  if (!option.FieldByName(u"JobID").IsNull())
+    jobs.push_back(option.FieldByName(u"JobID").AsLargeInt());
+  TADOStoredProc listed;
+  listed.SetConnection(m_form->LeaseConnection);
+  listed.SetProcedureName(S("Lease_Option_ListJob_ByLeaseOptionID"));
+  OpenWith(listed, {{S("LeaseOptionID"), option.FieldByName(u"LeaseOptionID").Value()}});
+  for (listed.First(); !listed.Eof(); listed.Next())
+    if (!listed.FieldByName(u"JobID").IsNull())
+      jobs.push_back(listed.FieldByName(u"JobID").AsLargeInt());
+  for (const qint64 job : jobs)
+    OpenRecordFormOnRecord(S("TJobDetailsFrm"), job);
+}
+
 void TLeaseOptionPages::PopulateReviewActionExecute() {
   TDataSet &option = *LeaseOptionSP;
   if (!option.Active() || option.IsEmpty())
@@ -278,6 +371,9 @@ void TLeaseOptionPages::buildTasks() {
                       .DeleteQuestion = S("Are you sure you would like to delete the selected lease task?"),
                       .DeleteRefusal = S("Failed to delete the selected lease task."),
                       .InitRow = [](TDataSet &row) { row.FieldByName(u"TaskDate").SetValue(QDate::currentDate()); }});
+  OpenTaskJobAction = m_form->DeclareLinkAction(
+      {.Name = S("OpenTaskJobAction"), .Text = S("Open Job"), .Category = S("TaskGrid")},
+      {.Form = S("TJobDetailsFrm"), .KeyField = S("JobID"), .Right = S("OpenJobDetailsAction"), .Source = LeaseTaskSP});
   TPageParts parts = m_form->Parts();
   TaskGrid = parts.Grid({.Name = S("TaskGrid"),
                          .DataSet = LeaseTaskSP,
@@ -290,18 +386,42 @@ void TLeaseOptionPages::buildTasks() {
                                       .LookupList = LU_JobStatusSP,
                                       .LookupKey = S("JobStatusID"),
                                       .LookupText = S("JobStatusDescription")},
-                                     {S("CompletedDate"), 100, S("Completed Date")}}});
+                                     {S("CompletedDate"), 100, S("Completed Date")}},
+                         .Menu = {OpenTaskJobAction}});
   TFormFields f(*m_form->BindingsFor(LeaseTaskSP), m_form);
+  const TBoundField serviceType =
+      f.Lookup(S("ServiceTypeID"), S("Service Type"), m_form->ReviewPage->LU_ServiceTypeSP, S("ServiceTypeID"),
+               {S("ServiceTypeDesc")}, S("TaskServiceTypeLuCmb"))
+          .PickWith(S("PickTaskServiceTypeBtn"), {.ClassName = S("TServiceTypeSelectDlg")});
+  TaskServiceTypeLuCmb = serviceType.Editor;
+  PickTaskServiceTypeBtn = serviceType.Picker;
+  const TBoundField account = f.Lookup(S("AccountID"), S("Account"), m_form->ReviewPage->LU_AccountSP, S("AccountID"),
+                                       {S("AccCombined")}, S("TaskAccountLuCmb"));
+  TaskAccountLuCmb = account.Editor;
+  TaskAccountCodeLbl = f.Computed(S("TaskAccountCodeLbl"),
+                                  [this](const TDataSet &row) { return LeaseAccountCode(*m_form, row); });
+  // The account is chosen, or shown as the code its service type books to.
+  const bool editAccount = MainDM && ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
+  TaskAccountLuCmb->setVisible(editAccount);
+  TaskAccountCodeLbl->setVisible(!editAccount);
   QWidget *detail =
       FormBuilder::Form{f.Date(S("TaskDate"), S("Task Date"), S("TaskDatePicker")),
                         br,
                         f.Lookup(S("PriorityID"), S("Priority"), LU_JobPrioritySP, S("JobPriorityID"),
                                  {S("JobPriorityDesc")}, S("TaskPriorityLuCmb")),
                         br,
+                        serviceType,
+                        br,
+                        account,
+                        TaskAccountCodeLbl,
+                        br,
                         f.Lookup(S("ControlledBy"), S("Controlled By"), m_form->ListControllerSP, S("CompanyContactID"),
                                  {S("FullName")}, S("TaskControlledByLuCmb")),
                         br,
                         f.Date(S("RequiredDate"), S("Required Date"), S("TaskRequiredDatePicker")),
+                        br,
+                        f.Lookup(S("JobTypeID"), S("Job Type"), LU_JobTypeSP, S("JobTypeID"), {S("JobTypeDesc")},
+                                 S("TaskJobTypeLuCmb")),
                         br,
                         f.Lookup(S("JobStatusID"), S("Job Status"), LU_JobStatusSP, S("JobStatusID"),
                                  {S("JobStatusDescription")}, S("TaskJobStatusLuCmb")),
@@ -327,23 +447,23 @@ void TLeaseOptionPages::buildSubLeases() {
                               .DeleteActionName = S("DeleteSubLeaseAction"),
                               .DeleteQuestion = S("Are you sure you would like to delete the selected sub lease?"),
                               .DeleteRefusal = S("Failed to delete the selected sub lease.")});
-  SubLeaseComments = new TChildList(m_form->Session, SubLeaseCommentSP,
-                                    {.TableName = S("SubLeaseComment"),
-                                     .KeyField = S("SubLeaseCommentID"),
-                                     .ParentField = S("SubLeaseID"),
-                                     .Noun = S("SubLeaseComment"),
-                                     .NewActionName = S("AddSubLeaseCommentAction"),
-                                     .DeleteActionName = S("DeleteSubLeaseCommentAction"),
-                                     .DeleteQuestion = S("Are you sure you want to delete this comment?"),
-                                     .Master = SubLeaseSP,
-                                     .MasterKey = S("SubLeaseID"),
-                                     .MasterMissing = S("Please insert a sub lease then try again."),
-                                     .Validated = false,
-                                     .InitRow = [](TDataSet &row) {
-                                       if (MainDM)
-                                         row.FieldByName(u"CompanyContactID").SetValue(MainDM->GetCompanyContactID());
-                                       row.FieldByName(u"CommentDate").SetValue(QDateTime::currentDateTime());
-                                     }});
+  // Signed with the user's contact and dated now; changed or deleted by
+  // its author alone.
+  SubLeaseCommentAuthors =
+      new TAuthoredComments(m_form, SubLeaseCommentSP,
+                            {.TableName = S("SubLeaseComment"),
+                             .KeyField = S("SubLeaseCommentID"),
+                             .ParentField = S("SubLeaseID"),
+                             .Noun = S("SubLeaseComment"),
+                             .NewActionName = S("AddSubLeaseCommentAction"),
+                             .DeleteActionName = S("DeleteSubLeaseCommentAction"),
+                             .DeleteQuestion = S("Are you sure you want to delete this comment?"),
+                             .Master = SubLeaseSP,
+                             .MasterKey = S("SubLeaseID"),
+                             .MasterMissing = S("Please insert a sub lease then try again."),
+                             .Validated = false},
+                            S("CommentDate"));
+  SubLeaseComments = SubLeaseCommentAuthors->List;
   TPageParts parts = m_form->Parts();
   SubLeaseGrid = parts.Grid({.Name = S("SubLeaseGrid"),
                              .DataSet = SubLeaseSP,
@@ -362,12 +482,24 @@ void TLeaseOptionPages::buildSubLeases() {
                                           .LookupKey = S("LeaseTypeID"),
                                           .LookupText = S("LeaseTypeDesc")}}});
   TFormFields f(*m_form->BindingsFor(SubLeaseSP), m_form);
+  const TBoundField tenant = f.Lookup(S("CompanyTenantID"), S("Company Tenant"), ListCompanyTenantSP,
+                                      S("CompanyTenantID"), {S("CompanyTenant")}, S("SubLeaseTenantLuCmb"));
+  // The drop-down offers the sub-lease's company's debtors (every one
+  // without a company) while it is down.
+  SubLeaseTenantLuCmb = tenant.As<TLookupComboBox>();
+  SubLeaseTenantLuCmb->BeforeDropDown = [this] {
+    const TField &company = SubLeaseSP->FieldByName(u"CompanyID");
+    SubLeaseTenantLuCmb->SetDropDownFilter(
+        !SubLeaseSP->Active() || SubLeaseSP->IsEmpty() || company.IsNull()
+            ? QString()
+            : S("CompanyID = ") + QString::number(company.AsInteger()));
+  };
+  SubLeaseTenantLuCmb->AfterCloseUp = [this] { SubLeaseTenantLuCmb->SetDropDownFilter({}); };
   QWidget *detail =
       FormBuilder::Form{f.Lookup(S("CompanyID"), S("Company"), m_form->ListClientSP, S("CompanyID"), {S("CompanyName")},
                                  S("SubLeaseCompanyLuCmb")),
                         br,
-                        f.Lookup(S("CompanyTenantID"), S("Company Tenant"), ListCompanyTenantSP, S("CompanyTenantID"),
-                                 {S("CompanyTenant")}, S("SubLeaseCompanyTenantLuCmb")),
+                        tenant,
                         br,
                         f.Date(S("StartDate"), S("Start Date"), S("SubLeaseStartDatePicker")),
                         br,
@@ -389,16 +521,27 @@ void TLeaseOptionPages::buildSubLeases() {
   m_form->DeclareFieldChange(
       SubLeaseSP, {S("CompanyID")}, [this] { SubLeaseSP->FieldByName(u"CompanyTenantID").Clear(); }, InEditing);
 
-  SubLeaseCommentGrid =
-      parts.Grid({.Name = S("SubLeaseCommentGrid"),
-                  .DataSet = SubLeaseCommentSP,
-                  .Columns = {{S("CommentDate"), 130, S("Date")}, {S("CompanyContactID"), 120, S("Entered By")}}});
+  SubLeaseCommentGrid = parts.Grid({.Name = S("SubLeaseCommentGrid"),
+                                    .DataSet = SubLeaseCommentSP,
+                                    .Columns = {{S("CommentDate"), 130, S("Date")},
+                                                {.FieldName = S("CompanyContactID"),
+                                                 .Width = 160,
+                                                 .Caption = S("Entered By"),
+                                                 .LookupList = ListAllContactSP,
+                                                 .LookupKey = S("CompanyContactID"),
+                                                 .LookupText = S("FullName")}}});
   TFormFields c(*m_form->BindingsFor(SubLeaseCommentSP), m_form);
-  QWidget *comments = Column{parts.ListButtons(*SubLeaseComments), SubLeaseCommentGrid,
-                             c.Memo(S("Comment"), QString(), S("SubLeaseCommentMemo"))}
-                          .Page(S("SubLeaseCommentTS"));
+  const TBoundField memo = c.Memo(S("Comment"), QString(), S("SubLeaseCommentMemo"));
+  SubLeaseCommentAuthors->Editor = memo.As<QPlainTextEdit>();
+  QWidget *comments =
+      Column{parts.ListButtons(*SubLeaseComments), SubLeaseCommentGrid, memo}.Page(S("SubLeaseCommentTS"));
   m_form->StateRules->Enable(comments, InEditing);
-  SubLeaseTS = Column{parts.ListButtons(*SubLeases), SubLeaseGrid, detail, S("Sub Lease Comments"), comments}.Page(
+  QWidget *pages = detailAndDocuments("SubLeasePageCtrl", detail, S("Sub Lease Detail"), SubLeaseDocumentTS,
+                                      "SubLeaseDocumentTS", S("Sub Lease Documents"), SubLeaseDocument, dtSubLease,
+                                      "SubLeaseDocument", SubLeaseSP, "SubLeaseID");
+  OpenSubLeaseDocumentDetailAction = DeclareOpenDocumentAction(*m_form, SubLeaseDocument, S("SubLeaseDocumentGrid"),
+                                                               S("OpenSubLeaseDocumentDetailAction"));
+  SubLeaseTS = Column{parts.ListButtons(*SubLeases), SubLeaseGrid, pages, S("Sub Lease Comments"), comments}.Page(
       S("SubLeaseTS"));
   m_form->AddDetailsPage(SubLeaseTS, S("Sub Lease"), SubLeaseSP);
 }

@@ -6,11 +6,16 @@
 #include "ADODataSet.h"
 #include "ChildList.h"
 #include "DMMain.h"
+#include "DlgServiceTypeSelect.h"
 #include "Exceptions.h"
 #include "FormActions.h"
+#include "DocumentTypes.h"
 #include "FormBuilder.h"
+#include "FrmDocument.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "RecordPicker.h"
+#include "RowColours.h"
 #include "Savepoint.h"
 #include "Utf8.h"
 
@@ -77,6 +82,28 @@ QString SummaryText(const QString &value, TReviewSummaryColumn::Kind kind) {
 
 } // namespace
 
+QColor ReviewStatusColour(int reviewStatusID) {
+  switch (reviewStatusID) {
+  case 1:
+    return Qt::white;
+  case 2:
+    return Qt::green;
+  default:
+    return Qt::blue;
+  }
+}
+
+QString LeaseAccountCode(TLeaseFrm &form, const TDataSet &row) {
+  if (!MainDM)
+    return {};
+  const TDataSet &lease = *form.LeaseDetailSP;
+  if (!lease.Active() || lease.IsEmpty())
+    return {};
+  return MainDM->CalculateAccountCode(row.FieldByName(u"ServiceTypeID").AsInteger(),
+                                      lease.FieldByName(u"SiteID").AsInteger(), 0,
+                                      lease.FieldByName(u"CompanyTenantID").AsInteger());
+}
+
 bool LeaseProgramFlag(const QString &option) {
   if (!MainDM)
     return false;
@@ -112,6 +139,7 @@ TLeaseReviewPage::TLeaseReviewPage(TLeaseFrm *form) : QObject(form), m_form(form
   LU_ReviewStatusSP = form->DeclareLookup("LU_ReviewStatusSP", "LU_ReviewStatus_All");
   LU_ReviewTypeSP = form->DeclareLookup("LU_ReviewTypeSP", "LU_ReviewType_All");
   LU_ServiceTypeSP = form->DeclareLookup("LU_ServiceTypeSP", "LU_ServiceType_All");
+  LU_AccountSP = form->DeclareLookup("LU_AccountSP", "LU_Account_All");
   LeaseReviewSP = form->DeclareRecordDataSet("LeaseReviewSP", "Lease_Review_ByLeaseID");
   LeaseReviewChargeSP = form->DeclareDetailDataSet("LeaseReviewChargeSP", "Lease_ReviewCharge_ByLeaseReviewID",
                                                    LeaseReviewSP, "LeaseReviewID");
@@ -158,6 +186,13 @@ TLeaseReviewPage::TLeaseReviewPage(TLeaseFrm *form) : QObject(form), m_form(form
 
 void TLeaseReviewPage::build() {
   TPageParts parts = m_form->Parts();
+  // The job forms open with the main window's right, and only on a job.
+  OpenReviewJobAction = m_form->DeclareLinkAction(
+      {.Name = S("OpenReviewJobAction"), .Text = S("Open Job"), .Category = S("ReviewGrid")},
+      {.Form = S("TJobDetailsFrm"), .KeyField = S("JobID"), .Right = S("OpenJobDetailsAction"), .Source = LeaseReviewSP});
+  OpenReviewFeeJobAction = m_form->DeclareLinkAction(
+      {.Name = S("OpenReviewFeeJobAction"), .Text = S("Open Fee Job"), .Category = S("ReviewGrid")},
+      {.Form = S("TJobDetailsFrm"), .KeyField = S("FeeID"), .Right = S("OpenJobDetailsAction"), .Source = LeaseReviewSP});
   ReviewGrid = parts.Grid({.Name = S("ReviewGrid"),
                            .DataSet = LeaseReviewSP,
                            .Columns = {{S("ReviewDate"), 100, S("Review Date")},
@@ -169,7 +204,17 @@ void TLeaseReviewPage::build() {
                                         .LookupText = S("ReviewStatusDesc")},
                                        {S("JobID"), 70, S("Job ID")},
                                        {S("FeeID"), 70, S("Fee Job ID")},
-                                       {S("C_FeeAmount"), 90, S("Fee Amount")}}});
+                                       {S("C_FeeAmount"), 90, S("Fee Amount")}},
+                           .Menu = {OpenReviewJobAction, OpenReviewFeeJobAction}});
+  // Black on the status's colour, lightened; the selected row bold.
+  new TRowColours(ReviewGrid, [this](int row, int) {
+    TCellColours colours;
+    colours.Text = Qt::black;
+    if (LeaseReviewSP->Active() && row >= 0 && row < LeaseReviewSP->RecordCount())
+      colours.Background = m_form->LightenColor(ReviewStatusColour(
+          LeaseReviewSP->ValueAt(row, LeaseReviewSP->FieldByName(u"ReviewStatusID").Index()).toInt()));
+    return colours;
+  });
 
   TFormFields r(*m_form->BindingsFor(LeaseReviewSP), m_form);
   const TBoundField comment = r.Memo(S("Comment"), S("Comment"), S("ReviewCommentMemo"));
@@ -213,6 +258,21 @@ void TLeaseReviewPage::build() {
   auto *monthly = c.Computed(S("ReviewMonthlyLbl"), [](const TDataSet &row) {
     return row.FieldByName(u"C_MonthlyValue").AsCurrency().ToString();
   });
+  const TBoundField serviceType =
+      c.Lookup(S("ServiceTypeID"), S("Service Type"), LU_ServiceTypeSP, S("ServiceTypeID"), {S("ServiceTypeDesc")},
+               S("ReviewServiceTypeLuCmb"))
+          .PickWith(S("PickReviewServiceTypeBtn"), {.ClassName = S("TServiceTypeSelectDlg")});
+  ReviewServiceTypeLuCmb = serviceType.Editor;
+  PickReviewServiceTypeBtn = serviceType.Picker;
+  const TBoundField account = c.Lookup(S("AccountID"), S("Account"), LU_AccountSP, S("AccountID"),
+                                       {S("AccCombined")}, S("ReviewAccountLuCmb"));
+  ReviewAccountLuCmb = account.Editor;
+  ReviewAccountCodeLbl = c.Computed(S("ReviewAccountCodeLbl"),
+                                    [this](const TDataSet &row) { return LeaseAccountCode(*m_form, row); });
+  // The account is chosen, or shown as the code its service type books to.
+  const bool editAccount = MainDM && ProgramOptionIsOn(MainDM->GetProgramSetting(S("EditAccount")));
+  ReviewAccountLuCmb->setVisible(editAccount);
+  ReviewAccountCodeLbl->setVisible(!editAccount);
   QWidget *chargeDetail =
       FormBuilder::Form{c.Lookup(S("ChargeTypeID"), S("Charge Type"), m_form->LU_ChargeTypeSP, S("ChargeTypeID"),
                                  {S("cChargeType")}, S("ReviewChargeTypeLuCmb"))
@@ -234,8 +294,10 @@ void TLeaseReviewPage::build() {
                         monthly,
                         S("(Ex Tax)"),
                         br,
-                        c.Lookup(S("ServiceTypeID"), S("Service Type"), LU_ServiceTypeSP, S("ServiceTypeID"),
-                                 {S("ServiceTypeDesc")}, S("ReviewServiceTypeLuCmb")),
+                        account,
+                        ReviewAccountCodeLbl,
+                        br,
+                        serviceType,
                         br,
                         c.Check(S("YearCharge"), S("Charge yearly in advance"), S("YearChargeCB")),
                         br,
@@ -248,6 +310,17 @@ void TLeaseReviewPage::build() {
   ReviewDetailPages->setObjectName(S("ReviewDetailPages"));
   ReviewDetailPages->addTab(ReviewDetailTS, S("Review Detail"));
   ReviewDetailPages->addTab(ReviewChargeTS, S("Review Charge (0)"));
+  ReviewDocumentTS = new QWidget;
+  ReviewDocumentTS->setObjectName(S("ReviewDocumentTS"));
+  ReviewDetailPages->addTab(ReviewDocumentTS, S("Documents (0)"));
+  ReviewDocument = new TDocument(m_form, {.Kind = dtLeaseReview,
+                                          .Name = S("ReviewDocument"),
+                                          .IsPrimary = false,
+                                          .Page = ReviewDocumentTS,
+                                          .Master = LeaseReviewSP,
+                                          .MasterKey = S("LeaseReviewID")});
+  OpenReviewDocumentAction = DeclareOpenDocumentAction(*m_form, ReviewDocument, S("ReviewDocumentGrid"),
+                                                       S("OpenReviewDocumentAction"));
   QWidget *details = Column{parts.ListButtons(*Reviews), ReviewGrid, ReviewDetailPages}.Page(S("ReviewDetailsTS"));
 
   ReviewSummary = new QStandardItemModel(this);
@@ -282,7 +355,10 @@ void TLeaseReviewPage::build() {
       }
     });
   });
-  m_form->AddDetailsPage(ReviewTS, S("Review"), LeaseReviewSP);
+  // On a page of its own, which scrolls when small: the pages' height
+  // follows their width, and the form's own scrolling would not settle on
+  // one.
+  m_form->AddDetailsPage(Column{ReviewTS}.Page(S("ReviewPageTS")), S("Review"), LeaseReviewSP);
 
   connect(LeaseReviewChargeSP, &TDataSet::dataSetReset, this, [this] { showChargeCaption(); });
   connect(LeaseReviewChargeSP, &TDataSet::rowInserted, this, [this] { showChargeCaption(); });
@@ -490,11 +566,12 @@ void TLeaseReviewPage::ShowSummary() {
   // Pivot: a row per review, a field per column, in the server's order.
   QStringList fields;
   std::vector<std::map<QString, QString>> values;
-  std::vector<std::pair<QString, QString>> heads;
+  std::vector<int> statuses;
   for (rows.First(); !rows.Eof(); rows.Next()) {
     const qint64 key = rows.FieldByName(u"LeaseReviewID").AsLargeInt();
     if (m_summaryKeys.empty() || m_summaryKeys.back() != key) {
       m_summaryKeys.push_back(key);
+      statuses.push_back(rows.FieldByName(u"ReviewStatusID").AsInteger());
       values.emplace_back();
       values.back()[S("ReviewDate")] = rows.FieldByName(u"ReviewDate").AsDate().toString(S("dd/MM/yyyy"));
       values.back()[S("ReviewStatusDesc")] = rows.FieldByName(u"ReviewStatusDesc").AsString();
@@ -513,11 +590,16 @@ void TLeaseReviewPage::ShowSummary() {
     ReviewSummary->setHeaderData(col, Qt::Horizontal,
                                  column.Group.isEmpty() ? column.Title : column.Group + S("\n") + column.Title);
   }
-  for (const auto &row : values) {
+  for (size_t at = 0; at < values.size(); ++at) {
+    const auto &row = values[at];
+    // Black on the review status's colour, lightened, as in the review list.
+    const QColor background = m_form->LightenColor(ReviewStatusColour(statuses[at]));
     QList<QStandardItem *> items;
     for (const TReviewSummaryColumn &column : columns) {
       const auto found = row.find(column.Field);
       auto *item = new QStandardItem(found == row.end() ? QString() : SummaryText(found->second, column.Shows));
+      item->setBackground(background);
+      item->setForeground(QColor(Qt::black));
       if (column.Shows != TReviewSummaryColumn::Kind::Text)
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       items << item;

@@ -7,16 +7,28 @@
 #include <vector>
 
 class QAction;
+class QColor;
+class QLabel;
 class QStandardItemModel;
 class QTabWidget;
 class QTableView;
 class QWidget;
 class TADOStoredProc;
 class TChildList;
+class TDataSet;
+class TDocument;
 class TLeaseFrm;
 
 // A program option read as a flag ("True" or 1).
 bool LeaseProgramFlag(const QString &option);
+
+// The background of a review's rows by its status: 1 white, 2 green, any
+// other blue (before lightening).
+QColor ReviewStatusColour(int reviewStatusID);
+
+// The account code a row's service type books to at the lease's site for
+// its tenant (a review charge, a task); empty without a lease.
+QString LeaseAccountCode(TLeaseFrm &form, const TDataSet &row);
 
 // A column of the review summary: a field of the summary rows with its
 // width, title and the group (the charge) it stands under.
@@ -50,19 +62,33 @@ public:
   TADOStoredProc *LU_ReviewStatusSP = nullptr;
   TADOStoredProc *LU_ReviewTypeSP = nullptr;
   TADOStoredProc *LU_ServiceTypeSP = nullptr;
+  TADOStoredProc *LU_AccountSP = nullptr;
   TChildList *Reviews = nullptr;
   QAction *AddReviewAction = nullptr;
   QAction *DeleteReviewAction = nullptr;
+  // The job form on the review's job and on its fee job.
+  QAction *OpenReviewJobAction = nullptr;
+  QAction *OpenReviewFeeJobAction = nullptr;
 
   QTabWidget *ReviewTS = nullptr;
   QTabWidget *ReviewDetailPages = nullptr;
   QWidget *ReviewDetailTS = nullptr;
   QWidget *ReviewChargeTS = nullptr;
+  // The documents of the review in view.
+  QWidget *ReviewDocumentTS = nullptr;
+  TDocument *ReviewDocument = nullptr;
+  QAction *OpenReviewDocumentAction = nullptr;
   QWidget *ReviewSummaryTS = nullptr;
   QTableView *ReviewGrid = nullptr;
   QTableView *ReviewChargeGrid = nullptr;
   QTableView *ReviewSummaryGrid = nullptr;
   QWidget *ReviewPercentageEdit = nullptr;
+  // The charge's account: chosen where the program option EditAccount is
+  // on, otherwise the code its service type books to.
+  QWidget *ReviewAccountLuCmb = nullptr;
+  QLabel *ReviewAccountCodeLbl = nullptr;
+  QWidget *ReviewServiceTypeLuCmb = nullptr;
+  QWidget *PickReviewServiceTypeBtn = nullptr;
   QStandardItemModel *ReviewSummary = nullptr;
 
   // Adds a review on date, billing a fee or not; false when the review was

@@ -123,7 +123,7 @@ CREATE TYPE "LeaseOptionDetail" AS (
   "LeaseOptionID" bigint, "LeaseID" bigint, "OptionNumber" integer, "OptionDate" date, "ExpiryDate" date,
   "RequiredDate" date, "EarliestExerciseDate" date, "LatestExerciseDate" date, "NoticeSentDate" date,
   "Exercised" boolean, "ControlledBy" integer, "JobID" bigint, "FeeID" bigint, "IgnoreFee" boolean,
-  "Description" varchar(8000), "cJobLink" varchar(30), "C_FeeAmount" numeric(19,4));
+  "Description" varchar(8000), "cJobLink" varchar(30), "C_FeeAmount" numeric(19,4), "cTerms" varchar(50));
 
 INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable") VALUES
   ('Lease_Option_ByLeaseID', 'LeaseOption')
@@ -152,7 +152,16 @@ FROM (VALUES
   (8, 'AddSubLeaseAction', 'Add a sub-lease to a lease'),
   (9, 'DeleteSubLeaseAction', 'Delete a sub-lease of a lease'),
   (10, 'AddSubLeaseCommentAction', 'Add a comment to a sub-lease'),
-  (11, 'DeleteSubLeaseCommentAction', 'Delete a comment of a sub-lease')
+  (11, 'DeleteSubLeaseCommentAction', 'Delete a comment of a sub-lease'),
+  (12, 'OpenReviewJobAction', 'Open the job of a lease review'),
+  (13, 'OpenReviewFeeJobAction', 'Open the fee job of a lease review'),
+  (14, 'OpenOptionJobAction', 'Open the jobs of a lease option'),
+  (15, 'OpenOptionFeeJobAction', 'Open the fee job of a lease option'),
+  (16, 'OpenTaskJobAction', 'Open the job of a lease task'),
+  (17, 'OpenReviewDocumentAction', 'Open a document of a lease review'),
+  (18, 'OpenSecurityDocumentAction', 'Open a document of a lease security'),
+  (19, 'OpenOptionDocumentAction', 'Open a document of a lease option'),
+  (20, 'OpenSubLeaseDocumentDetailAction', 'Open a document of a sub-lease')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 

@@ -28,9 +28,70 @@ AS $$
 $$;
 COMMENT ON FUNCTION "Lease_Option_ListJob_ByLeaseOptionID"(bigint) IS 'The jobs listed for a lease option.';
 
+-- A term as the lease form shows it, "<years> Yr - <months> Mth - <days>
+-- Day", from its first day to the day after its last: calendar months,
+-- a month's last day counting as the next month's day 0; null without
+-- both dates.
+CREATE OR REPLACE FUNCTION "Lease_TermsText"(
+  "StartDate" date,
+  "ExpiryDate" date)
+RETURNS varchar(50)
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  d1 date;
+  d2 date;
+  day1 integer;
+  month1 integer;
+  year1 integer;
+  day2 integer;
+  month2 integer;
+  year2 integer;
+  days integer;
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF "Lease_TermsText"."StartDate" IS NULL OR "Lease_TermsText"."ExpiryDate" IS NULL THEN
+    RETURN NULL;
+  END IF;
+  d1 := least("Lease_TermsText"."StartDate", "Lease_TermsText"."ExpiryDate" + 1);
+  d2 := greatest("Lease_TermsText"."StartDate", "Lease_TermsText"."ExpiryDate" + 1);
+  day1 := extract(day FROM d1);
+  month1 := extract(month FROM d1);
+  year1 := extract(year FROM d1);
+  day2 := extract(day FROM d2);
+  month2 := extract(month FROM d2);
+  year2 := extract(year FROM d2);
+  IF d1 = (date_trunc('month', d1) + interval '1 month - 1 day')::date THEN
+    day1 := 0;
+    month1 := month1 + 1;
+  END IF;
+  IF d2 = (date_trunc('month', d2) + interval '1 month - 1 day')::date THEN
+    day2 := 0;
+    month2 := month2 + 1;
+  END IF;
+  IF day2 < day1 THEN
+    month2 := month2 - 1;
+    IF month2 < 1 THEN
+      month2 := 12;
+      year2 := year2 - 1;
+    END IF;
+    days := day2 + extract(day FROM make_date(year2, month2, 1) + interval '1 month - 1 day')::integer - day1;
+  ELSE
+    days := day2 - day1;
+  END IF;
+  IF month2 < month1 THEN
+    month2 := month2 + 12;
+    year2 := year2 - 1;
+  END IF;
+  RETURN format('%s Yr - %s Mth - %s Day', year2 - year1, month2 - month1, days);
+END
+$$;
+COMMENT ON FUNCTION "Lease_TermsText"(date, date) IS 'A lease''s or an option''s term in years, months and days.';
+
 -- The options of a lease by number, each with its jobs as text (its own
--- job first, then those listed for it, at most 30 characters) and the
--- amount of its fee job.
+-- job first, then those listed for it, at most 30 characters), the
+-- amount of its fee job and its term.
 CREATE OR REPLACE FUNCTION "Lease_Option_ByLeaseID"(
   "LeaseID" bigint)
 RETURNS SETOF "LeaseOptionDetail"
@@ -45,9 +106,47 @@ AS $$
                         (SELECT string_agg(j."JobID"::text, ', ' ORDER BY j."LeaseOptionJobID")
                          FROM public."LeaseOptionJob" j
                          WHERE j."LeaseOptionID" = o."LeaseOptionID" AND j."Listed")), 30)::varchar(30),
-         CASE WHEN o."FeeID" IS NOT NULL THEN (public."Lease_GetFeeAmount"(o."FeeID")) END
+         CASE WHEN o."FeeID" IS NOT NULL THEN (public."Lease_GetFeeAmount"(o."FeeID")) END,
+         public."Lease_TermsText"(o."OptionDate", o."ExpiryDate")
   FROM public."LeaseOption" o
   WHERE o."LeaseID" = "Lease_Option_ByLeaseID"."LeaseID"
   ORDER BY o."OptionNumber", o."LeaseOptionID"
 $$;
 COMMENT ON FUNCTION "Lease_Option_ByLeaseID"(bigint) IS 'The options of a lease with their jobs and fee amounts.';
+
+-- A sub-lease comment is its author's: a user signs new comments with the
+-- contact of their login, and changes or deletes only comments signed so,
+-- whatever the client. The server's own writes (rows removed with their
+-- sub-lease, the owner's sessions) are no user's edit.
+CREATE OR REPLACE FUNCTION "SubLeaseComment_CheckAuthor"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+  own integer;
+BEGIN
+  IF pg_trigger_depth() > 1
+     OR pg_has_role(current_user,
+          (SELECT s.relowner FROM pg_class s WHERE s.oid = 'public."sa_Session"'::regclass), 'USAGE') THEN
+    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+  END IF;
+  own := public."JobComment_SessionContactID"();
+  IF TG_OP IN ('UPDATE', 'DELETE') AND (own IS NULL OR OLD."CompanyContactID" IS DISTINCT FROM own) THEN
+    RAISE EXCEPTION 'Only the author of a comment may change or delete it.' USING ERRCODE = '42501';
+  END IF;
+  IF TG_OP = 'DELETE' THEN
+    RETURN OLD;
+  END IF;
+  IF own IS NULL OR NEW."CompanyContactID" IS DISTINCT FROM own THEN
+    RAISE EXCEPTION 'A comment is signed with the contact of the login that writes it.' USING ERRCODE = '42501';
+  END IF;
+  RETURN NEW;
+END
+$$;
+COMMENT ON FUNCTION "SubLeaseComment_CheckAuthor"() IS
+  'Refuses a sub-lease comment signed for, changed or deleted by any user but its author.';
+
+DROP TRIGGER IF EXISTS "SubLeaseComment_CheckAuthor" ON "SubLeaseComment";
+CREATE TRIGGER "SubLeaseComment_CheckAuthor" BEFORE INSERT OR UPDATE OR DELETE ON "SubLeaseComment"
+  FOR EACH ROW EXECUTE FUNCTION "SubLeaseComment_CheckAuthor"();

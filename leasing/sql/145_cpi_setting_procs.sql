@@ -139,6 +139,25 @@ $$;
 COMMENT ON FUNCTION "sa_CPISetting_UpdateCPIDisplayIndex"(integer, numeric) IS
   'Applies a CPI review type''s new conversion factor to its stored index figures.';
 
+-- The assumed CPI percentage of the program options: the CPI settings'
+-- users change it, although the rest of the options row is the
+-- administrators'.
+CREATE OR REPLACE FUNCTION "sa_CPISetting_SetAssumedPercent"(
+  "CPIPercent" numeric(18,2))
+RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireRight"('TMainFrm', 'OpenCPISettingAction',
+                                   'Only users of the CPI settings may change the assumed CPI percentage.');
+  UPDATE public."Plendrik" p SET "CPIPercent" = coalesce("sa_CPISetting_SetAssumedPercent"."CPIPercent", 0)
+  WHERE p."PlendrikID" = 1;
+END
+$$;
+COMMENT ON FUNCTION "sa_CPISetting_SetAssumedPercent"(numeric) IS
+  'Changes the assumed CPI percentage of the program options.';
+
 CREATE OR REPLACE FUNCTION "sa_CPISetting_CalculateReviewCharge"()
 RETURNS void
 LANGUAGE plpgsql VOLATILE

@@ -12,8 +12,10 @@
 #include "ScriptedMessages.h"
 #include "Utf8.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -166,6 +168,44 @@ TEST_F(CpiSettingDlgTest, ZeroFiguresAndFactorsAreRefusedAndNothingIsWritten) {
   }
 }
 
+// The assumed CPI percentage of the program options, as typed: written by
+// OK without recalculating; a text that is no number, or a rise beyond the
+// options' bounds, is refused with nothing written.
+struct PercentCase {
+  const char *label;
+  const char *typed;
+  bool accepted;
+  const char *stored;
+  const char *shownAgain;
+};
+
+class CpiAssumedPercentTest : public CpiSettingDlgTest, public ::testing::WithParamInterface<PercentCase> {};
+
+TEST_P(CpiAssumedPercentTest, OkWritesTheAssumedPercentageAsTyped) {
+  const PercentCase &c = GetParam();
+  Sql(S("UPDATE \"Plendrik\" SET \"CPIPercent\" = 2.5 WHERE \"PlendrikID\" = 1"));
+  auto dlg = Dialog();
+  EXPECT_EQ(dlg->CPIPercentEdit->text(), S("2.50"));
+  dlg->CPIPercentEdit->selectAll();
+  dlg->CPIPercentEdit->del();
+  QTest::keyClicks(dlg->CPIPercentEdit, QString::fromLatin1(c.typed));
+  if (!c.accepted)
+    messages.Expect(TMsgDlgType::mtError);
+  dlg->TemplateOkBtn->click();
+  EXPECT_EQ(dlg->result() == QDialog::Accepted, c.accepted);
+  EXPECT_EQ(Scalar(S("SELECT \"CPIPercent\" FROM \"Plendrik\" WHERE \"PlendrikID\" = 1")), QString::fromLatin1(c.stored));
+  // Nothing recalculated.
+  EXPECT_EQ(Charge(), S("999.0000"));
+  EXPECT_EQ(Dialog()->CPIPercentEdit->text(), QString::fromLatin1(c.shownAgain));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, CpiAssumedPercentTest,
+                         ::testing::Values(PercentCase{"a_percentage", "3.5", true, "3.50", "3.50"},
+                                           PercentCase{"emptied_is_none", "", true, "0.00", ""},
+                                           PercentCase{"not_a_number", "three", false, "2.50", "2.50"},
+                                           PercentCase{"beyond_the_bounds", "5000", false, "2.50", "2.50"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 TEST_F(CpiSettingDlgTest, DeleteOnAnEmptyListAsksNothing) {
   Sql(S("DELETE FROM \"sa_CPISetting\""));
   auto dlg = Dialog();
@@ -191,12 +231,14 @@ TEST_P(CpiSettingAttackTest, EveryCpiWriteIsRefused) {
       "SELECT \"sa_CPISettingIndex_Update\"(1, 5, 200, 160)",
       "SELECT \"sa_CPISetting_UpdateCPIDisplayIndex\"(5, 2)",
       "SELECT \"sa_CPISetting_CalculateReviewCharge\"()",
+      "SELECT \"sa_CPISetting_SetAssumedPercent\"(7)",
   };
-  const QString before = Settings() + Charge();
+  const auto percent = [this] { return Scalar(S("SELECT \"CPIPercent\" FROM \"Plendrik\" WHERE \"PlendrikID\" = 1")); };
+  const QString before = Settings() + Charge() + percent();
   auto client = c.loggedIn ? OrdinaryClient(S("cpi_stranger"), S("Secret-1"), {S("TMainFrm")}) : ClientNotLoggedIn();
   for (const char *call : writes)
     EXPECT_FALSE(FailureState(*client, QString::fromLatin1(call)).isEmpty()) << call;
-  EXPECT_EQ(Settings() + Charge(), before);
+  EXPECT_EQ(Settings() + Charge() + percent(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, CpiSettingAttackTest,
