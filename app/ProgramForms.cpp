@@ -31,6 +31,7 @@
 #include "FrmVerifiedImport.h"
 #include "DlgSubmitFeedbackWizard.h"
 #include "Permits.h"
+#include "FrmALTenant.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
@@ -64,4 +65,5 @@ void RegisterProgramForms() {
   RegisterVerifiedImportForms();
   RegisterSupportForms();
   RegisterPermitForms();
+  RegisterTenantForms();
 }

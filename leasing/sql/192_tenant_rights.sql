@@ -1,0 +1,16 @@
+-- ---------------------------------------------------------------------------
+-- Who may change and read the tables of assisted living
+-- ---------------------------------------------------------------------------
+
+-- A tenant with its consent history and comments is changed in the tenant
+-- form's edit. Its date of birth and Medicare details are read through the
+-- form's own readers, by its users only.
+SELECT "sa_Declare_TableRights"(t, 'TALTenantFrm', 'NewTenantAction', 'EditTenantAction', 'SaveTenantAction')
+FROM unnest(ARRAY['Tenant', 'TenantConsent']::varchar[]) AS t;
+SELECT "sa_Declare_PrivateColumns"('Tenant', 'DOB', 'MedicareNumber', 'MedicarePosition');
+SELECT "sa_Declare_PrivateColumns"('TenantConsent', 'GivenDate', 'RecordedDate', 'RecordedUserID', 'ConsentStatus');
+SELECT "sa_Declare_TableRights"('Comment', 'TALTenantFrm', 'NewTenantAction', 'EditTenantAction', 'SaveTenantAction',
+                                'NewCommentAction', 'DeleteCommentAction');
+
+SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenDynamicLookupAction')
+FROM unnest(ARRAY['LU_TenantStatus', 'LU_TenantReferral', 'LU_TenantPriority']::varchar[]) AS t;
