@@ -14,3 +14,17 @@ SELECT "sa_Declare_TableRights"('Comment', 'TALTenantFrm', 'NewTenantAction', 'E
 
 SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenDynamicLookupAction')
 FROM unnest(ARRAY['LU_TenantStatus', 'LU_TenantReferral', 'LU_TenantPriority']::varchar[]) AS t;
+
+-- The tenant's lists: each changed in the form's edit, by its own commands
+-- too.
+SELECT "sa_Declare_TableRights"('TenantAddress', 'TALTenantFrm', 'NewTenantAction', 'EditTenantAction',
+                                'SaveTenantAction', 'NewAddressAction', 'DeleteAddressAction');
+SELECT "sa_Declare_TableRights"('TenantContact', 'TALTenantFrm', 'NewTenantAction', 'EditTenantAction',
+                                'SaveTenantAction', 'NewContactAction', 'DeleteContactAction');
+SELECT "sa_Declare_TableRights"('TenantIncome', 'TALTenantFrm', 'NewTenantAction', 'EditTenantAction',
+                                'SaveTenantAction', 'NewIncomeAction', 'DeleteIncomeAction');
+SELECT "sa_Declare_TableRights"('TenantAgency', 'TALTenantFrm', 'NewTenantAction', 'EditTenantAction',
+                                'SaveTenantAction', 'NewAgencyAction', 'DeleteAgencyAction');
+SELECT "sa_Declare_TableRights"('TenantPreference', 'TALTenantFrm', 'NewTenantAction', 'EditTenantAction',
+                                'SaveTenantAction', 'NewPreferenceAction', 'DeletePreferenceAction');
+SELECT "sa_Declare_TableRights"('LU_TenantAgencyType', 'TMainFrm', 'OpenDynamicLookupAction');

@@ -1,6 +1,7 @@
 #include "FrmALTenant.h"
 
 #include "TenantAge.h"
+#include "TenantListPages.h"
 
 #include "ADODataSet.h"
 #include "AuthoredComments.h"
@@ -52,6 +53,7 @@ TALTenantFrm::TALTenantFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(par
   declareData();
   buildHeader();
   buildDetailPage();
+  ListPages = new TTenantListPages(this);
   buildConsentPage();
   Comments = new TCommentLink(this, {.NewActionName = S("NewCommentAction"), .DeleteActionName = S("DeleteCommentAction")});
   CommentSP = Comments->CommentSP;

@@ -12,6 +12,7 @@ class QRadioButton;
 class QTableView;
 class TADOStoredProc;
 class TCommentLink;
+class TTenantListPages;
 
 // "Tenant": a resident of the assisted-living module with status, priority,
 // personal and contact details, approval, referral, Medicare number and
@@ -38,6 +39,8 @@ public:
   TADOStoredProc *ListApproverSP = nullptr;
   TADOStoredProc *CommentSP = nullptr;
   TCommentLink *Comments = nullptr;
+  // Addresses, contacts, income, preferences and agencies.
+  TTenantListPages *ListPages = nullptr;
 
   QWidget *DetailsPnl = nullptr;
   QWidget *TenantDetailTS = nullptr;
