@@ -28,3 +28,15 @@ SELECT "sa_Declare_TableRights"('TenantAgency', 'TALTenantFrm', 'NewTenantAction
 SELECT "sa_Declare_TableRights"('TenantPreference', 'TALTenantFrm', 'NewTenantAction', 'EditTenantAction',
                                 'SaveTenantAction', 'NewPreferenceAction', 'DeletePreferenceAction');
 SELECT "sa_Declare_TableRights"('LU_TenantAgencyType', 'TMainFrm', 'OpenDynamicLookupAction');
+
+-- A tenant's leases and their rents are made, ended and changed in the
+-- tenant form's edit; a property in the site property form's.
+SELECT "sa_Declare_TableRights"('TenantLease', 'TALTenantFrm', 'EditTenantAction', 'SaveTenantAction',
+                                'AssignLeaseAction', 'DeleteLeaseAction');
+SELECT "sa_Declare_TableRights"('TenantLeaseRent', 'TALTenantFrm', 'EditTenantAction', 'SaveTenantAction',
+                                'AssignLeaseAction', 'NewLeaseRentAction', 'DeleteLeaseRentAction',
+                                'DeleteLeaseAction');
+SELECT "sa_Declare_TableRights"('SiteProperty', 'TALSitePropertyFrm', 'NewSitePropertyAction',
+                                'EditSitePropertyAction', 'SaveSitePropertyAction');
+SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenDynamicLookupAction')
+FROM unnest(ARRAY['LU_SitePropertyStatus', 'LU_TenantRentReview']::varchar[]) AS t;

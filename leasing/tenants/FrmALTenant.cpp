@@ -1,6 +1,7 @@
 #include "FrmALTenant.h"
 
 #include "TenantAge.h"
+#include "TenantLeasePage.h"
 #include "TenantListPages.h"
 
 #include "ADODataSet.h"
@@ -54,6 +55,7 @@ TALTenantFrm::TALTenantFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(par
   buildHeader();
   buildDetailPage();
   ListPages = new TTenantListPages(this);
+  LeasePage = new TTenantLeasePage(this);
   buildConsentPage();
   Comments = new TCommentLink(this, {.NewActionName = S("NewCommentAction"), .DeleteActionName = S("DeleteCommentAction")});
   CommentSP = Comments->CommentSP;

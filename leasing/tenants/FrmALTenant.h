@@ -13,6 +13,7 @@ class QTableView;
 class TADOStoredProc;
 class TCommentLink;
 class TTenantListPages;
+class TTenantLeasePage;
 
 // "Tenant": a resident of the assisted-living module with status, priority,
 // personal and contact details, approval, referral, Medicare number and
@@ -41,6 +42,8 @@ public:
   TCommentLink *Comments = nullptr;
   // Addresses, contacts, income, preferences and agencies.
   TTenantListPages *ListPages = nullptr;
+  // Leases and their rents, Assign/End Lease.
+  TTenantLeasePage *LeasePage = nullptr;
 
   QWidget *DetailsPnl = nullptr;
   QWidget *TenantDetailTS = nullptr;

@@ -63,3 +63,38 @@ ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 
 UPDATE "sa_NextID" n SET "IDValue" = (SELECT max(s."ActionID") FROM "sa_SecurityAction" s)
 WHERE n."IDName" = 'sa_SecurityAction' AND n."IDValue" < (SELECT max(s."ActionID") FROM "sa_SecurityAction" s);
+
+INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName")
+SELECT coalesce((SELECT max(t."DataTableID") FROM "sa_DataTable" t), 0) + v.n, v.name, v.display
+FROM (VALUES (1, 'SiteProperty', 'Site Property'), (2, 'TenantLease', 'Tenant Lease'),
+             (3, 'TenantLeaseRent', 'Tenant Lease Rent')) AS v(n, name, display)
+ON CONFLICT ("TableName") DO NOTHING;
+
+INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName", "ActionDescription")
+SELECT (SELECT coalesce(max(s."ActionID"), 0) FROM "sa_SecurityAction" s) + row_number() OVER (ORDER BY a.ord),
+       'TALTenantFrm', a.name, a.description
+FROM (VALUES
+  (1, 'AssignLeaseAction', 'Assign and end leases of assisted-living tenants'),
+  (2, 'DeleteLeaseAction', 'Delete leases of assisted-living tenants'),
+  (3, 'NewLeaseRentAction', 'Add rents of assisted-living tenants'' leases'),
+  (4, 'DeleteLeaseRentAction', 'Delete rents of assisted-living tenants'' leases')
+) AS a (ord, name, description)
+ON CONFLICT ("FormName", "ActionName") DO NOTHING;
+
+INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName", "ActionDescription")
+SELECT (SELECT coalesce(max(s."ActionID"), 0) FROM "sa_SecurityAction" s) + row_number() OVER (ORDER BY a.ord),
+       'TALSitePropertyFrm', a.name, a.description
+FROM (VALUES
+  (1, 'NewSitePropertyAction', 'New assisted-living property'),
+  (2, 'EditSitePropertyAction', 'Edit assisted-living property'),
+  (3, 'SaveSitePropertyAction', 'Save assisted-living property'),
+  (4, 'CancelSitePropertyAction', 'Cancel assisted-living property')
+) AS a (ord, name, description)
+ON CONFLICT ("FormName", "ActionName") DO NOTHING;
+
+UPDATE "sa_NextID" n SET "IDValue" = (SELECT max(s."ActionID") FROM "sa_SecurityAction" s)
+WHERE n."IDName" = 'sa_SecurityAction' AND n."IDValue" < (SELECT max(s."ActionID") FROM "sa_SecurityAction" s);
+
+INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
+VALUES ('ALTenant_Lease_ByTenantID', 'TenantLease')
+ON CONFLICT ("ProcedureName") DO NOTHING;
