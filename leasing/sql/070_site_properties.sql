@@ -69,6 +69,26 @@ CREATE TABLE "TenantLeaseRent" (
 CREATE INDEX "TenantLeaseRent_TenantLeaseID" ON "TenantLeaseRent" ("TenantLeaseID", "ChangeDate");
 COMMENT ON TABLE "TenantLeaseRent" IS 'The monthly rent of a tenant''s lease from a date.';
 
+-- Properties as the site property form's search lists them.
+CREATE VIEW "SitePropertySearch" AS
+  SELECT p."SitePropertyID", p."SitePropertyName", s."SitePropertyStatusDesc", p."InActive"
+  FROM "SiteProperty" p
+  LEFT JOIN "LU_SitePropertyStatus" s ON s."SitePropertyStatusID" = p."SitePropertyStatusID";
+COMMENT ON VIEW "SitePropertySearch" IS 'Assisted-living properties as the site property form''s search lists them.';
+
+INSERT INTO "sa_SearchForm" ("FormID", "FormCaption", "ProcName", "SearchOnOpen")
+SELECT coalesce(max(f."FormID"), 0) + 1, 'AL Site Property', 'ALProperty_Search', true
+FROM "sa_SearchForm" f
+ON CONFLICT ("FormCaption") DO NOTHING;
+
+INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "FieldType", "SortOrder")
+SELECT coalesce((SELECT max(s."SearchID") FROM "sa_SearchField" s), 0) + v.n,
+       (SELECT f."FormID" FROM "sa_SearchForm" f WHERE f."FormCaption" = 'AL Site Property'),
+       v.display, v.proc, v.kind, v.n
+FROM (VALUES (1, 'Property Name', 'SitePropertyName', 'string'),
+             (2, 'Property ID', 'SitePropertyID', 'number')) AS v(n, display, proc, kind)
+ON CONFLICT ("FormID", "ProcName") DO NOTHING;
+
 INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName")
 SELECT coalesce((SELECT max(t."DataTableID") FROM "sa_DataTable" t), 0) + v.n, v.name, v.display
 FROM (VALUES (1, 'SiteProperty', 'Site Property'), (2, 'TenantLease', 'Tenant Lease'),
@@ -93,7 +113,9 @@ FROM (VALUES
   (1, 'NewSitePropertyAction', 'New assisted-living property'),
   (2, 'EditSitePropertyAction', 'Edit assisted-living property'),
   (3, 'SaveSitePropertyAction', 'Save assisted-living property'),
-  (4, 'CancelSitePropertyAction', 'Cancel assisted-living property')
+  (4, 'CancelSitePropertyAction', 'Cancel assisted-living property'),
+  (5, 'AddCommentAction', 'Add comments on assisted-living properties'),
+  (6, 'DeleteCommentAction', 'Delete own comments on assisted-living properties')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 

@@ -184,3 +184,35 @@ $$;
 
 COMMENT ON FUNCTION "ALTenant_EndLease"(bigint, bigint, date, text) IS
   'Ends the current lease of an assisted-living tenant.';
+
+-- ===========================================================================
+-- The site property form
+-- ===========================================================================
+
+SELECT "sa_Define_Search"('ALProperty_Search', '"SitePropertySearch"', 'AL Site Property', ARRAY['SitePropertyID'],
+  'The site property form''s search: assisted-living properties matching up to three filters, by key.');
+SELECT "sa_Define_RowsByKey"('ALProperty_Detail_BySitePropertyID', '"SiteProperty"', 'SitePropertyID');
+SELECT "sa_Define_List"('LU_SitePropertyStatus_All', '"LU_SitePropertyStatus"',
+                        '{SitePropertyStatusDesc,SitePropertyStatusID}');
+
+-- The tenants who have leased a property, with each lease's latest rent,
+-- newest first.
+CREATE OR REPLACE FUNCTION "ALProperty_Tenants_BySitePropertyID"("SitePropertyID" bigint)
+RETURNS TABLE ("TenantName" varchar, "LeaseStartDate" date, "LeaseEndDate" date, "Rent" numeric, "Cost" numeric,
+               "TenantID" bigint)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT left(concat_ws(' ', t."FirstName", t."LastName"), 101)::varchar, l."LeaseStartDate", l."LeaseEndDate",
+         (SELECT r."Rent" FROM public."TenantLeaseRent" r WHERE r."TenantLeaseID" = l."TenantLeaseID"
+          ORDER BY r."ChangeDate" DESC NULLS LAST, r."TenantLeaseRentID" DESC LIMIT 1),
+         l."Cost", t."TenantID"
+  FROM public."TenantLease" l
+  JOIN public."Tenant" t ON t."TenantID" = l."TenantID"
+  WHERE l."SitePropertyID" = "ALProperty_Tenants_BySitePropertyID"."SitePropertyID"
+  ORDER BY l."LeaseStartDate" DESC, l."TenantLeaseID" DESC
+$$;
+
+COMMENT ON FUNCTION "ALProperty_Tenants_BySitePropertyID"(bigint) IS
+  'The tenants who have leased an assisted-living property, newest first.';

@@ -40,3 +40,5 @@ SELECT "sa_Declare_TableRights"('SiteProperty', 'TALSitePropertyFrm', 'NewSitePr
                                 'EditSitePropertyAction', 'SaveSitePropertyAction');
 SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenDynamicLookupAction')
 FROM unnest(ARRAY['LU_SitePropertyStatus', 'LU_TenantRentReview']::varchar[]) AS t;
+SELECT "sa_Declare_TableRights"('Comment', 'TALSitePropertyFrm', 'NewSitePropertyAction', 'EditSitePropertyAction',
+                                'SaveSitePropertyAction', 'AddCommentAction', 'DeleteCommentAction');

@@ -1,5 +1,6 @@
 #include "FrmALTenant.h"
 
+#include "FrmALSiteProperty.h"
 #include "TenantAge.h"
 #include "TenantLeasePage.h"
 #include "TenantListPages.h"
@@ -337,4 +338,7 @@ void TALTenantFrm::ApprovedByClick() {
   OpenRecordFormOnRecord(S("TCompanyDetailsFrm"), company).Goto(S("Contact"), approver);
 }
 
-void RegisterTenantForms() { RegisterFormClass(kTenantFormName, [] { return new TALTenantFrm; }); }
+void RegisterTenantForms() {
+  RegisterFormClass(kTenantFormName, [] { return new TALTenantFrm; });
+  RegisterFormClass(S("TALSitePropertyFrm"), [] { return new TALSitePropertyFrm; });
+}

@@ -7,6 +7,7 @@
 #include "ChildList.h"
 #include "DateEdit.h"
 #include "FormBuilder.h"
+#include "FormRegistry.h"
 #include "GridPage.h"
 #include "MessageService.h"
 #include "ProcCall.h"
@@ -53,6 +54,18 @@ TTenantLeasePage::TTenantLeasePage(TALTenantFrm *form) : QObject(form), m_form(f
                                            .EnabledIn = InEditing,
                                            .NeedsRecord = true});
 
+  OpenPropertyAction = form->DeclareAction(
+      {.Name = S("OpenPropertyAction"),
+       .Text = S("Open Property"),
+       .Run =
+           [this] {
+             if (TenantLeaseSP->Active() && !TenantLeaseSP->IsEmpty() &&
+                 !TenantLeaseSP->FieldByName(u"SitePropertyID").IsNull())
+               OpenRecordFormOnRecord(S("TALSitePropertyFrm"),
+                                      TenantLeaseSP->FieldByName(u"SitePropertyID").AsLargeInt());
+           },
+       .Category = S("LeaseGrid")});
+
   TPageParts parts = form->Parts();
   LeaseGrid = parts.Grid(
       {.Name = S("LeaseGrid"),
@@ -71,7 +84,8 @@ TTenantLeasePage::TTenantLeasePage(TALTenantFrm *form) : QObject(form), m_form(f
                     .LookupKey = S("TenantRentReviewID"),
                     .LookupText = S("RentReviewCode"),
                     .LookupFilter = S("InActive = 0 or InActive = null")}},
-       .EditableIn = InEditing});
+       .EditableIn = InEditing,
+       .Menu = {OpenPropertyAction}});
   LeaseRentGrid = parts.Grid({.Name = S("LeaseRentGrid"),
                               .DataSet = TenantLeaseRentSP,
                               .Columns = {{S("ChangeDate"), 90, S("Change Date")}, {S("Rent"), 100, S("Rent (Monthly)")}},

@@ -24,6 +24,7 @@ public:
   TChildList *Rents = nullptr;
   QAction *AssignLeaseAction = nullptr;
   QAction *DeleteLeaseAction = nullptr;
+  QAction *OpenPropertyAction = nullptr;
   QTableView *LeaseGrid = nullptr;
   QTableView *LeaseRentGrid = nullptr;
 

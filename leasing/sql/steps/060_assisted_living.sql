@@ -1,5 +1,6 @@
--- The assisted-living tenants' tables, search and commands' rights, for
--- databases made before them (a new database has them from the tables' files).
+-- The assisted-living tenants' and properties' tables, searches and commands'
+-- rights, for databases made before them (a new database has them from the
+-- tables' files).
 
 INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName")
 SELECT coalesce((SELECT max(t."DataTableID") FROM "sa_DataTable" t), 0) + v.n, v.name, v.display
@@ -88,7 +89,9 @@ FROM (VALUES
   (1, 'NewSitePropertyAction', 'New assisted-living property'),
   (2, 'EditSitePropertyAction', 'Edit assisted-living property'),
   (3, 'SaveSitePropertyAction', 'Save assisted-living property'),
-  (4, 'CancelSitePropertyAction', 'Cancel assisted-living property')
+  (4, 'CancelSitePropertyAction', 'Cancel assisted-living property'),
+  (5, 'AddCommentAction', 'Add comments on assisted-living properties'),
+  (6, 'DeleteCommentAction', 'Delete own comments on assisted-living properties')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 
@@ -98,3 +101,17 @@ WHERE n."IDName" = 'sa_SecurityAction' AND n."IDValue" < (SELECT max(s."ActionID
 INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
 VALUES ('ALTenant_Lease_ByTenantID', 'TenantLease')
 ON CONFLICT ("ProcedureName") DO NOTHING;
+
+INSERT INTO "sa_SearchForm" ("FormID", "FormCaption", "ProcName", "SearchOnOpen")
+SELECT coalesce(max(f."FormID"), 0) + 1, 'AL Site Property', 'ALProperty_Search', true
+FROM "sa_SearchForm" f
+ON CONFLICT ("FormCaption") DO NOTHING;
+
+INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "FieldType", "SortOrder")
+SELECT coalesce((SELECT max(s."SearchID") FROM "sa_SearchField" s), 0) + v.n,
+       (SELECT f."FormID" FROM "sa_SearchForm" f WHERE f."FormCaption" = 'AL Site Property'),
+       v.display, v.proc, v.kind, v.n
+FROM (VALUES (1, 'Property Name', 'SitePropertyName', 'string'),
+             (2, 'Property ID', 'SitePropertyID', 'number')) AS v(n, display, proc, kind)
+ON CONFLICT ("FormID", "ProcName") DO NOTHING;
+
