@@ -42,3 +42,9 @@ SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenDynamicLookupAction')
 FROM unnest(ARRAY['LU_SitePropertyStatus', 'LU_TenantRentReview']::varchar[]) AS t;
 SELECT "sa_Declare_TableRights"('Comment', 'TALSitePropertyFrm', 'NewSitePropertyAction', 'EditSitePropertyAction',
                                 'SaveSitePropertyAction', 'AddCommentAction', 'DeleteCommentAction');
+
+-- A tenant's types, branches and campaigns are ticked in its edit.
+SELECT "sa_Declare_TableRights"(t, 'TALTenantFrm', 'NewTenantAction', 'EditTenantAction', 'SaveTenantAction')
+FROM unnest(ARRAY['TenantTenantType', 'TenantServiceBranch', 'TenantServiceCampaign']::varchar[]) AS t;
+SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenDynamicLookupAction')
+FROM unnest(ARRAY['LU_TenantType', 'LU_TenantBranch', 'LU_TenantCampaign']::varchar[]) AS t;

@@ -7,6 +7,7 @@
 
 #include "ADODataSet.h"
 #include "AuthoredComments.h"
+#include "CheckList.h"
 #include "DMMain.h"
 #include "DlgInput.h"
 #include "DlgSelectDate.h"
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeWidget>
 
 using namespace FormBuilder;
 
@@ -168,12 +170,52 @@ void TALTenantFrm::buildDetailPage() {
                         consent}
           .Page(S("TenantDetailPnl"));
   StateRules->Enable(detail, InEditing);
-  TenantDetailTS = Column{Row{detail, st}, st}.Page(S("TenantDetailTS"));
+  TenantDetailTS = Column{Row{detail, buildTickLists()}, st}.Page(S("TenantDetailTS"));
   AddDetailsPage(TenantDetailTS, S("Detail"));
   // Above the fields, outside the panel that browse disables.
   auto *links = Row{RelationshipBtn, ApprovedByBtn, st}.Page(S("TenantLinkPnl"));
   if (auto *box = qobject_cast<QBoxLayout *>(TenantDetailTS->layout()))
     box->insertWidget(0, links);
+}
+
+// The types, branches and campaigns beside the details: a list each, its
+// entries ticked where the tenant has them. The branch and campaign lists
+// show only where such entries are defined.
+QWidget *TALTenantFrm::buildTickLists() {
+  LU_TenantTypeSP = DeclareLookup("LU_TenantTypeSP", "LU_TenantType_All");
+  LU_TenantBranchSP = DeclareLookup("LU_TenantBranchSP", "LU_TenantBranch_All");
+  LU_TenantCampaignSP = DeclareLookup("LU_TenantCampaignSP", "LU_TenantCampaign_All");
+  TenantTypeSP = DeclareRecordDataSet("TenantTypeSP", "ALTenant_TenantType_ByTenantID");
+  TenantBranchSP = DeclareRecordDataSet("TenantBranchSP", "ALTenant_TenantBranch_ByTenantID");
+  TenantCampaignSP = DeclareRecordDataSet("TenantCampaignSP", "ALTenant_TenantCampaign_ByTenantID");
+  const auto list = [this](const char *name, TADOStoredProc *entries, const char *key, const char *text,
+                           TADOStoredProc *links, const char *table) {
+    auto *ticks = new TCheckList(this, {.Name = S(name),
+                                        .Entries = entries,
+                                        .EntryKey = S(key),
+                                        .EntryText = S(text),
+                                        .Links = links,
+                                        .LinkTable = S(table),
+                                        .LinkKey = S(table) + S("ID"),
+                                        .LinkParent = S("TenantID"),
+                                        .Parent = [this] { return QVariant(PrimaryID); },
+                                        .Editing = [this] { return FormState != fsBrowse; }});
+    ChainEvent(links->AfterOpen, [ticks](TDataSet &) { ticks->ShowTicks(); });
+    return ticks;
+  };
+  TenantTypes = list("TenantTypeTV", LU_TenantTypeSP, "TenantTypeID", "TenantTypeDesc", TenantTypeSP,
+                     "TenantTenantType");
+  TenantBranches = list("TenantBranchTV", LU_TenantBranchSP, "ServiceBranchID", "TenantServiceBranchDesc",
+                        TenantBranchSP, "TenantServiceBranch");
+  TenantCampaigns = list("TenantCampaignTV", LU_TenantCampaignSP, "ServiceCampaignID", "TenantServiceCampaign",
+                         TenantCampaignSP, "TenantServiceCampaign");
+  QWidget *types = Group{S("Type"), {TenantTypes->Tree}}.Page(S("TenantTypePnl"));
+  QWidget *branches = Group{S("Branch"), {TenantBranches->Tree}}.Page(S("TenantBranchPnl"));
+  QWidget *campaigns = Group{S("Campaign"), {TenantCampaigns->Tree}}.Page(S("TenantCampaignPnl"));
+  ChainEvent(LU_TenantBranchSP->AfterOpen, [branches](TDataSet &list) { branches->setVisible(!list.IsEmpty()); });
+  ChainEvent(LU_TenantCampaignSP->AfterOpen,
+             [campaigns](TDataSet &list) { campaigns->setVisible(!list.IsEmpty()); });
+  return Row{types, branches, campaigns}.Page(S("TenantTreePnl"));
 }
 
 void TALTenantFrm::buildConsentPage() {

@@ -11,6 +11,7 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 class TADOStoredProc;
+class TCheckList;
 class TCommentLink;
 class TTenantListPages;
 class TTenantLeasePage;
@@ -40,6 +41,16 @@ public:
   TADOStoredProc *ListApproverSP = nullptr;
   TADOStoredProc *CommentSP = nullptr;
   TCommentLink *Comments = nullptr;
+  // The tenant's types, branches and campaigns, ticked in its edit.
+  TADOStoredProc *LU_TenantTypeSP = nullptr;
+  TADOStoredProc *LU_TenantBranchSP = nullptr;
+  TADOStoredProc *LU_TenantCampaignSP = nullptr;
+  TADOStoredProc *TenantTypeSP = nullptr;
+  TADOStoredProc *TenantBranchSP = nullptr;
+  TADOStoredProc *TenantCampaignSP = nullptr;
+  TCheckList *TenantTypes = nullptr;
+  TCheckList *TenantBranches = nullptr;
+  TCheckList *TenantCampaigns = nullptr;
   // Addresses, contacts, income, preferences and agencies.
   TTenantListPages *ListPages = nullptr;
   // Leases and their rents, Assign/End Lease.
@@ -82,6 +93,7 @@ private:
   void buildHeader();
   void buildDetailPage();
   void buildConsentPage();
+  QWidget *buildTickLists();
   void declareSaveSteps();
   void showRelationship();
   void showGender();

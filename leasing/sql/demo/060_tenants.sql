@@ -32,3 +32,15 @@ INSERT INTO "TenantConsent" ("TenantConsentID", "TenantID", "GivenDate", "Record
 VALUES (1, 1, current_date - 400, localtimestamp - interval '400 days', 1, true),
        (2, 2, current_date - 400, localtimestamp - interval '400 days', 1, true)
 ON CONFLICT ("TenantConsentID") DO NOTHING;
+
+INSERT INTO "LU_TenantType" ("TenantTypeID", "TenantTypeDesc") VALUES
+  (1, 'Independent Living'), (2, 'Supported Living'), (3, 'Respite')
+ON CONFLICT ("TenantTypeID") DO NOTHING;
+INSERT INTO "LU_TenantBranch" ("TenantServiceBranchID", "TenantServiceBranchDesc") VALUES
+  (1, 'North'), (2, 'South')
+ON CONFLICT ("TenantServiceBranchID") DO NOTHING;
+INSERT INTO "LU_TenantCampaign" ("TenantServiceCampaignID", "TenantServiceCampaign") VALUES
+  (1, 'Falls Prevention'), (2, 'Winter Wellness')
+ON CONFLICT ("TenantServiceCampaignID") DO NOTHING;
+INSERT INTO "TenantTenantType" ("TenantTenantTypeID", "TenantID", "TenantTypeID") VALUES (1, 1, 1), (2, 2, 1)
+ON CONFLICT ("TenantTenantTypeID") DO NOTHING;

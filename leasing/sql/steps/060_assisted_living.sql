@@ -115,3 +115,9 @@ FROM (VALUES (1, 'Property Name', 'SitePropertyName', 'string'),
              (2, 'Property ID', 'SitePropertyID', 'number')) AS v(n, display, proc, kind)
 ON CONFLICT ("FormID", "ProcName") DO NOTHING;
 
+
+INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName")
+SELECT coalesce((SELECT max(t."DataTableID") FROM "sa_DataTable" t), 0) + v.n, v.name, v.display
+FROM (VALUES (1, 'TenantTenantType', 'Tenant Type'), (2, 'TenantServiceBranch', 'Tenant Service Branch'),
+             (3, 'TenantServiceCampaign', 'Tenant Service Campaign')) AS v(n, name, display)
+ON CONFLICT ("TableName") DO NOTHING;
