@@ -77,8 +77,8 @@ COMMENT ON TABLE "TenantConsent" IS 'A change of an assisted-living tenant''s el
 
 -- Tenants as the tenant form's search lists them (no personal details).
 CREATE VIEW "TenantSearch" AS
-  SELECT t."TenantID", t."FirstName", t."LastName", t."PreferredName", s."TenantStatusDesc",
-         p."TenantPriorityDesc", t."PhoneNo", t."MobileNo", t."Email", t."InActive"
+  SELECT t."TenantID", t."FirstName", t."LastName", t."PreferredName", s."TenantStatusDesc" AS "Status",
+         p."TenantPriorityDesc" AS "Priority", t."PhoneNo", t."MobileNo", t."Email", t."InActive"
   FROM "Tenant" t
   LEFT JOIN "LU_TenantStatus" s ON s."TenantStatusID" = t."TenantStatusID"
   LEFT JOIN "LU_TenantPriority" p ON p."TenantPriorityID" = t."TenantPriorityID";

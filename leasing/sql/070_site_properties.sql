@@ -71,7 +71,7 @@ COMMENT ON TABLE "TenantLeaseRent" IS 'The monthly rent of a tenant''s lease fro
 
 -- Properties as the site property form's search lists them.
 CREATE VIEW "SitePropertySearch" AS
-  SELECT p."SitePropertyID", p."SitePropertyName", s."SitePropertyStatusDesc", p."InActive"
+  SELECT p."SitePropertyID", p."SitePropertyName", s."SitePropertyStatusDesc" AS "Status", p."InActive"
   FROM "SiteProperty" p
   LEFT JOIN "LU_SitePropertyStatus" s ON s."SitePropertyStatusID" = p."SitePropertyStatusID";
 COMMENT ON VIEW "SitePropertySearch" IS 'Assisted-living properties as the site property form''s search lists them.';

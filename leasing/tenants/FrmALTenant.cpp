@@ -200,7 +200,10 @@ QWidget *TALTenantFrm::buildTickLists() {
                                         .LinkParent = S("TenantID"),
                                         .Parent = [this] { return QVariant(PrimaryID); },
                                         .Editing = [this] { return FormState != fsBrowse; }});
-    ChainEvent(links->AfterOpen, [ticks](TDataSet &) { ticks->ShowTicks(); });
+    ChainEvent(links->AfterOpen, [this, ticks](TDataSet &) {
+      ticks->ShowTicks();
+      showTickLists();
+    });
     return ticks;
   };
   TenantTypes = list("TenantTypeTV", LU_TenantTypeSP, "TenantTypeID", "TenantTypeDesc", TenantTypeSP,
@@ -216,6 +219,16 @@ QWidget *TALTenantFrm::buildTickLists() {
   ChainEvent(LU_TenantCampaignSP->AfterOpen,
              [campaigns](TDataSet &list) { campaigns->setVisible(!list.IsEmpty()); });
   return Row{types, branches, campaigns}.Page(S("TenantTreePnl"));
+}
+
+// In browse each list shows only the tenant's entries; editing, every
+// entry to tick.
+void TALTenantFrm::showTickLists() {
+  for (TCheckList *ticks : {TenantTypes, TenantBranches, TenantCampaigns})
+    for (int i = 0; i < ticks->Tree->topLevelItemCount(); ++i) {
+      QTreeWidgetItem *node = ticks->Tree->topLevelItem(i);
+      node->setHidden(FormState == fsBrowse && node->checkState(0) != Qt::Checked);
+    }
 }
 
 void TALTenantFrm::buildConsentPage() {
@@ -286,6 +299,7 @@ void TALTenantFrm::SetFormState(int State) {
   if (State != fsBrowse)
     PickedConsentDate = QDate();
   MaleRB->setEnabled(State != fsBrowse);
+  showTickLists();
   FemaleRB->setEnabled(State != fsBrowse);
 }
 

@@ -94,6 +94,7 @@ private:
   void buildDetailPage();
   void buildConsentPage();
   QWidget *buildTickLists();
+  void showTickLists();
   void declareSaveSteps();
   void showRelationship();
   void showGender();

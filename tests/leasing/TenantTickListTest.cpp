@@ -63,8 +63,17 @@ TEST_P(TenantTickTest, TicksGoWithTheEditAndAnInactiveEntryIsNotTicked) {
   EXPECT_FALSE(form->TenantTypes->SetTicked(3, true)) << "browse";
   EXPECT_FALSE(form->findChild<QWidget *>(S("TenantCampaignPnl"))->isVisibleTo(form)) << "no campaigns";
   EXPECT_TRUE(form->findChild<QWidget *>(S("TenantBranchPnl"))->isVisibleTo(form));
+  const auto shown = [form] {
+    QStringList texts;
+    for (int i = 0; i < form->TenantTypes->Tree->topLevelItemCount(); ++i)
+      if (!form->TenantTypes->Tree->topLevelItem(i)->isHidden())
+        texts << form->TenantTypes->Tree->topLevelItem(i)->text(0);
+    return texts.join(S(","));
+  };
+  EXPECT_EQ(shown(), S("Independent")) << "browse: the tenant's own";
   Edit(*form);
   ASSERT_EQ(form->FormState, fsEdit) << Said();
+  EXPECT_EQ(shown(), S("Independent,Respite,Retired kind (Inactive)"));
   EXPECT_FALSE(form->TenantTypes->SetTicked(2, true)) << "inactive";
   EXPECT_TRUE(form->TenantTypes->SetTicked(3, true)) << Said();
   EXPECT_TRUE(form->TenantTypes->SetTicked(1, false)) << Said();
