@@ -32,6 +32,7 @@
 #include "FrmVerifiedImport.h"
 #include "DlgSubmitFeedbackWizard.h"
 #include "Permits.h"
+#include "FrmALTenant.h"
 
 void RegisterProgramForms() {
   RegisterSecurityAdminForms();
@@ -66,4 +67,5 @@ void RegisterProgramForms() {
   RegisterVerifiedImportForms();
   RegisterSupportForms();
   RegisterPermitForms();
+  RegisterTenantForms();
 }

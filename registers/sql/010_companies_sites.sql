@@ -351,7 +351,7 @@ CREATE TABLE "SiteBuilding" (
   "OperationHours" varchar(500),
   "OwnerHoldsKey" boolean NOT NULL DEFAULT false,
   "TenantCompanyID" integer REFERENCES "Company",
-  "TenantContactID" integer REFERENCES "CompanyContact",
+  "TenantContactID" bigint REFERENCES "CompanyContact",
   "RefID" varchar(100),
   "SitePropertyID" varchar(100)
 );

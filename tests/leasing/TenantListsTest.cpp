@@ -1,0 +1,191 @@
+// The tenant form's lists on a real server: a next of kin and a preference
+// take the next place in their order, moving one up swaps its place with
+// the one above, a row typed into a list is kept by Save and dropped by
+// Cancel, and the tenant's income over a year.
+
+#include "RecordFormFixture.h"
+
+#include "ADODataSet.h"
+#include "ChildList.h"
+#include "FrmALTenant.h"
+#include "PgResult.h"
+#include "ScriptedMessages.h"
+#include "TenantIncome.h"
+#include "TenantListPages.h"
+#include "Utf8.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Tenant 601 with three next of kin (places 1, 2, 5) and preferences at
+// places 1, 2 and 5; frequencies weekly (52) and fortnightly (26).
+const char *const kListData = R"SQL(
+INSERT INTO "Tenant" ("TenantID", "FirstName", "LastName") VALUES (601, 'Dot', 'Dale');
+INSERT INTO "TenantContact" ("TenantContactID", "TenantID", "FirstName", "PreferenceIndex") VALUES
+  (611, 601, 'One', 1), (612, 601, 'Two', 2), (613, 601, 'Five', 5);
+INSERT INTO "Site" ("SiteID", "SiteName") VALUES (71, 'Village');
+INSERT INTO "TenantPreference" ("TenantPreferenceID", "TenantID", "OrderIndex", "SiteID") VALUES
+  (621, 601, 1, 71), (622, 601, 2, 71), (623, 601, 5, 71);
+INSERT INTO "LU_IncomeFrequency" ("IncomeFrequencyID", "IncomeFrequencyDesc", "AnnualConvertRate") VALUES
+  (1, 'Weekly', 52), (2, 'Fortnightly', 26);
+INSERT INTO "TenantAddress" ("TenantAddressID", "TenantID", "Address") VALUES (631, 601, '1 High St');
+)SQL";
+
+class TenantListsTest : public RecordFormTest {
+protected:
+  void SetUp() override {
+    RecordFormTest::SetUp();
+    Sql(QString::fromUtf8(kListData));
+    RegisterTenantForms();
+    LogIn(S("carer"), S("Secret-1"), 1);
+  }
+  void TearDown() override {
+    UnregisterFormClass(S("TALTenantFrm"));
+    RecordFormTest::TearDown();
+  }
+  TALTenantFrm *Editing() {
+    TALTenantFrm *form = Open<TALTenantFrm>(S("TALTenantFrm"), 601);
+    if (form)
+      Edit(*form);
+    EXPECT_TRUE(form && form->FormState == fsEdit) << Said();
+    return form;
+  }
+  std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
+};
+
+struct OrderCase {
+  const char *label;
+  const char *table;
+  const char *field;
+  bool contacts;
+};
+
+class TenantOrderTest : public TenantListsTest, public ::testing::WithParamInterface<OrderCase> {};
+
+// A new row comes last; the third row moved up takes the place below the
+// second's and the second its old one; the first cannot go up.
+TEST_P(TenantOrderTest, ANewRowComesLastAndMovingUpSwapsPlaces) {
+  const OrderCase &c = GetParam();
+  TALTenantFrm *form = Editing();
+  ASSERT_NE(form, nullptr);
+  TTenantListPages &pages = *form->ListPages;
+  TChildList *rows = c.contacts ? pages.Contacts : pages.Preferences;
+  QAction *up = c.contacts ? pages.MoveContactPreferenceUpAction : pages.MovePreferenceUpAction;
+  TDataSet &list = *rows->DataSet();
+  list.SetRecNo(1);
+  up->trigger();
+  list.SetRecNo(3);
+  up->trigger();
+  rows->NewAction->trigger();
+  ASSERT_EQ(list.RecordCount(), 4) << Said();
+  EXPECT_EQ(list.FieldByName(QString::fromLatin1(c.field)).AsInteger(), 4);
+  if (!c.contacts)
+    list.FieldByName(u"SiteID").SetValue(71);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(S("SELECT string_agg(\"%2\"::text, ',' ORDER BY \"%1ID\") FROM \"%1\" WHERE \"TenantID\" = 601")
+                       .arg(QString::fromLatin1(c.table), QString::fromLatin1(c.field))),
+            S("1,5,4,4"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, TenantOrderTest,
+                         ::testing::Values(OrderCase{"Contacts", "TenantContact", "PreferenceIndex", true},
+                                           OrderCase{"Preferences", "TenantPreference", "OrderIndex", false}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+struct ListRowCase {
+  const char *label;
+  const char *table;
+  bool save;
+  const char *typedInto; // the grid's first column, typed into; null: none typed
+};
+
+class TenantListRowTest : public TenantListsTest, public ::testing::WithParamInterface<ListRowCase> {};
+
+// A row typed into the list's grid, as a user types it, goes with the edit.
+TEST_P(TenantListRowTest, ARowTypedGoesWithTheEdit) {
+  const ListRowCase &c = GetParam();
+  TALTenantFrm *form = Editing();
+  ASSERT_NE(form, nullptr);
+  const QString table = QString::fromLatin1(c.table);
+  const QString before = Scalar(S("SELECT count(*) FROM \"%1\"").arg(table));
+  const QString noun = table.mid(6); // after "Tenant"
+  auto *grid = form->findChild<QTableView *>(noun + S("Grid"));
+  ASSERT_NE(grid, nullptr);
+  form->findChild<QAction *>(S("New") + noun + S("Action"))->trigger();
+  const QModelIndex first = grid->model()->index(grid->currentIndex().row(), 0);
+  grid->setCurrentIndex(first);
+  grid->edit(first);
+  QWidget *editor = grid->focusWidget();
+  ASSERT_NE(editor, nullptr);
+  if (c.typedInto) {
+    QTest::keyClicks(editor, S("Typed"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+  }
+  (c.save ? Save : Cancel)(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"%1\"").arg(table)).toInt(), before.toInt() + (c.save ? 1 : 0));
+  if (c.typedInto)
+    EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"%1\" WHERE \"%2\" = 'Typed'").arg(table, QString::fromLatin1(c.typedInto))),
+              c.save ? S("1") : S("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, TenantListRowTest,
+                         ::testing::Values(ListRowCase{"AddressSaved", "TenantAddress", true, "Address"},
+                                           ListRowCase{"AddressCancelled", "TenantAddress", false, "Address"},
+                                           ListRowCase{"ContactSaved", "TenantContact", true, "FirstName"},
+                                           ListRowCase{"IncomeSaved", "TenantIncome", true, nullptr},
+                                           ListRowCase{"AgencySaved", "TenantAgency", true, "AgencyName"},
+                                           ListRowCase{"AgencyCancelled", "TenantAgency", false, "AgencyName"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(TenantListsTest, TheIncomeOverAYearFollowsTheFrequencies) {
+  Sql(S("INSERT INTO \"TenantIncome\" (\"TenantIncomeID\", \"TenantID\", \"IncomeAmount\", \"IncomeFrequencyID\") "
+        "VALUES (641, 601, 100, 1), (642, 601, 999, NULL)"));
+  TALTenantFrm *form = Open<TALTenantFrm>(S("TALTenantFrm"), 601);
+  ASSERT_NE(form, nullptr);
+  form->ListPages->TenantIncomeSP->First();
+  const QString weekly = form->ListPages->AnnualIncomeLbl->text();
+  EXPECT_TRUE(weekly.contains(S("5,200.00")) || weekly.contains(S("5200.00"))) << weekly.toStdString();
+  Edit(*form);
+  TDataSet &incomes = *form->ListPages->TenantIncomeSP;
+  ASSERT_TRUE(incomes.Locate(S("TenantIncomeID"), QVariantList{642}));
+  incomes.Edit();
+  incomes.FieldByName(u"IncomeFrequencyID").SetValue(2);
+  const QString both = form->ListPages->AnnualIncomeLbl->text();
+  EXPECT_TRUE(both.contains(S("31,174.00")) || both.contains(S("31174.00"))) << both.toStdString();
+  Cancel(*form);
+}
+
+struct AnnualCase {
+  const char *label;
+  const char *amount;
+  const char *rate; // empty: no frequency
+  const char *annual;
+};
+
+class TenantAnnualIncomeTest : public ::testing::TestWithParam<AnnualCase> {};
+
+TEST_P(TenantAnnualIncomeTest, TheAmountTimesThePeriodsAYearHalvesToEven) {
+  const AnnualCase &c = GetParam();
+  const TMoney amount = *TMoney::Parse(QString::fromLatin1(c.amount));
+  const std::optional<TMoney> rate =
+      *c.rate ? TMoney::Parse(QString::fromLatin1(c.rate)) : std::optional<TMoney>();
+  EXPECT_EQ(AnnualIncome(amount, rate).ToString(), QString::fromLatin1(c.annual));
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, TenantAnnualIncomeTest,
+                         ::testing::Values(AnnualCase{"Weekly", "100.00", "52", "5200.0000"},
+                                           AnnualCase{"NoFrequency", "100.00", "", "0.0000"},
+                                           AnnualCase{"HalfToEvenDown", "0.0001", "0.5", "0.0000"},
+                                           AnnualCase{"HalfToEvenUp", "0.0003", "0.5", "0.0002"},
+                                           AnnualCase{"NegativeHalf", "-0.0003", "0.5", "-0.0002"},
+                                           AnnualCase{"MoreThanHalf", "0.0003", "0.6", "0.0002"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace
