@@ -109,6 +109,8 @@ TEST_P(ContractListPages, AddARowInTheContractsTransactionAndPostItForTheSave) {
   EXPECT_EQ(page->Caption(), S(c.caption));
   ASSERT_TRUE(page->NewAction->isEnabled());
   page->NewAction->trigger();
+  // The new row's cell opens its editor to the user's keys and clicks.
+  EXPECT_NE(page->Grid->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(page->ContractRowsSP->FieldByName(u"ContractID").AsLargeInt(), 902);
   EXPECT_GT(page->ContractRowsSP->FieldByName(S(c.kind->KeyField)).AsLargeInt(), 0);
   page->ContractRowsSP->FieldByName(S(c.kind->ValueField)).SetValue(c.chosen);

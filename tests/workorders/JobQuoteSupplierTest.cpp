@@ -107,6 +107,8 @@ TEST_P(QuoteDialogTest, AllowsWhatTheFormStateAndJobStatusAllow) {
   auto *model = qobject_cast<TDataSetModel *>(dlg.QuoteSupplierGrid->model());
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->Editable(), c.editable);
+  // What is editable opens its cell editor to the user's keys and clicks.
+  EXPECT_EQ(dlg.QuoteSupplierGrid->editTriggers() != QAbstractItemView::NoEditTriggers, c.editable);
   EXPECT_EQ(!form->JobQuoteSupplierSP->FieldByName(u"SupplierCompanyID").ReadOnly, c.supplierEditable);
   EXPECT_EQ(dlg.SelectSupplierBtn->isEnabled(), c.useSelected);
   EXPECT_EQ(dlg.AddSupplierBtn->isEnabled(), c.newSupplier);

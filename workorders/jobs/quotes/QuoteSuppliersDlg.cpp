@@ -97,8 +97,7 @@ TQuoteSuppliersDlg::TQuoteSuppliersDlg(TJobDetailsFrm &form)
                                                 {S("QuotedAmount"), 90, S("Amount")}},
                                     .AppendRow = quoting ? AppendQuoteSupplierAction : nullptr},
                                    &m_link);
-  m_link->Model()->SetEditable(editing);
-  QuoteSupplierGrid->setSelectionBehavior(editing ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+  m_link->SetEditable(editing);
   // Outside the quote status the suppliers asked stay as they are.
   m_list->FieldByName(u"SupplierCompanyID").ReadOnly = !quoting;
   // The supplier chosen for the job is written in green.

@@ -52,7 +52,8 @@ TContractListPage::TContractListPage(const TKind &kind, QWidget *parent) : TCont
   Grid = parts.Grid({.Name = S(kind.GridName),
                      .DataSet = ContractRowsSP,
                      .Columns = {column},
-                     .FocusesNewRow = true});
+                     .FocusesNewRow = true},
+                    &GridLink);
   Grid->horizontalHeader()->setVisible(kind.ColumnHeader);
   Column{parts.ListButtons(NewAction, DeleteAction), Grid}.AttachTo(this);
   // New on the open list of a saved contract; Delete on a row, or on the
@@ -78,10 +79,8 @@ void TContractListPage::Reload() {
 }
 
 void TContractListPage::UpdateActions() {
-  if (auto *model = qobject_cast<TDataSetModel *>(Grid ? Grid->model() : nullptr))
-    model->SetEditable(Editable());
-  if (Grid)
-    Grid->setSelectionBehavior(Editable() ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+  if (GridLink)
+    GridLink->SetEditable(Editable());
 }
 
 void TContractListPage::NewRow() {

@@ -7,6 +7,7 @@
 #include "ContractSidePage.h"
 
 class QPushButton;
+class TGridLink;
 
 class TContractListPage : public TContractSidePage {
   Q_OBJECT
@@ -48,6 +49,7 @@ public:
   TADOStoredProc *ContractRowsSP = nullptr;
   TADOStoredProc *ContractChoiceSP = nullptr;
   QTableView *Grid = nullptr;
+  TGridLink *GridLink = nullptr;
   QAction *NewAction = nullptr;
   QAction *DeleteAction = nullptr;
 
