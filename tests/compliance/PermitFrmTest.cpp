@@ -230,6 +230,57 @@ TEST_F(PermitFrmTest, ThePlanShowsTwelveMonthsWithColoursAndHints) {
   EXPECT_EQ(grid.CellColour(0, grid.PeriodColumn(0)), QColor(Qt::white));
 }
 
+// The plan of a measure of several assets, each row as the grid shows it:
+// "asset|schedule|provider|" and the twelve month texts. Rows run by asset
+// name and then schedule; an asset keeps only its own schedules' checks
+// and jobs, the latest job of a month wins, a deleted job leaves the check
+// due, an asset without a schedule gets an empty row, and the assets of a
+// schedule that are not the measure's stay out.
+TEST_F(PermitFrmTest, ThePlanOfSeveralAssetsKeepsEachAssetsOwnChecksAndJobs) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Schedule" ("ScheduleID", "ScheduleDesc", "SiteID", "ScheduleStartDate")
+VALUES (983, 'Monthly round', 801, date '2026-01-01');
+INSERT INTO "ScheduleAssetTypeFrequency" ("ScheduleAssetTypeFrequencyID", "ScheduleID", "AssetTypeFrequencyID", "FrequencyID")
+VALUES (984, 983, 9312, 931);
+INSERT INTO "Asset" ("AssetID", "AssetNo", "AssetName", "SiteID", "AssetTypeID") VALUES
+  (972, 'A-2', 'Alarm', 801, 911), (973, 'A-3', 'Blanket', 801, 911), (974, 'A-4', 'Zed', 801, 911);
+INSERT INTO "ScheduleAsset" ("ScheduleAssetID", "ScheduleID", "AssetID") VALUES
+  (985, 983, 971), (986, 983, 972), (987, 983, 974);
+INSERT INTO "Job" ("JobID", "JobStatusID", "SiteID", "ScheduleID", "ScheduleYear", "ScheduleMonth", "JobDeletedDate") VALUES
+  (993, 99, 801, 983, 2026, 4, NULL), (994, 99, 801, 983, 2026, 4, NULL), (995, 99, 801, 983, 2026, 5, now()),
+  (996, 99, 801, 981, 2026, 6, NULL), (997, 99, 801, 983, 2026, 6, NULL);
+INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID") VALUES
+  (9931, 993, 971), (9932, 993, 972), (9941, 994, 972), (9951, 995, 971), (9961, 996, 972), (9971, 997, 974);
+INSERT INTO "BuildingPermitSystemAsset" VALUES (9611, 961, 971), (9612, 961, 972), (9613, 961, 973);
+)SQL"));
+  TBuildingPermitFrm *form = Permit(951);
+  ASSERT_NE(form, nullptr);
+  PlanFrom(*form, QDate(2026, 3, 15));
+  const TPeriodGrid &grid = *form->PlanGrid;
+  QStringList shown;
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    QStringList cells;
+    for (int col = 0; col < grid.ColCount(); ++col)
+      cells << grid.Cell(row, col);
+    shown << cells.join(QLatin1Char('|'));
+  }
+  const QString due = QStringLiteral("Due");
+  const QString red = QStringLiteral("Red");
+  const auto row = [](QStringList cells) { return cells.join(QLatin1Char('|')); };
+  const QStringList expected{
+      row({"Alarm", "Monthly round", "", due, "Job 994 " + red, due, due, due, due, due, due, due, due, due, due}),
+      row({"Blanket", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}),
+      row({"Extinguisher 1", "Fire checks", "Fire Co", "Job 991 " + red, "", "", "", "", "", "", "", "", "", "",
+           ""}),
+      row({"Extinguisher 1", "Monthly round", "", due, "Job 993 " + red, due, due, due, due, due, due, due, due, due,
+           due}),
+  };
+  EXPECT_EQ(shown, expected);
+  ASSERT_EQ(form->PlanRows().size(), size_t(4));
+  EXPECT_EQ(form->PlanRows().at(3).LinkID.toLongLong(), 9611);
+  EXPECT_EQ(grid.CellData(0, grid.PeriodColumn(1)).toLongLong(), 994);
+}
+
 struct SystemPickCase {
   const char *name;
   int system;
