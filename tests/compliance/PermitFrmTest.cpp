@@ -11,6 +11,7 @@
 #include "CheckList.h"
 #include "ChildList.h"
 #include "Connection.h"
+#include "LookupComboBox.h"
 #include "PgResult.h"
 #include "FrmBuildingPermit.h"
 #include "PeriodGrid.h"
@@ -20,10 +21,13 @@
 #include "StoredColour.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -202,6 +206,9 @@ TEST_F(PermitFrmTest, AStoredPermitShowsItsPlaceCaptionsAndReportYear) {
   form->ApplyCalculatedFields(QDate(2026, 12, 12));
   EXPECT_EQ(form->NextAESMRDueDateEdit->text(), QStringLiteral("15/03/2027"));
   EXPECT_EQ(form->PlanStartDate, QDate(2026, 3, 15));
+  EXPECT_EQ(form->property("HelpContext").toInt(), 100040);
+  for (const char *date : {"PermitDateEdit", "PlanningPermitDateEdit"})
+    EXPECT_EQ(form->findChild<QWidget *>(QString::fromLatin1(date))->property("HelpContext").toInt(), 100400) << date;
 }
 
 // The plan: a column a month from the report year's start, Next twice and
@@ -313,6 +320,82 @@ INSTANTIATE_TEST_SUITE_P(Systems, PermitSystemPickTest,
                          ::testing::Values(SystemPickCase{"OneTypeOneStandard", 901, "911/921/921/931"},
                                            SystemPickCase{"TwoTypes", 902, "///"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The pick lists of a measure's cells: a system or frequency added by
+// someone else while the permit is in edit is offered at the next
+// drop-down when the options ask for lists read again then ("1"), and not
+// otherwise.
+struct PermitDropDownCase {
+  const char *name;
+  const char *option;
+  int column;
+  const char *added;
+  bool offered;
+};
+
+class PermitDropDownTest : public PermitFrmTest, public ::testing::WithParamInterface<PermitDropDownCase> {};
+
+TEST_P(PermitDropDownTest, ARowAddedMeanwhileIsOfferedWhenTheOptionSays) {
+  const PermitDropDownCase &c = GetParam();
+  SetOption(QStringLiteral("RefreshDropDownList"), QString::fromLatin1(c.option));
+  TBuildingPermitFrm *form = Permit(951);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->AddSystemAction->trigger();
+  Sql(QString::fromLatin1(c.added));
+  QTableView *grid = form->SystemGrid;
+  const QModelIndex cell = grid->model()->index(grid->currentIndex().row(), c.column);
+  grid->setCurrentIndex(cell);
+  grid->edit(cell);
+  auto *pick = grid->findChild<TLookupComboBox *>();
+  ASSERT_NE(pick, nullptr);
+  pick->showPopup();
+  QStringList offered;
+  for (int i = 0; i < pick->count(); ++i)
+    offered << pick->itemText(i);
+  pick->hidePopup();
+  EXPECT_EQ(offered.contains(QStringLiteral("Added meanwhile")), c.offered) << offered.join(u'|').toStdString();
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, PermitDropDownTest,
+    ::testing::Values(
+        PermitDropDownCase{"SystemEveryDropDown", "1", 0,
+                           "INSERT INTO \"LU_AssetSystem\" (\"AssetSystemID\", \"AssetSystemDesc\") "
+                           "VALUES (903, 'Added meanwhile')",
+                           true},
+        PermitDropDownCase{"SystemNever", "0", 0,
+                           "INSERT INTO \"LU_AssetSystem\" (\"AssetSystemID\", \"AssetSystemDesc\") "
+                           "VALUES (903, 'Added meanwhile')",
+                           false},
+        PermitDropDownCase{"FrequencyEveryDropDown", "1", 4,
+                           "INSERT INTO \"LU_Frequency\" (\"FrequencyID\", \"FrequencyName\", \"FrequencyDays\") "
+                           "VALUES (933, 'Added meanwhile', 7)",
+                           true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The list of assets to add opens on its own help.
+TEST_F(PermitFrmTest, TheAssetsToAddOpenOnTheirHelp) {
+  TBuildingPermitFrm *form = Permit(951);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  int help = -1;
+  QString title;
+  QTimer::singleShot(0, [&help, &title] {
+    QWidget *dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    help = dialog->property("HelpContext").toInt();
+    title = dialog->windowTitle();
+    dialog->close();
+  });
+  form->AddAssetAction->trigger();
+  EXPECT_EQ(title, QStringLiteral("Add Asset to Building Permit..."));
+  EXPECT_EQ(help, 100220);
+  Cancel(*form);
+}
 
 // Once an asset is linked, a stored measure keeps its system and type (the
 // server refuses the change too); a new measure may take any.
