@@ -863,6 +863,9 @@ void TApplicationDetailsDlg::buildPages() {
   page->addRow(PasswordCaseCB);
   page->addRow(PasswordNumberCB);
 
+  page = addPage(S("Survey"), "SurveyTS");
+  lookup(page, S("Default Job Type"), "SurveyJobTypeID", types, "JobTypeID", "JobTypeDesc");
+
   page = addPage(S("Report"), "ReportTS");
   registryString(page, S("Web Service URL"), "WebServiceURL");
   registryInt(page, S("Report Maximum Page"), "MaxRenderPage", 1, 100000);

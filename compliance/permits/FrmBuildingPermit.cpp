@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "AuthoredComments.h"
 #include "ChildList.h"
+#include "DMMain.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
@@ -27,6 +28,7 @@ const QString kPermitCaption = QStringLiteral("Building Permit Details");
 
 TBuildingPermitFrm::TBuildingPermitFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
   setObjectName(kPermitFormName);
+  setProperty("HelpContext", HelpContext);
   FormCaption = kPermitCaption;
   WindowCaption = S("Permits / Certificates");
   FormPrimaryField = S("BuildingPermitID");
@@ -186,6 +188,9 @@ void TBuildingPermitFrm::buildPages() {
   AddDetailsPage(CertificateTS, S("Certificate"));
 
   buildSystemPage();
+  for (const char16_t *picker : {u"PermitDateEdit", u"PlanningPermitDateEdit"})
+    if (QWidget *date = findChild<QWidget *>(QString::fromUtf16(picker)))
+      date->setProperty("HelpContext", DateHelpContext);
 
   ContactGrid = parts.Grid({.Name = S("ContactGrid"),
                             .DataSet = BuildingPermitContactSP,
@@ -195,7 +200,7 @@ void TBuildingPermitFrm::buildPages() {
                                          .LookupList = people,
                                          .LookupKey = S("CompanyContactID"),
                                          .LookupText = S("ContactName"),
-                                         .LookupRefresh = true}},
+                                         .LookupRefresh = RefreshesDropDowns()}},
                             .EditableIn = InEditing,
                             .AppendRow = AddContactAction,
                             .FocusesNewRow = true});
@@ -278,6 +283,10 @@ void TBuildingPermitFrm::ApplyCertificateType() {
     DisplayOfCertificateLbl->setText(display);
 }
 
+bool TBuildingPermitFrm::RefreshesDropDowns() {
+  return MainDM && MainDM->GetProgramSetting(S("RefreshDropDownList")) == QLatin1String("1");
+}
+
 void RegisterBuildingPermitForm() {
   RegisterFormClass(kPermitFormName, [] { return new TBuildingPermitFrm; });
   RegisterPicker({.ClassName = S("TBuildingPermitAssetSelectDlg"),
@@ -290,5 +299,6 @@ void RegisterBuildingPermitForm() {
                   .Columns = {{.FieldName = S("AssetNo"), .Width = 120, .Caption = S("Asset No")},
                               {.FieldName = S("AssetName"), .Width = 250, .Caption = S("Asset Name")},
                               {.FieldName = S("RoomDetail"), .Width = 250, .Caption = S("Location")}},
-                  .PicksSeveral = true});
+                  .PicksSeveral = true,
+                  .HelpContext = TBuildingPermitFrm::AddAssetHelpContext});
 }

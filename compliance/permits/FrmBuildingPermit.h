@@ -39,6 +39,10 @@ public:
   ~TBuildingPermitFrm() override;
 
   static constexpr int BuildingPermitDocumentKind = 17;
+  static constexpr int HelpContext = 100040;
+  // The permit and planning permit dates; the list of assets to add.
+  static constexpr int DateHelpContext = 100400;
+  static constexpr int AddAssetHelpContext = 100220;
 
   TsaADOConnection *BuildingPermitConnection = nullptr;
   TADOStoredProc *BuildingPermitSP = nullptr;
@@ -109,6 +113,9 @@ protected:
   void InitNewRecord(TDataSet &DataSet) override;
 
 private:
+  // Whether the pick lists of grid cells are read again at each drop-down
+  // (the option RefreshDropDownList is "1").
+  static bool RefreshesDropDowns();
   void declareData();
   void declareSystems();
   void buildPages();

@@ -150,6 +150,9 @@ void TSurveyDetailFrm::declareData() {
   DefectCostSP = DeclareLookup("DefectCostSP", "LU_SurveyDefectCost_All");
   ServiceTypeSP = DeclareLookup("ServiceTypeSP", "LU_ServiceType_All");
   ServiceProviderSP = DeclareLookup("ServiceProviderSP", "Company_List_SupplierServiceProvider");
+  // Every provider, so that an answer's retired one still shows; its
+  // drop-down, read again each time, offers the active ones.
+  ServiceProviderSP->Parameters().ParamByName(u"InActive").SetValue(true);
 
   Questions = new TChildList(Session, SurveyQuestionSP,
                              {.TableName = S("SurveyQuestion"),
@@ -374,7 +377,8 @@ void TSurveyDetailFrm::buildPages() {
                                         .Caption = S("Service Provider"),
                                         .LookupList = ServiceProviderSP,
                                         .LookupKey = S("CompanyID"),
-                                        .LookupText = S("CompanyName")}},
+                                        .LookupText = S("CompanyName"),
+                                        .LookupRefresh = true}},
                            .EditableIn = InEditing,
                            .FocusesNewRow = true});
   AnswerGrid->setSortingEnabled(false);

@@ -40,6 +40,60 @@ INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
 VALUES ('SafetyCheckAudit_GetSafetyCheck_BySafetyCheckAuditID', 'SafetyCheckAuditJob')
 ON CONFLICT ("ProcedureName") DO NOTHING;
 
+-- The runs a filter finds, planned for the filter given each time: the
+-- filters not given fall away and the runs are read through the index of
+-- the one that is. The list below hands them on under its own names.
+CREATE OR REPLACE FUNCTION "SafetyCheckAudit_FindJobSafetyCheck"(
+  "ForJobID" bigint,
+  "ForStatusID" integer,
+  "FromDate" timestamp,
+  "ToDate" timestamp,
+  "ForSafetyCheckID" bigint,
+  "ForTechnicianID" integer)
+RETURNS TABLE ("RunID" bigint, "RunJobID" bigint, "RunStartedDate" timestamp, "RunCheckName" varchar,
+               "RunTechnician" varchar, "RunStatusDesc" varchar, "RunCompletedDate" timestamp,
+               "RunSiteName" varchar, "RunBuildingName" varchar, "RunJobDesc" varchar)
+LANGUAGE plpgsql STABLE
+SET plan_cache_mode = force_custom_plan
+-- Six months of runs are read in milliseconds, less than compiling the
+-- query to machine code would cost.
+SET jit = off
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  -- The days are compared as timestamps, the column's own type: against a
+  -- date the planner reckons on a single run and joins the rest row by row.
+  RETURN QUERY
+  SELECT j."JobSafetyCheckID", j."JobID", j."StartedDate", c."SafetyCheckName", t."C_ContactName"::varchar,
+         s."SafetyCheckStatusDesc", j."CompletedDate", site."SiteName", b."BuildingName",
+         left(job."JobDesc", 8000)::varchar
+  FROM public."JobSafetyCheck" j
+  JOIN public."Job" job ON job."JobID" = j."JobID"
+  JOIN public."SafetyCheck" c ON c."SafetyCheckID" = j."SafetyCheckID"
+  LEFT JOIN public."CompanyContact" t ON t."CompanyContactID" = j."TechnicianID"
+  LEFT JOIN public."LU_SafetyCheckStatus" s ON s."SafetyCheckStatusID" = j."StatusID"
+  LEFT JOIN public."Site" site ON site."SiteID" = job."SiteID"
+  LEFT JOIN public."SiteBuilding" b ON b."SiteBuildingID" = job."BuildingSiteID"
+  WHERE (coalesce("SafetyCheckAudit_FindJobSafetyCheck"."ForJobID", 0) = 0
+         OR j."JobID" = "SafetyCheckAudit_FindJobSafetyCheck"."ForJobID")
+    AND ("SafetyCheckAudit_FindJobSafetyCheck"."ForStatusID" IS NULL
+         OR j."StatusID" = "SafetyCheckAudit_FindJobSafetyCheck"."ForStatusID")
+    AND ("SafetyCheckAudit_FindJobSafetyCheck"."FromDate" IS NULL
+         OR j."StartedDate" >= "SafetyCheckAudit_FindJobSafetyCheck"."FromDate"::date::timestamp)
+    AND ("SafetyCheckAudit_FindJobSafetyCheck"."ToDate" IS NULL
+         OR j."StartedDate" < ("SafetyCheckAudit_FindJobSafetyCheck"."ToDate"::date + 1)::timestamp)
+    AND ("SafetyCheckAudit_FindJobSafetyCheck"."ForSafetyCheckID" IS NULL
+         OR j."SafetyCheckID" = "SafetyCheckAudit_FindJobSafetyCheck"."ForSafetyCheckID")
+    AND ("SafetyCheckAudit_FindJobSafetyCheck"."ForTechnicianID" IS NULL
+         OR j."TechnicianID" = "SafetyCheckAudit_FindJobSafetyCheck"."ForTechnicianID")
+  ORDER BY j."StartedDate" DESC NULLS LAST, j."JobSafetyCheckID" DESC;
+END
+$$;
+
+COMMENT ON FUNCTION "SafetyCheckAudit_FindJobSafetyCheck"(bigint, integer, timestamp, timestamp, bigint, integer) IS
+  'The runs of safety checklists a filter finds, newest first.';
+
 -- The runs a filter finds, newest first. A null (or, for the job, 0) input
 -- does not restrict; the dates bound the day the run started, both days
 -- included.
@@ -57,29 +111,10 @@ LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
   SELECT "sa_RequireLogin"();
-  SELECT j."JobSafetyCheckID", j."JobID", j."StartedDate", c."SafetyCheckName", t."C_ContactName"::varchar,
-         s."SafetyCheckStatusDesc", j."CompletedDate", site."SiteName", b."BuildingName",
-         left(job."JobDesc", 8000)::varchar
-  FROM "JobSafetyCheck" j
-  JOIN "Job" job ON job."JobID" = j."JobID"
-  JOIN "SafetyCheck" c ON c."SafetyCheckID" = j."SafetyCheckID"
-  LEFT JOIN "CompanyContact" t ON t."CompanyContactID" = j."TechnicianID"
-  LEFT JOIN "LU_SafetyCheckStatus" s ON s."SafetyCheckStatusID" = j."StatusID"
-  LEFT JOIN "Site" site ON site."SiteID" = job."SiteID"
-  LEFT JOIN "SiteBuilding" b ON b."SiteBuildingID" = job."BuildingSiteID"
-  WHERE (coalesce("SafetyCheckAudit_GetJobSafetyCheck"."JobID", 0) = 0
-         OR j."JobID" = "SafetyCheckAudit_GetJobSafetyCheck"."JobID")
-    AND ("SafetyCheckAudit_GetJobSafetyCheck"."StatusID" IS NULL
-         OR j."StatusID" = "SafetyCheckAudit_GetJobSafetyCheck"."StatusID")
-    AND ("SafetyCheckAudit_GetJobSafetyCheck"."StartDate" IS NULL
-         OR j."StartedDate" >= "SafetyCheckAudit_GetJobSafetyCheck"."StartDate"::date)
-    AND ("SafetyCheckAudit_GetJobSafetyCheck"."EndDate" IS NULL
-         OR j."StartedDate" < "SafetyCheckAudit_GetJobSafetyCheck"."EndDate"::date + 1)
-    AND ("SafetyCheckAudit_GetJobSafetyCheck"."SafetyCheckID" IS NULL
-         OR j."SafetyCheckID" = "SafetyCheckAudit_GetJobSafetyCheck"."SafetyCheckID")
-    AND ("SafetyCheckAudit_GetJobSafetyCheck"."TechnicianID" IS NULL
-         OR j."TechnicianID" = "SafetyCheckAudit_GetJobSafetyCheck"."TechnicianID")
-  ORDER BY j."StartedDate" DESC NULLS LAST, j."JobSafetyCheckID" DESC
+  SELECT * FROM public."SafetyCheckAudit_FindJobSafetyCheck"(
+    "SafetyCheckAudit_GetJobSafetyCheck"."JobID", "SafetyCheckAudit_GetJobSafetyCheck"."StatusID",
+    "SafetyCheckAudit_GetJobSafetyCheck"."StartDate", "SafetyCheckAudit_GetJobSafetyCheck"."EndDate",
+    "SafetyCheckAudit_GetJobSafetyCheck"."SafetyCheckID", "SafetyCheckAudit_GetJobSafetyCheck"."TechnicianID")
 $$;
 
 COMMENT ON FUNCTION "SafetyCheckAudit_GetJobSafetyCheck"(bigint, integer, timestamp, timestamp, bigint, integer) IS

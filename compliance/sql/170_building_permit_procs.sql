@@ -232,6 +232,9 @@ RETURNS TABLE ("ID" bigint, "AssetID" bigint, "BuildingPermitSystemAssetID" bigi
                "CompanyName" varchar, "MonthIndex" integer, "MonthText" varchar, "MonthJobID" bigint,
                "MonthColour" varchar)
 LANGUAGE plpgsql STABLE
+-- A plan of a thousand assets is read in milliseconds; compiling its
+-- query to machine code would cost seconds.
+SET jit = off
 SET search_path = public, pg_temp
 AS $$
 DECLARE
@@ -242,52 +245,65 @@ BEGIN
   last_month := (first_month + interval '11 months')::date;
   RETURN QUERY
   WITH links AS MATERIALIZED (
+    -- The measure's assets with their schedules, numbered once in the
+    -- plan's order (asset name, asset, schedule) for the rows to follow.
     SELECT x."BuildingPermitSystemAssetID" AS link, a."AssetID" AS asset, a."AssetName" AS name,
            sc."ScheduleID" AS schedule, sc."ScheduleDesc" AS schedule_desc,
-           sc."ServiceProviderCompanyID" AS provider, c."CompanyName" AS provider_name
+           sc."ServiceProviderCompanyID" AS provider, c."CompanyName" AS provider_name,
+           row_number() OVER (ORDER BY a."AssetName", a."AssetID", sc."ScheduleID" NULLS FIRST) AS place
     FROM public."BuildingPermitSystemAsset" x
     JOIN public."Asset" a ON a."AssetID" = x."AssetID"
     LEFT JOIN public."ScheduleAsset" sa ON sa."AssetID" = a."AssetID"
     LEFT JOIN public."Schedule" sc ON sc."ScheduleID" = sa."ScheduleID"
     LEFT JOIN public."Company" c ON c."CompanyID" = sc."ServiceProviderCompanyID"
     WHERE x."BuildingPermitSystemID" = "BuildingPermitSystem_SchedulePlan"."BuildingPermitSystemID"
-  ), due AS (
-    SELECT DISTINCT p."AssetID" AS asset, s.schedule, p."PlanMonth" AS month
-    FROM (SELECT DISTINCT l.schedule FROM links l WHERE l.schedule IS NOT NULL) s
-    CROSS JOIN LATERAL public."Schedule_PlannedChecks"(s.schedule, first_month, last_month) p
-    WHERE p."AssetID" IN (SELECT l.asset FROM links l WHERE l.schedule = s.schedule)
-  ), jobs AS (
-    SELECT DISTINCT ON (ja."AssetID", j."ScheduleID", j."ScheduleYear", j."ScheduleMonth")
-           ja."AssetID" AS asset, j."ScheduleID" AS schedule, make_date(j."ScheduleYear", j."ScheduleMonth", 1) AS month,
-           j."JobID" AS job, st."JobStatusDescription" AS status, st."BackgroundColor" AS colour
-    FROM links l
-    JOIN public."Job" j ON j."ScheduleID" = l.schedule
-    JOIN public."JobAsset" ja ON ja."JobID" = j."JobID" AND ja."AssetID" = l.asset
+  ), schedules AS MATERIALIZED (
+    SELECT array_agg(DISTINCT l.schedule) AS ids FROM links l WHERE l.schedule IS NOT NULL
+  ), marks AS (
+    -- The schedules' checks due, planned at once, and their jobs of the
+    -- months, found through schedule and month and then their assets; the
+    -- join with the measure's assets below keeps those of its assets.
+    SELECT p."AssetID" AS asset, p."ScheduleID" AS schedule, p."PlanMonth" AS month, NULL::bigint AS job,
+           NULL::varchar AS status, NULL::integer AS colour
+    FROM public."Schedule_PlannedChecks_ForSchedules"((SELECT s.ids FROM schedules s), first_month, last_month) p
+    UNION ALL
+    SELECT ja."AssetID", j."ScheduleID", make_date(j."ScheduleYear", j."ScheduleMonth", 1), j."JobID",
+           st."JobStatusDescription", st."BackgroundColor"
+    FROM public."Job" j
+    JOIN public."JobAsset" ja ON ja."JobID" = j."JobID"
     LEFT JOIN public."LU_JobStatus" st ON st."JobStatusID" = j."JobStatusID"
-    WHERE j."ScheduleMonth" BETWEEN 1 AND 12 AND j."JobDeletedDate" IS NULL
-      AND make_date(j."ScheduleYear", j."ScheduleMonth", 1) BETWEEN first_month AND last_month
-    ORDER BY ja."AssetID", j."ScheduleID", j."ScheduleYear", j."ScheduleMonth", j."JobID" DESC
+    WHERE j."ScheduleID" = ANY ((SELECT s.ids FROM schedules s)::bigint[])
+      AND (j."ScheduleYear", j."ScheduleMonth")
+          >= (extract(year FROM first_month)::integer, extract(month FROM first_month)::integer)
+      AND (j."ScheduleYear", j."ScheduleMonth")
+          <= (extract(year FROM last_month)::integer, extract(month FROM last_month)::integer)
+      AND j."ScheduleMonth" BETWEEN 1 AND 12 AND j."JobDeletedDate" IS NULL
   ), months AS (
-    SELECT coalesce(j.asset, d.asset) AS asset, coalesce(j.schedule, d.schedule) AS schedule,
-           coalesce(j.month, d.month) AS month, j.job, j.status, j.colour
-    FROM jobs j FULL JOIN due d ON d.asset = j.asset AND d.schedule = j.schedule AND d.month = j.month
+    -- A month's cell: its latest job, else the check due.
+    SELECT DISTINCT ON (m.asset, m.schedule, m.month) m.asset, m.schedule, m.month, m.job, m.status, m.colour
+    FROM marks m
+    ORDER BY m.asset, m.schedule, m.month, m.job DESC NULLS LAST
+  ), cells AS (
+    SELECT l.place, l.asset, l.link, l.schedule, l.provider, l.name, l.schedule_desc, l.provider_name,
+           NULL::integer AS month_index, NULL::varchar AS month_text, NULL::bigint AS month_job,
+           NULL::varchar AS month_colour
+    FROM links l
+    UNION ALL
+    SELECT l.place, l.asset, l.link, l.schedule, l.provider, l.name, l.schedule_desc, l.provider_name,
+           ((extract(year FROM m.month) - extract(year FROM first_month)) * 12
+            + extract(month FROM m.month) - extract(month FROM first_month))::integer,
+           CASE WHEN m.job IS NULL THEN 'Due' ELSE left(concat_ws(' ', 'Job ' || m.job, m.status), 100) END::varchar,
+           m.job,
+           ('$' || lpad(to_hex(CASE WHEN m.job IS NOT NULL THEN coalesce(m.colour, 16777215)
+                                    WHEN m.month < date_trunc('month', current_date)::date THEN 12632319
+                                    ELSE 12648447 END), 8, '0'))::varchar
+    FROM links l
+    JOIN months m ON m.asset = l.asset AND m.schedule = l.schedule
   )
-  SELECT l.asset, l.asset, l.link, l.schedule, l.provider, l.name::varchar, l.schedule_desc::varchar,
-         l.provider_name::varchar, NULL::integer, NULL::varchar, NULL::bigint, NULL::varchar
-  FROM links l
-  UNION ALL
-  SELECT l.asset, l.asset, l.link, l.schedule, l.provider, l.name::varchar, l.schedule_desc::varchar,
-         l.provider_name::varchar,
-         ((extract(year FROM m.month) - extract(year FROM first_month)) * 12
-          + extract(month FROM m.month) - extract(month FROM first_month))::integer,
-         CASE WHEN m.job IS NULL THEN 'Due' ELSE left(concat_ws(' ', 'Job ' || m.job, m.status), 100) END::varchar,
-         m.job,
-         ('$' || lpad(to_hex(CASE WHEN m.job IS NOT NULL THEN coalesce(m.colour, 16777215)
-                                  WHEN m.month < date_trunc('month', current_date)::date THEN 12632319
-                                  ELSE 12648447 END), 8, '0'))::varchar
-  FROM links l
-  JOIN months m ON m.asset = l.asset AND m.schedule = l.schedule
-  ORDER BY 6, 2, 4 NULLS FIRST, 9 NULLS FIRST;
+  SELECT c.asset, c.asset, c.link, c.schedule, c.provider, c.name::varchar, c.schedule_desc::varchar,
+         c.provider_name::varchar, c.month_index, c.month_text, c.month_job, c.month_colour
+  FROM cells c
+  ORDER BY c.place, c.month_index NULLS FIRST;
 END
 $$;
 

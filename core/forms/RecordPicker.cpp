@@ -149,6 +149,8 @@ TPickerDlg::TPickerDlg(TPickerDecl decl, TDataSet &rows, QWidget *parent)
 void TPickerDlg::build(TADOConnection *connection) {
   setObjectName(m_decl.ObjectName.isEmpty() ? m_decl.ClassName : m_decl.ObjectName);
   setWindowTitle(m_decl.Title);
+  if (m_decl.HelpContext)
+    setProperty("HelpContext", m_decl.HelpContext);
   setSizeGripEnabled(m_decl.SizeGrip);
   if (m_decl.Maximizable)
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);

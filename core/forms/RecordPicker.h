@@ -229,6 +229,8 @@ struct TPickerDecl {
   // A tree of levels in place of the grid (Procedure, Columns and Search
   // then serve nothing).
   std::optional<TPickerTree> Tree{};
+  // The help the dialog opens on; 0: none of its own.
+  int HelpContext = 0;
 };
 
 // The dialog of a declared picker: search boxes over a grid, OK and Cancel;

@@ -52,6 +52,7 @@ CREATE TABLE "Plendrik" (
   "RepairJobPriorityID" integer,
   "ProjectJobTypeID" integer,
   "ProjectJobPriorityID" integer,
+  "SurveyJobTypeID" integer,
   "DefaultRateTypeID" integer,
   "SalesInvoiceReportID" integer,
   "SalesInvoiceCreateMonth" smallint DEFAULT 0,

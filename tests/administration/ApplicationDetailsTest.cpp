@@ -85,7 +85,7 @@ TEST_F(ApplicationDetailsTest, TheTreeChoosesThePages) {
                                 S("Invoice"), S("Web Interface"), S("QR Code"), S("Timesheet"), S("Map"), S("Purchase Orders"), S("Lease"),
                                 S("Jobs & Alerts"), S("Project"), S("Insurance"), S("Single Sign-On (SSO)"),
                                 S("Email (SMTP)"), S("Financial Year Setup"), S("Scanner"), S("Create Job Form"),
-                                S("Label & Caption"), S("Document"), S("Tablet"), S("Security"), S("Report"),
+                                S("Label & Caption"), S("Document"), S("Tablet"), S("Security"), S("Survey"), S("Report"),
                                 S("Schedule"), S("Public Holiday")}));
   dialog.SectionTree->setCurrentItem(dialog.SectionTree->topLevelItem(nodes.indexOf(S("Create Job Form"))));
   EXPECT_TRUE(dialog.PageControl->currentWidget()->isAncestorOf(dialog.JobVisibleFieldList));
@@ -94,6 +94,32 @@ TEST_F(ApplicationDetailsTest, TheTreeChoosesThePages) {
   dialog.SectionTree->setCurrentItem(dialog.SectionTree->topLevelItem(nodes.indexOf(S("Tablet"))));
   EXPECT_EQ(dialog.TabletWebBaseURLLbl->text(), S("https://portal.example.test"));
   EXPECT_EQ(dialog.windowTitle(), S("Application Details"));
+}
+
+// The Survey page's default job type, chosen by typing in its box, is
+// stored by OK and shown again.
+TEST_F(ApplicationDetailsTest, TheSurveysDefaultJobTypeIsStored) {
+  Sql(S("INSERT INTO \"LU_JobType\" (\"JobTypeID\", \"JobTypeDesc\") VALUES (61, 'Survey visit')"));
+  {
+    TApplicationDetailsDlg dialog;
+    QTreeWidget &tree = *dialog.SectionTree;
+    QTreeWidgetItem *node = nullptr;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+      if (tree.topLevelItem(i)->text(0) == S("Survey"))
+        node = tree.topLevelItem(i);
+    ASSERT_NE(node, nullptr);
+    tree.setCurrentItem(node);
+    auto *type = dialog.findChild<TLookupComboBox *>(S("SurveyJobTypeID"));
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(dialog.PageControl->currentWidget()->isAncestorOf(type));
+    type->setFocus();
+    QTest::keyClicks(type, S("Survey visit"));
+    EXPECT_EQ(type->currentText(), S("Survey visit"));
+    dialog.TemplateOkBtn->click();
+  }
+  EXPECT_EQ(Option("SurveyJobTypeID"), S("61"));
+  TApplicationDetailsDlg reopened;
+  EXPECT_EQ(reopened.findChild<TLookupComboBox *>(S("SurveyJobTypeID"))->currentText(), S("Survey visit"));
 }
 
 // Cancel takes back the options row and the program-wide settings together;

@@ -11,6 +11,7 @@
 #include "CheckList.h"
 #include "ChildList.h"
 #include "Connection.h"
+#include "LookupComboBox.h"
 #include "PgResult.h"
 #include "FrmBuildingPermit.h"
 #include "PeriodGrid.h"
@@ -20,10 +21,13 @@
 #include "StoredColour.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -202,6 +206,9 @@ TEST_F(PermitFrmTest, AStoredPermitShowsItsPlaceCaptionsAndReportYear) {
   form->ApplyCalculatedFields(QDate(2026, 12, 12));
   EXPECT_EQ(form->NextAESMRDueDateEdit->text(), QStringLiteral("15/03/2027"));
   EXPECT_EQ(form->PlanStartDate, QDate(2026, 3, 15));
+  EXPECT_EQ(form->property("HelpContext").toInt(), 100040);
+  for (const char *date : {"PermitDateEdit", "PlanningPermitDateEdit"})
+    EXPECT_EQ(form->findChild<QWidget *>(QString::fromLatin1(date))->property("HelpContext").toInt(), 100400) << date;
 }
 
 // The plan: a column a month from the report year's start, Next twice and
@@ -228,6 +235,57 @@ TEST_F(PermitFrmTest, ThePlanShowsTwelveMonthsWithColoursAndHints) {
   EXPECT_EQ(form->PlanStartDate, QDate(2027, 3, 15));
   EXPECT_EQ(grid.Caption(grid.PeriodColumn(0)), QStringLiteral("Mar 2027"));
   EXPECT_EQ(grid.CellColour(0, grid.PeriodColumn(0)), QColor(Qt::white));
+}
+
+// The plan of a measure of several assets, each row as the grid shows it:
+// "asset|schedule|provider|" and the twelve month texts. Rows run by asset
+// name and then schedule; an asset keeps only its own schedules' checks
+// and jobs, the latest job of a month wins, a deleted job leaves the check
+// due, an asset without a schedule gets an empty row, and the assets of a
+// schedule that are not the measure's stay out.
+TEST_F(PermitFrmTest, ThePlanOfSeveralAssetsKeepsEachAssetsOwnChecksAndJobs) {
+  Sql(QStringLiteral(R"SQL(
+INSERT INTO "Schedule" ("ScheduleID", "ScheduleDesc", "SiteID", "ScheduleStartDate")
+VALUES (983, 'Monthly round', 801, date '2026-01-01');
+INSERT INTO "ScheduleAssetTypeFrequency" ("ScheduleAssetTypeFrequencyID", "ScheduleID", "AssetTypeFrequencyID", "FrequencyID")
+VALUES (984, 983, 9312, 931);
+INSERT INTO "Asset" ("AssetID", "AssetNo", "AssetName", "SiteID", "AssetTypeID") VALUES
+  (972, 'A-2', 'Alarm', 801, 911), (973, 'A-3', 'Blanket', 801, 911), (974, 'A-4', 'Zed', 801, 911);
+INSERT INTO "ScheduleAsset" ("ScheduleAssetID", "ScheduleID", "AssetID") VALUES
+  (985, 983, 971), (986, 983, 972), (987, 983, 974);
+INSERT INTO "Job" ("JobID", "JobStatusID", "SiteID", "ScheduleID", "ScheduleYear", "ScheduleMonth", "JobDeletedDate") VALUES
+  (993, 99, 801, 983, 2026, 4, NULL), (994, 99, 801, 983, 2026, 4, NULL), (995, 99, 801, 983, 2026, 5, now()),
+  (996, 99, 801, 981, 2026, 6, NULL), (997, 99, 801, 983, 2026, 6, NULL);
+INSERT INTO "JobAsset" ("JobAssetID", "JobID", "AssetID") VALUES
+  (9931, 993, 971), (9932, 993, 972), (9941, 994, 972), (9951, 995, 971), (9961, 996, 972), (9971, 997, 974);
+INSERT INTO "BuildingPermitSystemAsset" VALUES (9611, 961, 971), (9612, 961, 972), (9613, 961, 973);
+)SQL"));
+  TBuildingPermitFrm *form = Permit(951);
+  ASSERT_NE(form, nullptr);
+  PlanFrom(*form, QDate(2026, 3, 15));
+  const TPeriodGrid &grid = *form->PlanGrid;
+  QStringList shown;
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    QStringList cells;
+    for (int col = 0; col < grid.ColCount(); ++col)
+      cells << grid.Cell(row, col);
+    shown << cells.join(QLatin1Char('|'));
+  }
+  const QString due = QStringLiteral("Due");
+  const QString red = QStringLiteral("Red");
+  const auto row = [](QStringList cells) { return cells.join(QLatin1Char('|')); };
+  const QStringList expected{
+      row({"Alarm", "Monthly round", "", due, "Job 994 " + red, due, due, due, due, due, due, due, due, due, due}),
+      row({"Blanket", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}),
+      row({"Extinguisher 1", "Fire checks", "Fire Co", "Job 991 " + red, "", "", "", "", "", "", "", "", "", "",
+           ""}),
+      row({"Extinguisher 1", "Monthly round", "", due, "Job 993 " + red, due, due, due, due, due, due, due, due, due,
+           due}),
+  };
+  EXPECT_EQ(shown, expected);
+  ASSERT_EQ(form->PlanRows().size(), size_t(4));
+  EXPECT_EQ(form->PlanRows().at(3).LinkID.toLongLong(), 9611);
+  EXPECT_EQ(grid.CellData(0, grid.PeriodColumn(1)).toLongLong(), 994);
 }
 
 struct SystemPickCase {
@@ -262,6 +320,82 @@ INSTANTIATE_TEST_SUITE_P(Systems, PermitSystemPickTest,
                          ::testing::Values(SystemPickCase{"OneTypeOneStandard", 901, "911/921/921/931"},
                                            SystemPickCase{"TwoTypes", 902, "///"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The pick lists of a measure's cells: a system or frequency added by
+// someone else while the permit is in edit is offered at the next
+// drop-down when the options ask for lists read again then ("1"), and not
+// otherwise.
+struct PermitDropDownCase {
+  const char *name;
+  const char *option;
+  int column;
+  const char *added;
+  bool offered;
+};
+
+class PermitDropDownTest : public PermitFrmTest, public ::testing::WithParamInterface<PermitDropDownCase> {};
+
+TEST_P(PermitDropDownTest, ARowAddedMeanwhileIsOfferedWhenTheOptionSays) {
+  const PermitDropDownCase &c = GetParam();
+  SetOption(QStringLiteral("RefreshDropDownList"), QString::fromLatin1(c.option));
+  TBuildingPermitFrm *form = Permit(951);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->AddSystemAction->trigger();
+  Sql(QString::fromLatin1(c.added));
+  QTableView *grid = form->SystemGrid;
+  const QModelIndex cell = grid->model()->index(grid->currentIndex().row(), c.column);
+  grid->setCurrentIndex(cell);
+  grid->edit(cell);
+  auto *pick = grid->findChild<TLookupComboBox *>();
+  ASSERT_NE(pick, nullptr);
+  pick->showPopup();
+  QStringList offered;
+  for (int i = 0; i < pick->count(); ++i)
+    offered << pick->itemText(i);
+  pick->hidePopup();
+  EXPECT_EQ(offered.contains(QStringLiteral("Added meanwhile")), c.offered) << offered.join(u'|').toStdString();
+  Cancel(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, PermitDropDownTest,
+    ::testing::Values(
+        PermitDropDownCase{"SystemEveryDropDown", "1", 0,
+                           "INSERT INTO \"LU_AssetSystem\" (\"AssetSystemID\", \"AssetSystemDesc\") "
+                           "VALUES (903, 'Added meanwhile')",
+                           true},
+        PermitDropDownCase{"SystemNever", "0", 0,
+                           "INSERT INTO \"LU_AssetSystem\" (\"AssetSystemID\", \"AssetSystemDesc\") "
+                           "VALUES (903, 'Added meanwhile')",
+                           false},
+        PermitDropDownCase{"FrequencyEveryDropDown", "1", 4,
+                           "INSERT INTO \"LU_Frequency\" (\"FrequencyID\", \"FrequencyName\", \"FrequencyDays\") "
+                           "VALUES (933, 'Added meanwhile', 7)",
+                           true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The list of assets to add opens on its own help.
+TEST_F(PermitFrmTest, TheAssetsToAddOpenOnTheirHelp) {
+  TBuildingPermitFrm *form = Permit(951);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  int help = -1;
+  QString title;
+  QTimer::singleShot(0, [&help, &title] {
+    QWidget *dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    help = dialog->property("HelpContext").toInt();
+    title = dialog->windowTitle();
+    dialog->close();
+  });
+  form->AddAssetAction->trigger();
+  EXPECT_EQ(title, QStringLiteral("Add Asset to Building Permit..."));
+  EXPECT_EQ(help, 100220);
+  Cancel(*form);
+}
 
 // Once an asset is linked, a stored measure keeps its system and type (the
 // server refuses the change too); a new measure may take any.

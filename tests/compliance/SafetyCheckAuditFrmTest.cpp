@@ -5,6 +5,9 @@
 #include "../core/ModalDriver.h"
 
 #include "ADODataSet.h"
+#include "Connection.h"
+#include "DMMain.h"
+#include "PgResult.h"
 #include "DataSet.h"
 #include "LookupComboBox.h"
 
@@ -182,6 +185,51 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A run is in an audit once however often it is added; a session that has
 // not logged in adds nothing.
+// The runs a filter lists, newest first, as the logged-in user reads them:
+// the days bound the day a run started, both included; a job of 0 and a
+// null restrict nothing. Months and days back from the server's today;
+// -1 is no date.
+struct SafetyCheckFilterCase {
+  const char *name;
+  qint64 job;
+  int status;  // 0: none
+  int fromMonthsBack;
+  int toDaysBack;
+  qint64 check;     // 0: none
+  int technician;   // 0: none
+  const char *listed;
+};
+
+TEST_F(SafetyCheckAuditFrmTest, EveryFilterListsItsRunsNewestFirst) {
+  const SafetyCheckFilterCase cases[] = {
+      {"SixMonthsBothDaysIncluded", 0, 0, 6, 0, 0, 0, "91,92,93"},
+      {"UpToYesterday", 0, 0, -1, 1, 0, 0, "92,93,94"},
+      {"NoFilter", 0, 0, -1, -1, 0, 0, "91,92,93,94"},
+      {"AJob", 901, 0, -1, -1, 0, 0, "91,93"},
+      {"AStatus", 0, 1, 6, 0, 0, 0, "91,92,93"},
+      {"AStatusNoneHas", 0, 2, -1, -1, 0, 0, ""},
+      {"ACheck", 0, 0, -1, -1, 71, 0, "91,92,93,94"},
+      {"ATechnician", 0, 0, -1, -1, 0, 802, "91,92,93,94"},
+      {"ATechnicianOfNone", 0, 0, -1, -1, 0, 801, ""},
+  };
+  LogInAs(801);
+  for (const SafetyCheckFilterCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto orNull = [](qint64 value, bool given) { return given ? Int(value) : SqlParam::Null(); };
+    const PgResult listed = MainDM->ADOConnection->Exec(
+        QStringLiteral("SELECT coalesce(string_agg(r.\"JobSafetyCheckID\"::text, ',' ORDER BY r.ordinality), '') "
+                       "FROM \"SafetyCheckAudit_GetJobSafetyCheck\"($1, $2::integer, "
+                       "(current_date - make_interval(months => $3::integer))::timestamp, "
+                       "(current_date - make_interval(days => $4::integer))::timestamp, $5::bigint, $6::integer) "
+                       "WITH ORDINALITY r"),
+        {Int(c.job), orNull(c.status, c.status != 0), orNull(c.fromMonthsBack, c.fromMonthsBack >= 0),
+         orNull(c.toDaysBack, c.toDaysBack >= 0), orNull(c.check, c.check != 0),
+         orNull(c.technician, c.technician != 0)});
+    ASSERT_EQ(listed.Rows(), 1);
+    EXPECT_EQ(QString::fromUtf8(listed.Value(0, 0)), QString::fromLatin1(c.listed));
+  }
+}
+
 TEST_F(SafetyCheckAuditFrmTest, ARunJoinsAnAuditOnceAndOnlyForALoggedInUser) {
   const auto notLoggedIn = ClientNotLoggedIn();
   EXPECT_NE(FailureState(*notLoggedIn, QStringLiteral("SELECT \"SafetyCheckAudit_AddSafetyCheck\"(61, 91)")),

@@ -320,6 +320,47 @@ TEST_F(SurveyDetailFrmTest, AnswersKeepOnePlaceEach) {
   }
 }
 
+// An answer's service provider: a retired one still shows in its cell; the
+// drop-down, read again as it opens, offers a provider added meanwhile and
+// never a retired one.
+TEST_F(SurveyDetailFrmTest, TheProviderDropDownOffersTheActiveOnesReadAsItOpens) {
+  Sql(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\", \"InActive\") VALUES "
+                     "(861, 'Active Co', false), (862, 'Retired Co', true); "
+                     "INSERT INTO \"CompanyCompType\" (\"CompanyCompTypeID\", \"CompanyID\", \"CompTypeID\") VALUES "
+                     "(8611, 861, 2), (8621, 862, 2); "
+                     "UPDATE \"SurveyQuestionAnswer\" SET \"SupplierID\" = 862 WHERE \"SurveyQuestionAnswerID\" = 8121"));
+  LogInDenied();
+  TSurveyDetailFrm *form = OpenOn(81);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  Focus(*form, 812);
+  QTableView *grid = form->AnswerGrid;
+  int column = -1;
+  for (int at = 0; at < grid->model()->columnCount(); ++at)
+    if (grid->model()->headerData(at, Qt::Horizontal).toString() == QStringLiteral("Service Provider"))
+      column = at;
+  ASSERT_GE(column, 0);
+  const QModelIndex cell = grid->model()->index(0, column);
+  EXPECT_EQ(cell.data().toString(), QStringLiteral("Retired Co"));
+  Sql(QStringLiteral("INSERT INTO \"Company\" (\"CompanyID\", \"CompanyName\") VALUES (863, 'New Co'); "
+                     "INSERT INTO \"CompanyCompType\" (\"CompanyCompTypeID\", \"CompanyID\", \"CompTypeID\") "
+                     "VALUES (8631, 863, 3)"));
+  grid->setCurrentIndex(cell);
+  grid->edit(cell);
+  auto *pick = grid->findChild<TLookupComboBox *>();
+  ASSERT_NE(pick, nullptr);
+  pick->showPopup();
+  QStringList offered;
+  for (int i = 0; i < pick->count(); ++i)
+    offered << pick->itemText(i);
+  pick->hidePopup();
+  EXPECT_TRUE(offered.contains(QStringLiteral("New Co"))) << offered.join(u'|').toStdString();
+  EXPECT_TRUE(offered.contains(QStringLiteral("Active Co"))) << offered.join(u'|').toStdString();
+  EXPECT_FALSE(offered.contains(QStringLiteral("Retired Co"))) << offered.join(u'|').toStdString();
+  Cancel(*form);
+}
+
 // Choosing a list kind for a new question gives it the kind's answers.
 TEST_F(SurveyDetailFrmTest, ChoosingAListKindFillsTheAnswers) {
   LogInDenied();

@@ -365,4 +365,42 @@ TEST_F(JobTabsComplianceTest, SurveyAndSafetyChecksReadTheComplianceLists) {
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
 
+// Defects are raised and put on repair jobs only on a job of a survey
+// location: on any other job the charge and repair job columns, the add,
+// delete and create-job commands and "Open Job" are hidden.
+TEST_F(JobTabsComplianceTest, DefectCommandsShowOnlyOnAJobOfASurveyLocation) {
+  Sql(QStringLiteral("INSERT INTO \"SurveySchedule\" (\"SurveyScheduleID\", \"ScheduleName\") VALUES (91, 'Roofs'); "
+                     "INSERT INTO \"SurveyScheduleLocation\" (\"SurveyScheduleLocationID\", \"SurveyScheduleID\", "
+                     "\"SurveyID\") VALUES (92, 91, 7); "
+                     "UPDATE \"Job\" SET \"SurveyScheduleLocationID\" = 92 WHERE \"JobID\" = 502"));
+  struct Case {
+    const char *name;
+    qint64 job;
+    bool shown;
+  };
+  LogInAsOlga();
+  for (const Case &c : {Case{"OfASurveyLocation", 502, true}, Case{"OfNone", 501, false}}) {
+    SCOPED_TRACE(c.name);
+    TJobDetailsFrm *form = OpenOn(c.job);
+    ASSERT_NE(form, nullptr);
+    TJobSurveyPage &survey = *form->SurveyPage;
+    QStringList hidden;
+    const QAbstractItemModel &columns = *survey.SurveyDefectGrid->model();
+    for (int col = 0; col < columns.columnCount(); ++col)
+      if (survey.SurveyDefectGrid->isColumnHidden(col))
+        hidden << columns.headerData(col, Qt::Horizontal).toString();
+    const QStringList expected = c.shown ? QStringList{} : QStringList{S("Charge Required"), S("Job ID")};
+    EXPECT_EQ(hidden, expected);
+    for (QAction *action : {survey.AddSurveyDefectAction, survey.DeleteSurveyDefectAction,
+                            survey.CreateSurveyDefectJobAction, survey.OpenSurveyDefectJobAction})
+      EXPECT_EQ(action->isVisible(), c.shown) << action->objectName().toStdString();
+    for (const char *button : {"AddSurveyDefectBtn", "DeleteSurveyDefectBtn", "CreateSurveyDefectJobBtn"}) {
+      QWidget *widget = survey.SurveyTS->findChild<QWidget *>(QString::fromLatin1(button));
+      ASSERT_NE(widget, nullptr) << button;
+      EXPECT_EQ(widget->isHidden(), !c.shown) << button;
+    }
+    form->close();
+  }
+}
+
 } // namespace

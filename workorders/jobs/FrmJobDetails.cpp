@@ -6,6 +6,7 @@
 #include "JobCostDialogs.h"
 #include "JobCostsTab.h"
 #include "JobDatesPage.h"
+#include "JobSurveyPage.h"
 #include "NotificationsView.h"
 #include "PurchaseInvoiceCreateJobDlg.h"
 #include "StoredColour.h"
@@ -465,6 +466,8 @@ void TJobDetailsFrm::SetPrimaryID(qint64 Value) {
                                  JobsSP->FieldByName(u"DefectType").AsInteger() == 2);
   JobPageControl->setTabVisible(JobPageControl->indexOf(AssetsTS), !survey);
   JobPageControl->setTabVisible(JobPageControl->indexOf(SurveyTS), survey);
+  if (SurveyPage)
+    SurveyPage->ShowSurveyLocation(loaded && !JobsSP->FieldByName(u"SurveyScheduleLocationID").IsNull());
   const bool safety = loaded && LU_JobTypeSP->Active() &&
                       !LU_JobTypeSP->Lookup(S("JobTypeID"), {JobsSP->FieldByName(u"JobTypeID").Value()},
                                             S("SafetyCheckID"))

@@ -197,6 +197,21 @@ void TJobSurveyPage::CreateSurveyDefectJob() {
     JobSurveyDefectSP->Requery();
 }
 
+void TJobSurveyPage::ShowSurveyLocation(bool located) {
+  const QAbstractItemModel &columns = *SurveyDefectGrid->model();
+  for (int col = 0; col < columns.columnCount(); ++col) {
+    const QString caption = columns.headerData(col, Qt::Horizontal).toString();
+    if (caption == S("Charge Required") || caption == S("Job ID"))
+      SurveyDefectGrid->setColumnHidden(col, !located);
+  }
+  for (QAction *action : {AddSurveyDefectAction, DeleteSurveyDefectAction, CreateSurveyDefectJobAction,
+                          OpenSurveyDefectJobAction})
+    action->setVisible(located);
+  for (const char16_t *button : {u"AddSurveyDefectBtn", u"DeleteSurveyDefectBtn", u"CreateSurveyDefectJobBtn"})
+    if (QWidget *shown = SurveyTS->findChild<QWidget *>(QString::fromUtf16(button)))
+      shown->setVisible(located);
+}
+
 QUrl TJobSurveyPage::SurveyMapUrl() const {
   if (!JobSurveySP->Active() || JobSurveySP->IsEmpty())
     return {};

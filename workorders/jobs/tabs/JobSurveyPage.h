@@ -35,6 +35,10 @@ public:
   void ViewSurveyDefect();
   void DeleteSurveyDefect();
   void CreateSurveyDefectJob();
+  // Defects are raised and put on repair jobs only for a job of a survey
+  // location: for any other the charge and repair job columns, the add,
+  // delete and create-job commands and "Open Job" are hidden.
+  void ShowSurveyLocation(bool located);
 
   QWidget *SurveyTS = nullptr;
   TADOStoredProc *JobSurveySP = nullptr;
