@@ -15,12 +15,16 @@ AS $$
   SELECT public."sa_RequireLogin"();
   WITH budget AS (
     SELECT b.* FROM public."ProjectBudget" b WHERE b."ProjectBudgetID" = ANY ("ProjectBudget_Rows"."ProjectBudgetIDs")),
+  -- The items of all the rows read in one call, then matched to their row.
   item AS (
     SELECT b."ProjectBudgetID", r.*
-    FROM budget b
-    JOIN public."ProjectItem" i ON i."ProjectID" = b."ProjectID"
-      AND i."ProjectVariationID" IS NOT DISTINCT FROM b."ProjectVariationID" AND i."ServiceTypeID" = b."ServiceTypeID"
-    CROSS JOIN LATERAL public."ProjectItem_Rows"(ARRAY[i."ProjectItemID"]) r)
+    FROM public."ProjectItem_Rows"(ARRAY(
+           SELECT i."ProjectItemID" FROM budget b
+           JOIN public."ProjectItem" i ON i."ProjectID" = b."ProjectID"
+             AND i."ProjectVariationID" IS NOT DISTINCT FROM b."ProjectVariationID"
+             AND i."ServiceTypeID" = b."ServiceTypeID")) r
+    JOIN budget b ON r."ProjectID" = b."ProjectID"
+      AND r."ProjectVariationID" IS NOT DISTINCT FROM b."ProjectVariationID" AND r."ServiceTypeID" = b."ServiceTypeID")
   SELECT b."ProjectBudgetID", b."ProjectID", b."ProjectVariationID", b."ServiceTypeID", b."Budget", b."ChargeBudget",
          (SELECT count(item."JobID") FROM item WHERE item."ProjectBudgetID" = b."ProjectBudgetID")::integer,
          (SELECT sum(item."EstimatePrice") FROM item WHERE item."ProjectBudgetID" = b."ProjectBudgetID")::numeric(19,4),

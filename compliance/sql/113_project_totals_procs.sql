@@ -163,7 +163,11 @@ COMMENT ON FUNCTION "Project_ChargeTotals_ByProjectID"(bigint) IS 'A project''s 
 
 -- The sub-projects of a project with their cost and charge figures (each
 -- with the tree below it), how much of the projected cost is spent and of
--- the time gone.
+-- the time gone. Each sub-project's figures are those of every item and
+-- budget row in its tree, variations' included, as its own roll-up totals
+-- them; worked out in one pass: the tree is walked once, keeping for each
+-- project the sub-project it lies under, and the items, budget rows and job
+-- costs are then grouped by that sub-project.
 CREATE OR REPLACE FUNCTION "Project_SubProjectDetail_ByProjectID"(
   "ProjectID" bigint)
 RETURNS TABLE ("ProjectID" bigint, "ProjectName" varchar(50), "StartDate" timestamp, "CompletedDate" timestamp,
@@ -177,22 +181,71 @@ LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
   SELECT public."sa_RequireLogin"();
+  WITH RECURSIVE tree (root, id) AS (
+    SELECT p."ProjectID", p."ProjectID" FROM public."Project" p
+    WHERE p."ParentID" = "Project_SubProjectDetail_ByProjectID"."ProjectID"
+    UNION
+    SELECT tree.root, p."ProjectID" FROM public."Project" p JOIN tree ON p."ParentID" = tree.id),
+  item AS (
+    SELECT tree.root, i."ProjectItemID" AS id, i."EstimatePrice", i."FixedPrice", i."EstimatedCharge",
+           i."FixedCharge"
+    FROM tree JOIN public."ProjectItem" i ON i."ProjectID" = tree.id),
+  -- The first job raised for an item: its costs count as the item's.
+  first AS (
+    SELECT j."ProjectItemID" AS id, min(j."JobID") AS job
+    FROM public."Job" j WHERE j."ProjectItemID" IN (SELECT item.id FROM item)
+    GROUP BY j."ProjectItemID"),
+  labour AS (
+    SELECT l."JobID" AS job, sum(l."CostExTax") AS cost, sum(l."ChargeExTax") AS charge
+    FROM public."JobLabour" l WHERE l."JobID" IN (SELECT first.job FROM first)
+    GROUP BY l."JobID"),
+  extra AS (
+    SELECT a."JobID" AS job, sum(a."NetCost") AS cost, sum(a."NetCharge") AS charge
+    FROM public."JobAdditionalCost" a WHERE a."JobID" IN (SELECT first.job FROM first)
+    GROUP BY a."JobID"),
+  items AS (
+    SELECT item.root,
+           sum(item."EstimatePrice") AS est, sum(item."FixedPrice") AS fixed,
+           sum(coalesce(item."FixedPrice", item."EstimatePrice")) AS total,
+           sum(coalesce(labour.cost, 0) + coalesce(extra.cost, 0)) AS actual,
+           sum(item."EstimatedCharge") AS charge_est, sum(item."FixedCharge") AS charge_fixed,
+           sum(coalesce(item."FixedCharge", item."EstimatedCharge")) AS charge_total,
+           sum(coalesce(labour.charge, 0) + coalesce(extra.charge, 0)) AS charge_actual
+    FROM item
+    LEFT JOIN first ON first.id = item.id
+    LEFT JOIN labour ON labour.job = first.job
+    LEFT JOIN extra ON extra.job = first.job
+    GROUP BY item.root),
+  budgets AS (
+    SELECT tree.root, sum(b."Budget") AS budget, sum(b."ChargeBudget") AS charge_budget
+    FROM tree JOIN public."ProjectBudget" b ON b."ProjectID" = tree.id
+    GROUP BY tree.root),
+  fig AS (
+    SELECT tree.root,
+           coalesce(budgets.budget, 0) AS budget, coalesce(items.est, 0) AS est,
+           coalesce(items.fixed, 0) AS fixed, coalesce(items.total, 0) AS total,
+           coalesce(items.actual, 0) AS actual,
+           coalesce(budgets.charge_budget, 0) AS charge_budget, coalesce(items.charge_est, 0) AS charge_est,
+           coalesce(items.charge_fixed, 0) AS charge_fixed, coalesce(items.charge_total, 0) AS charge_total,
+           coalesce(items.charge_actual, 0) AS charge_actual
+    FROM tree
+    LEFT JOIN items ON items.root = tree.root
+    LEFT JOIN budgets ON budgets.root = tree.root
+    WHERE tree.id = tree.root)
   SELECT p."ProjectID", p."ProjectName", p."StartDate", p."CompletedDate", st."ProjectStatusDesc", s."SiteName",
          b."BuildingName",
-         c."TotalBudget", c."TotalEst", c."TotalFixed", c."TotalTotal", c."TotalActual", c."TotalTotal" - c."TotalBudget",
-         h."TotalBudget", h."TotalEst", h."TotalFixed", h."TotalTotal", h."TotalActual", h."TotalTotal" - h."TotalBudget",
-         round(CASE WHEN c."TotalTotal" <> 0 THEN c."TotalActual" * 100 / c."TotalTotal" ELSE 0 END, 2),
+         f.budget, f.est, f.fixed, f.total, f.actual, f.total - f.budget,
+         f.charge_budget, f.charge_est, f.charge_fixed, f.charge_total, f.charge_actual, f.charge_total - f.charge_budget,
+         round(CASE WHEN f.total <> 0 THEN f.actual * 100 / f.total ELSE 0 END, 2),
          round(CASE WHEN p."StartDate" IS NOT NULL AND p."TargetCompletedDate" > p."StartDate" THEN
                  least(greatest(extract(epoch FROM (coalesce(p."CompletedDate", localtimestamp) - p."StartDate"))
                                 / extract(epoch FROM (p."TargetCompletedDate" - p."StartDate")), 0), 1) * 100
                ELSE 0 END::numeric, 2)
   FROM public."Project" p
+  JOIN fig f ON f.root = p."ProjectID"
   LEFT JOIN public."LU_ProjectStatus" st ON st."ProjectStatusID" = p."ProjectStatusID"
   LEFT JOIN public."Site" s ON s."SiteID" = p."SiteID"
   LEFT JOIN public."SiteBuilding" b ON b."SiteBuildingID" = p."SiteBuildingID"
-  CROSS JOIN LATERAL public."Project_Rollup"(p."ProjectID", false) c
-  CROSS JOIN LATERAL public."Project_Rollup"(p."ProjectID", true) h
-  WHERE p."ParentID" = "Project_SubProjectDetail_ByProjectID"."ProjectID"
   ORDER BY p."ProjectName", p."ProjectID"
 $$;
 

@@ -171,6 +171,98 @@ TEST_F(ProjectTotalsTest, TheHeadProjectCaptionOpensTheHeadAndCostColumnsTakeThe
   EXPECT_EQ(QApplication::topLevelWidgets().size(), now.size());
 }
 
+// Below 601 the tree goes on: "Annex" (603) heads "Annex wing" (606),
+// which has variation 1006 (budget row 806, cost 50 and charge 70; item
+// 706, estimate 20) and heads "Wing store" (607), three levels down: item
+// 707 (estimate 40, fixed 30, charge estimate 60) raised as jobs 907 and
+// 908, of which only the first counts (labour 5 cost, 8 charge and an
+// extra line of 2 cost, 3 charge). "Bike shed" (608) under 601 has no
+// budget, item or job.
+const char *const kTreeData = R"SQL(
+INSERT INTO "Project" ("ProjectID", "ProjectName", "ParentID") VALUES
+  (606, 'Annex wing', 603), (607, 'Wing store', 606), (608, 'Bike shed', 601);
+INSERT INTO "ProjectVariation" ("ProjectVariationID", "ProjectID", "VariationDesc") VALUES (1006, 606, 'Extra bay');
+INSERT INTO "ProjectBudget" ("ProjectBudgetID", "ProjectID", "ProjectVariationID", "ServiceTypeID", "Budget",
+                             "ChargeBudget") VALUES (806, 606, 1006, 1, 50, 70);
+INSERT INTO "ProjectItem" ("ProjectItemID", "ProjectID", "ProjectVariationID", "ServiceTypeID", "ItemDescription",
+                           "EstimatePrice", "FixedPrice", "EstimatedCharge") VALUES
+  (706, 606, 1006, 1, 'Bay lights', 20, NULL, NULL), (707, 607, NULL, 1, 'Store shelving', 40, 30, 60);
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ProjectID", "ProjectItemID") VALUES
+  (907, 1, 'Wing store', 607, 707), (908, 1, 'Wing store', 607, 707);
+INSERT INTO "JobLabour" ("JobID", "CostExTax", "ChargeExTax") VALUES (907, 5, 8), (908, 100, 150);
+INSERT INTO "JobAdditionalCost" ("JobID", "Qty", "NetCost", "NetCharge") VALUES (907, 1, 2, 3);
+)SQL";
+
+class ProjectTreeTest : public ProjectTotalsTest {
+protected:
+  void SetUp() override {
+    ProjectTotalsTest::SetUp();
+    Sql(QString::fromUtf8(kTreeData));
+  }
+};
+
+struct SubProjectCell {
+  int project;
+  const char *field;
+  const char *amount;
+};
+
+// Each sub-project's row totals its whole tree, variations included, each
+// item's first job only; one with nothing in it shows noughts.
+TEST_F(ProjectTreeTest, EachSubProjectsRowTotalsItsWholeTree) {
+  TProjectDetailFrm *form = Project(601);
+  ASSERT_NE(form, nullptr);
+  auto &rows = *form->SubProjectSP;
+  const SubProjectCell cells[] = {
+      {603, "Budget", "250"},         {603, "EstimatedPrice", "140"}, {603, "FixedPrice", "30"},
+      {603, "Total", "130"},          {603, "ActualCost", "7"},       {603, "Variation", "-120"},
+      {603, "ChargeBudget", "70"},    {603, "EstimatedCharge", "60"}, {603, "FixedCharge", "0"},
+      {603, "ChargeTotal", "60"},     {603, "ActualCharge", "11"},    {603, "ChargeVariation", "-10"},
+      {603, "CostPercentage", "5.38"}, {608, "Budget", "0"},          {608, "Total", "0"},
+      {608, "ActualCost", "0"},       {608, "ChargeTotal", "0"},      {608, "CostPercentage", "0"},
+  };
+  QStringList order;
+  for (int row = 0; row < rows.RecordCount(); ++row)
+    order << rows.ValueAt(row, rows.FieldByName(u"ProjectName").Index()).toString();
+  EXPECT_EQ(order, (QStringList{QStringLiteral("Annex"), QStringLiteral("Bike shed")}));
+  for (const SubProjectCell &c : cells) {
+    SCOPED_TRACE(::testing::Message() << c.project << " " << c.field);
+    ASSERT_TRUE(rows.Locate(QStringLiteral("ProjectID"), c.project));
+    const QString shown = rows.FieldByName(QString::fromLatin1(c.field)).AsString();
+    const auto value = TMoney::Parse(shown);
+    ASSERT_TRUE(value.has_value()) << shown.toStdString();
+    EXPECT_EQ(value->ToString(), TMoney::Parse(QString::fromLatin1(c.amount))->ToString());
+  }
+}
+
+// At every head of the tree, each sub-project's figures are those its own
+// cost and charge totals show when it is opened.
+TEST_F(ProjectTreeTest, SubProjectRowsAgreeWithTheirOwnTotals) {
+  TADOConnection &alice = *MainDM->ADOConnection;
+  for (const int head : {601, 603, 606, 607}) {
+    SCOPED_TRACE(head);
+    const PgResult differ = alice.Exec(
+        QStringLiteral(
+            "SELECT count(*), string_agg(d.\"ProjectID\"::text, ',') FILTER (WHERE "
+            "(d.\"Budget\", d.\"EstimatedPrice\", d.\"FixedPrice\", d.\"Total\", d.\"ActualCost\", "
+            " d.\"Variation\") IS DISTINCT FROM "
+            "(c.\"TotalBudget\", c.\"TotalEst\", c.\"TotalFixed\", c.\"TotalTotal\", c.\"TotalActual\", "
+            " c.\"TotalTotal\" - c.\"TotalBudget\") "
+            "OR (d.\"ChargeBudget\", d.\"EstimatedCharge\", d.\"FixedCharge\", d.\"ChargeTotal\", "
+            " d.\"ActualCharge\", d.\"ChargeVariation\") IS DISTINCT FROM "
+            "(h.\"TotalBudget\", h.\"TotalEst\", h.\"TotalFixed\", h.\"TotalTotal\", h.\"TotalActual\", "
+            " h.\"TotalTotal\" - h.\"TotalBudget\")) "
+            "FROM \"Project_SubProjectDetail_ByProjectID\"($1) d "
+            "CROSS JOIN LATERAL \"Project_Totals_ByProjectID\"(d.\"ProjectID\") c "
+            "CROSS JOIN LATERAL \"Project_ChargeTotals_ByProjectID\"(d.\"ProjectID\") h"),
+        {Int(head)});
+    EXPECT_EQ(QString::fromUtf8(differ.Value(0, 0)),
+              QString::number(Scalar(QStringLiteral("SELECT count(*) FROM \"Project\" WHERE \"ParentID\" = $1"),
+                                     {Int(head)}).toInt()));
+    EXPECT_EQ(QString::fromUtf8(differ.Value(0, 1)), QString());
+  }
+}
+
 struct LoopCase {
   const char *label;
   int project;
