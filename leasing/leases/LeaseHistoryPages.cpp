@@ -10,12 +10,15 @@
 #include "EditSession.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
+#include "DataSetModel.h"
 #include "GridPage.h"
+#include "RowColours.h"
 #include "Utf8.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QTableView>
 
 using namespace FormBuilder;
 
@@ -40,6 +43,31 @@ TStateRightRule OpenRule(QAction *action, const QString &formClass, const char *
             return IsFormClassRegistered(formClass) && MainDM && MainDM->HasMainFrmRight(S(right));
           }};
 }
+
+// The leases of the tenancy in black, the one the form shows in bold; the
+// highlighted cell on the lightened highlight.
+class TLeaseHistoryRows : public TRowColours {
+public:
+  TLeaseHistoryRows(QTableView *grid, TLeaseFrm *form, TDataSet *history)
+      : TRowColours(
+            grid, [](int, int) { return TCellColours{.Text = QColor(Qt::black)}; },
+            TSelectedCell::BoldOnLightenedHighlight),
+        m_form(form), m_history(history) {}
+
+protected:
+  void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+    TRowColours::initStyleOption(option, index);
+    const auto *model = qobject_cast<const TDataSetModel *>(index.model());
+    const int row = model ? model->DataSetRowOf(index.row()) : -1;
+    if (row >= 0 && m_history->Active() && m_form->PrimaryID > 0 &&
+        m_history->ValueAt(row, m_history->FieldByName(u"LeaseID").Index()).toLongLong() == m_form->PrimaryID)
+      option->font.setBold(true);
+  }
+
+private:
+  TLeaseFrm *m_form;
+  TDataSet *m_history;
+};
 
 const QString kSaleInvoiceForm = QStringLiteral("TSaleInvoiceFrm");
 const QString kLeaseForm = QStringLiteral("TLeaseFrm");
@@ -70,6 +98,7 @@ TLeaseHistoryPages::TLeaseHistoryPages(TLeaseFrm *form) : QObject(form), m_form(
                                                                  {S("ContactName"), 150, S("Contact Name")}}},
                                             .Open = OpenLeaseAction,
                                             .Enabling = {OpenRule(OpenLeaseAction, kLeaseForm, "OpenLeaseAction")}});
+  new TLeaseHistoryRows(LeaseHistoryPage->Grid, form, LeaseHistorySP);
   Column{LeaseHistoryPage}.AttachTo(history);
   form->AddDetailsPage(history, S("Lease History"));
 

@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -105,14 +106,22 @@ protected:
 
 // The footers total the charges as money; the car parks (per car park a
 // month) stay out of the per-area total. The fee shows what its job
-// charges.
+// charges. Every charge shows the lease's last review up to today and its
+// next one.
 TEST_F(LeaseChargesTest, TheChargeFootersAndTheFeeReadAsMoney) {
+  Sql(S("INSERT INTO \"LeaseReview\" (\"LeaseReviewID\", \"LeaseID\", \"ReviewDate\") VALUES "
+        "(611, 501, current_date - 400), (612, 501, current_date - 35), (613, 501, current_date + 330), "
+        "(614, 501, current_date + 695)"));
   TLeaseFrm *form = Lease(501);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->ChargePage->Totals[S("cAmountPA")]->text(), Money("72000"));
   EXPECT_EQ(form->ChargePage->Totals[S("cAmountPCM")]->text(), Money("6000"));
   EXPECT_EQ(form->ChargePerAreaTotalLbl->text(), Money("120"));
   EXPECT_EQ(form->FeeAmountLbl->text(), Money("110"));
+  const QString current = QDate::currentDate().addDays(-35).toString(Qt::ISODate);
+  const QString next = QDate::currentDate().addDays(330).toString(Qt::ISODate);
+  EXPECT_EQ(Rows(*form->LeaseChargeTypeSP, {u"ChargeTypeID", u"cReviewDate", u"cNextReview"}),
+            (QStringList{S("1|") + current + S("|") + next, S("4|") + current + S("|") + next}));
 }
 
 // A new charge row offers the active charge types the lease has no row of

@@ -11,6 +11,8 @@
 #include "AuthoredComments.h"
 #include "ChildList.h"
 #include "DMMain.h"
+#include "DataSetModel.h"
+#include "Field.h"
 #include "DlgTenantHistory.h"
 #include "FrmLease.h"
 #include "GridPage.h"
@@ -22,6 +24,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -73,6 +76,10 @@ INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "CompanyTenantID", "LeaseID", "S
   (703, 72, 501, NULL, current_date - 60, 'Rent', 900, 90, 990),
   (704, 72, 501, NULL, current_date - 5, 'Rent', 5, 0, 5),
   (705, 72, 504, NULL, current_date - 5, 'Rent', 7, 0, 7);
+INSERT INTO "LeaseOutgoing" ("LeaseOutgoingID", "LeaseID", "FinancialYearID", "ServiceTypeID", "Budget") VALUES
+  (801, 501, 92, 61, 1234.5);
+INSERT INTO "LeaseOutgoingCharge" ("LeaseOutgoingChargeID", "LeaseOutgoingID", "ChangeDate", "PercentCharged")
+VALUES (901, 801, current_date - 10, 25);
 )SQL";
 
 class LeaseHistoryTest : public RecordFormTest {
@@ -162,6 +169,35 @@ TEST_F(LeaseHistoryTest, TheHistoryAndJobsOfTheLease) {
   EXPECT_EQ(Column(*pages.LeaseJobSP, u"Charge"), (QStringList{S("100.0000"), S("0.0000")}));
   EXPECT_EQ(Column(*pages.LeaseJobSP, u"Cost"), (QStringList{S("40.0000"), S("0.0000")}));
   EXPECT_EQ(TabText(*form, "JobHistoryTS"), S("Job History (2)"));
+}
+
+// Every amount the lease's grids show reads as money: two decimals, as the
+// charges do, not the four the server keeps.
+TEST_F(LeaseHistoryTest, TheGridsShowAmountsAsMoney) {
+  TLeaseFrm *form = Lease(501);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->HistoryPages->SaleInvoiceSP->Locate(S("SaleInvoiceID"), 701));
+  struct Cell {
+    const char *grid;
+    const char *field;
+    int row;
+    const char *amount;
+  };
+  const Cell cells[] = {{"OutgoingGrid", "Budget", 0, "1234.5"},          {"OutgoingGrid", "Contribution", 0, "308.625"},
+                        {"SaleInvoiceItemGrid", "TotalExcGST", 1, "200.5"}, {"SaleInvoiceItemGrid", "GSTAmount", 1, "20.05"},
+                        {"SaleInvoiceItemGrid", "TotalIncGST", 1, "220.55"}, {"LeaseJobGrid", "Cost", 0, "40"},
+                        {"LeaseJobGrid", "Charge", 0, "100"}};
+  for (const Cell &cell : cells) {
+    SCOPED_TRACE(std::string(cell.grid) + "." + cell.field);
+    auto *grid = form->findChild<QTableView *>(QString::fromLatin1(cell.grid));
+    ASSERT_NE(grid, nullptr);
+    const auto *model = qobject_cast<const TDataSetModel *>(grid->model());
+    ASSERT_NE(model, nullptr);
+    const int column = model->ColumnOf(QString::fromLatin1(cell.field));
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(model->index(cell.row, column).data().toString(),
+              DisplayTextOf(QVariant::fromValue(*TMoney::Parse(QString::fromLatin1(cell.amount))), TFieldType::ftCurrency));
+  }
 }
 
 // A comment typed in the lease's edit is the user's, saved with the lease.
