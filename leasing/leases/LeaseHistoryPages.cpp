@@ -7,9 +7,11 @@
 #include "ADODataSet.h"
 #include "AuthoredComments.h"
 #include "DMMain.h"
+#include "DocumentTypes.h"
 #include "EditSession.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
+#include "FrmDocument.h"
 #include "DataSetModel.h"
 #include "GridPage.h"
 #include "RowColours.h"
@@ -126,6 +128,10 @@ TLeaseHistoryPages::TLeaseHistoryPages(TLeaseFrm *form) : QObject(form), m_form(
                                         .Enabling = {OpenRule(OpenJobAction, kJobForm, "OpenJobDetailsAction")}});
   Column{LeaseJobPage}.AttachTo(jobs);
   form->AddDetailsPage(jobs, S("Job History"));
+
+  // The lease's own documents, before its comments.
+  OpenDocumentDetailAction = DeclareOpenDocumentAction(*form, Document);
+  Document = new TDocument(form, {.Kind = dtLease});
 
   Comments = new TCommentLink(form);
   Comments->AddPage();

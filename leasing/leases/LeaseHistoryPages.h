@@ -8,6 +8,7 @@ class QLabel;
 class QWidget;
 class TADOStoredProc;
 class TCommentLink;
+class TDocument;
 class TGridPage;
 class TLeaseFrm;
 
@@ -39,6 +40,10 @@ public:
   QAction *OpenInvoiceAction = nullptr;
   QAction *OpenLeaseAction = nullptr;
   QAction *OpenJobAction = nullptr;
+  // The "Documents" tab of the lease (record kind 2) and its "Open
+  // Document".
+  TDocument *Document = nullptr;
+  QAction *OpenDocumentDetailAction = nullptr;
   TCommentLink *Comments = nullptr;
 
 private:

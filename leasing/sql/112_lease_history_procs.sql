@@ -150,7 +150,8 @@ FROM (VALUES
   (2, 'DeleteCommentAction', 'Delete a comment of a lease'),
   (3, 'OpenInvoiceAction', 'Open a sale invoice of a lease'),
   (4, 'OpenLeaseAction', 'Open a lease of the same tenancy'),
-  (5, 'OpenJobAction', 'Open a job of a lease')
+  (5, 'OpenJobAction', 'Open a job of a lease'),
+  (6, 'OpenDocumentDetailAction', 'Open a document of a lease')
 ) AS a (ord, name, description)
 WHERE NOT EXISTS (SELECT 1 FROM "sa_SecurityAction" s WHERE s."FormName" = 'TLeaseFrm' AND s."ActionName" = a.name)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;

@@ -108,12 +108,16 @@ $$;
 COMMENT ON FUNCTION "SaleInvoice_AttachToLease"(bigint) IS
   'Attaches a new sale invoice''s lines to its customer''s current lease.';
 
--- The sale invoice form's command, whose right is kept per security level.
+-- The sale invoice form's commands of leases, whose rights are kept per
+-- security level.
 INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName", "ActionDescription")
-SELECT (SELECT coalesce(max(s."ActionID"), 0) FROM "sa_SecurityAction" s) + 1,
-       'TSaleInvoiceFrm', 'AttachToLeaseAction', 'Attach a sale invoice to its customer''s lease'
-WHERE NOT EXISTS (SELECT 1 FROM "sa_SecurityAction" s
-                  WHERE s."FormName" = 'TSaleInvoiceFrm' AND s."ActionName" = 'AttachToLeaseAction')
+SELECT (SELECT coalesce(max(s."ActionID"), 0) FROM "sa_SecurityAction" s) + row_number() OVER (ORDER BY a.ord),
+       'TSaleInvoiceFrm', a.name, a.description
+FROM (VALUES
+  (1, 'AttachToLeaseAction', 'Attach a sale invoice to its customer''s lease'),
+  (2, 'OpenLeaseAction', 'Open the lease of a sale invoice line')
+) AS a (ord, name, description)
+WHERE NOT EXISTS (SELECT 1 FROM "sa_SecurityAction" s WHERE s."FormName" = 'TSaleInvoiceFrm' AND s."ActionName" = a.name)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 
 UPDATE "sa_NextID" n SET "IDValue" = (SELECT max(s."ActionID") FROM "sa_SecurityAction" s)

@@ -18,6 +18,7 @@
 #include "GridPage.h"
 #include "LeaseHistoryPages.h"
 #include "LeaseOutgoingPage.h"
+#include "RowColours.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -48,7 +49,7 @@ INSERT INTO "SiteTenancy" ("SiteTenancyID", "SiteID", "TenancyName", "NettAreaSq
 INSERT INTO "LU_LeaseType" ("LeaseTypeID", "LeaseTypeDesc") VALUES (1, 'Retail');
 INSERT INTO "LU_FinancialYear" ("FinancialYearID", "Caption", "StartDate", "EndDate") VALUES
   (91, 'Last', current_date - 400, current_date - 31), (92, 'This', current_date - 30, current_date + 300);
-INSERT INTO "LU_ServiceType" ("ServiceTypeID", "ServiceTypeDesc") VALUES (61, 'Cleaning');
+INSERT INTO "LU_ServiceType" ("ServiceTypeID", "ServiceTypeDesc") VALUES (61, 'Cleaning'), (62, 'Security');
 INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
 INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID") VALUES (1, 1, 'New', 1);
 INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "CompanyTenantID", "SiteID",
@@ -77,7 +78,7 @@ INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "CompanyTenantID", "LeaseID", "S
   (704, 72, 501, NULL, current_date - 5, 'Rent', 5, 0, 5),
   (705, 72, 504, NULL, current_date - 5, 'Rent', 7, 0, 7);
 INSERT INTO "LeaseOutgoing" ("LeaseOutgoingID", "LeaseID", "FinancialYearID", "ServiceTypeID", "Budget") VALUES
-  (801, 501, 92, 61, 1234.5);
+  (801, 501, 92, 61, 1234.5), (802, 501, 92, 62, 0);
 INSERT INTO "LeaseOutgoingCharge" ("LeaseOutgoingChargeID", "LeaseOutgoingID", "ChangeDate", "PercentCharged")
 VALUES (901, 801, current_date - 10, 25);
 )SQL";
@@ -198,6 +199,39 @@ TEST_F(LeaseHistoryTest, TheGridsShowAmountsAsMoney) {
     EXPECT_EQ(model->index(cell.row, column).data().toString(),
               DisplayTextOf(QVariant::fromValue(*TMoney::Parse(QString::fromLatin1(cell.amount))), TFieldType::ftCurrency));
   }
+}
+
+// The outgoing charged at another percentage than the lease's stands out
+// red, the current one blue; the lease shown is the bold row of its
+// tenancy's history.
+TEST_F(LeaseHistoryTest, TheOutgoingRowsAndTheShownLeaseStandOut) {
+  TLeaseFrm *form = Lease(501);
+  ASSERT_NE(form, nullptr);
+  auto *outgoingGrid = form->findChild<QTableView *>(S("OutgoingGrid"));
+  auto *colours = qobject_cast<TRowColours *>(outgoingGrid->itemDelegate());
+  ASSERT_NE(colours, nullptr);
+  TDataSet &outgoings = *form->OutgoingPage->LeaseOutgoingSP;
+  ASSERT_EQ(outgoings.RecordCount(), 2);
+  const auto background = [&](int row) {
+    return colours->Style(outgoingGrid->model()->index(row, 0)).backgroundBrush.color();
+  };
+  // 801 at 25 % (the lease charges none), 802 at the lease's own.
+  outgoings.SetRecNo(2);
+  EXPECT_EQ(background(0), form->LightenColor(QColor(Qt::red)));
+  EXPECT_EQ(background(1), form->LightenColor(QColor(Qt::blue)));
+  outgoings.SetRecNo(1);
+  EXPECT_EQ(background(0), form->LightenColor(QColor(Qt::blue)));
+  EXPECT_EQ(background(1), form->palette().color(QPalette::Button));
+
+  auto *historyGrid = form->findChild<QTableView *>(S("LeaseHistoryGrid"));
+  auto *history = qobject_cast<TRowColours *>(historyGrid->itemDelegate());
+  ASSERT_NE(history, nullptr);
+  ASSERT_EQ(Column(*form->HistoryPages->LeaseHistorySP, u"LeaseID"), (QStringList{S("501"), S("503")}));
+  // Bold by its key, not by the selection.
+  historyGrid->selectionModel()->clear();
+  EXPECT_TRUE(history->Style(historyGrid->model()->index(0, 1)).font.bold());
+  EXPECT_FALSE(history->Style(historyGrid->model()->index(1, 1)).font.bold());
+  EXPECT_EQ(history->Style(historyGrid->model()->index(1, 1)).palette.color(QPalette::Text), QColor(Qt::black));
 }
 
 // A comment typed in the lease's edit is the user's, saved with the lease.
