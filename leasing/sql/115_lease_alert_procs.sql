@@ -73,6 +73,7 @@ RETURNS TABLE (lease_id bigint, kind text, what text, made bigint)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
+  SELECT public."sa_RequireLogin"();
   WITH e AS (
     SELECT r."LeaseID" AS lease_id, 'Lease Review' AS kind, 'The review' AS what, r."ReviewDate" AS due,
            r."JobID" AS made
