@@ -7,8 +7,11 @@
 #include "ADODataSet.h"
 #include "AuthoredComments.h"
 #include "DMMain.h"
+#include "DlgMemo.h"
 #include "DocumentTypes.h"
 #include "EditSession.h"
+#include "Field.h"
+#include "FormActions.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "FrmDocument.h"
@@ -20,6 +23,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 
 using namespace FormBuilder;
@@ -196,12 +200,34 @@ void TLeaseHistoryPages::buildInvoices() {
   TotalIncGSTLbl->setObjectName(S("TotalIncGSTLbl"));
   FollowLeaseTotals(this, SaleInvoiceItemSP,
                     {{S("TotalExcGST"), TotalExcGSTLbl}, {S("GSTAmount"), GSTAmountLbl}, {S("TotalIncGST"), TotalIncGSTLbl}});
-  Column{Row{S("Financial Year"), InvoiceYearCmb, RzSpinButtons1, S("Debtor"), SaleInvoiceDebtorLuCmb, st},
+  // The invoice's note in a memo of its own: written in the lease's edit
+  // and kept by its Save, only shown in browse.
+  SaleInvoiceNoteBtn = new QPushButton(S("Note..."), form);
+  SaleInvoiceNoteBtn->setObjectName(S("SaleInvoiceNoteBtn"));
+  connect(SaleInvoiceNoteBtn, &QPushButton::clicked, this, [this] { RunGuarded(m_form, [this] { InvoiceNote(); }); });
+  Column{Row{S("Financial Year"), InvoiceYearCmb, RzSpinButtons1, S("Debtor"), SaleInvoiceDebtorLuCmb,
+             SaleInvoiceNoteBtn, st},
          SaleInvoicePage, SaleInvoiceItemPage,
          Row{st, S("Total (Ex Tax)"), TotalExcGSTLbl, S("Tax Amount"), GSTAmountLbl, S("Total (Inc Tax)"),
              TotalIncGSTLbl}}
       .AttachTo(invoices);
   form->AddDetailsPage(invoices, S("Sales Invoice"));
+}
+
+void TLeaseHistoryPages::InvoiceNote() {
+  TDataSet &invoices = *SaleInvoiceSP;
+  if (!invoices.Active() || invoices.IsEmpty())
+    return;
+  TField &note = invoices.FieldByName(u"Note");
+  const bool readOnly = !StateIn(InEditing, m_form->FormState);
+  TMemoDlg dialog(S("Sales Invoice Note"), note.AsString(), readOnly, m_form);
+  dialog.setObjectName(S("SaleInvoiceNoteDlg"));
+  if (dialog.exec() != QDialog::Accepted || readOnly || dialog.Text() == note.AsString())
+    return;
+  if (invoices.State() == TDataSetState::dsBrowse)
+    invoices.Edit();
+  note.SetValue(dialog.Text());
+  invoices.Post();
 }
 
 // The debtors of the lease, none chosen: every debtor's invoices.

@@ -5,6 +5,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QWidget;
 class TADOStoredProc;
 class TCommentLink;
@@ -37,6 +38,9 @@ public:
   QLabel *TotalExcGSTLbl = nullptr;
   QLabel *GSTAmountLbl = nullptr;
   QLabel *TotalIncGSTLbl = nullptr;
+  // Opens the current invoice's note ("Sales Invoice Note").
+  QPushButton *SaleInvoiceNoteBtn = nullptr;
+  void InvoiceNote();
   QAction *OpenInvoiceAction = nullptr;
   QAction *OpenLeaseAction = nullptr;
   QAction *OpenJobAction = nullptr;

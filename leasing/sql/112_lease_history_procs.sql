@@ -42,6 +42,11 @@ $$;
 COMMENT ON FUNCTION "Lease_GetSalesInvoice_ByLeaseID"(bigint, bigint, integer) IS
   'The sale invoices billing a lease in a financial year, of one debtor or all.';
 
+-- Their notes are written in the lease's edit.
+INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
+VALUES ('Lease_GetSalesInvoice_ByLeaseID', 'SaleInvoice')
+ON CONFLICT ("ProcedureName") DO UPDATE SET "BaseTable" = EXCLUDED."BaseTable";
+
 -- The lines of a sale invoice, as the lease form shows them.
 CREATE OR REPLACE FUNCTION "Lease_SaleInvoiceItem_BySaleInvoiceID"(
   "SaleInvoiceID" bigint)

@@ -13,11 +13,13 @@
 #include "DMMain.h"
 #include "DataSetModel.h"
 #include "Field.h"
+#include "DlgMemo.h"
 #include "DlgTenantHistory.h"
 #include "FrmLease.h"
 #include "GridPage.h"
 #include "LeaseHistoryPages.h"
 #include "LeaseOutgoingPage.h"
+#include "../core/ModalDriver.h"
 #include "RowColours.h"
 #include "Utf8.h"
 
@@ -25,6 +27,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTabWidget>
 #include <QToolButton>
@@ -234,7 +237,8 @@ TEST_F(LeaseHistoryTest, TheOutgoingRowsAndTheShownLeaseStandOut) {
   EXPECT_EQ(history->Style(historyGrid->model()->index(1, 1)).palette.color(QPalette::Text), QColor(Qt::black));
 }
 
-// A comment typed in the lease's edit is the user's, saved with the lease.
+// A comment typed in the lease's edit is the user's, saved with the lease;
+// so is an invoice's note written in its memo, which browse only shows.
 TEST_F(LeaseHistoryTest, ACommentIsSignedAndSavedWithTheLease) {
   Sql(S("UPDATE \"sa_User\" SET \"CompanyContactID\" = 21 WHERE \"UserName\" = 'leaser'"));
   TLeaseFrm *form = Lease(501);
@@ -246,8 +250,31 @@ TEST_F(LeaseHistoryTest, ACommentIsSignedAndSavedWithTheLease) {
   ASSERT_FALSE(comments.Editor->isReadOnly());
   comments.Editor->setFocus();
   comments.Editor->insertPlainText(S("Keys handed over"));
+  TLeaseHistoryPages &pages = *form->HistoryPages;
+  ASSERT_TRUE(pages.SaleInvoiceSP->Locate(S("SaleInvoiceID"), 701));
+  QString caption;
+  {
+    const auto driver = OnNextModal<TMemoDlg>([&caption](TMemoDlg &d) {
+      caption = d.windowTitle();
+      d.Memo->setPlainText(S("Paid by transfer"));
+      d.TemplateOkBtn->click();
+    });
+    pages.SaleInvoiceNoteBtn->click();
+  }
+  EXPECT_EQ(caption, S("Sales Invoice Note"));
   Save(*form);
   ASSERT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Scalar(S("SELECT \"Note\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 701")), S("Paid by transfer"));
+  ASSERT_TRUE(pages.SaleInvoiceSP->Locate(S("SaleInvoiceID"), 701));
+  bool readOnly = false;
+  {
+    const auto driver = OnNextModal<TMemoDlg>([&readOnly](TMemoDlg &d) {
+      readOnly = d.Memo->isReadOnly();
+      d.TemplateCancelBtn->click();
+    });
+    pages.SaleInvoiceNoteBtn->click();
+  }
+  EXPECT_TRUE(readOnly);
   EXPECT_EQ(Scalar(S("SELECT concat_ws(',', c.\"Comment\", c.\"CompanyContactID\") FROM \"Comment\" c "
                      "JOIN \"sa_SearchForm\" f ON f.\"FormID\" = c.\"TypeID\" "
                      "WHERE f.\"FormCaption\" = 'Lease Details' AND c.\"PrimaryID\" = 501")),
