@@ -131,6 +131,9 @@ AS $$
     -- procedures.
     ('Alert_NewJob', 'server only'),
     ('Alert_ClaimOnce', 'server only'),
+    -- The lease alerts' run and job, called by the alerts' own functions.
+    ('Lease_Alert_Generate', 'server only'),
+    ('Lease_Alert_MakeJob', 'server only'),
     ('PurchaseInvoice_NewNote', 'server only'),
     ('JobStatusCondition_LogError', 'server only'),
     ('JobStatusEnter_StampIssuedDate', 'server only'),

@@ -7,15 +7,24 @@
 #include "ADODataSet.h"
 #include "AuthoredComments.h"
 #include "DMMain.h"
+#include "DlgMemo.h"
+#include "DocumentTypes.h"
 #include "EditSession.h"
+#include "Field.h"
+#include "FormActions.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
+#include "FrmDocument.h"
+#include "DataSetModel.h"
 #include "GridPage.h"
+#include "RowColours.h"
 #include "Utf8.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QTableView>
 
 using namespace FormBuilder;
 
@@ -40,6 +49,31 @@ TStateRightRule OpenRule(QAction *action, const QString &formClass, const char *
             return IsFormClassRegistered(formClass) && MainDM && MainDM->HasMainFrmRight(S(right));
           }};
 }
+
+// The leases of the tenancy in black, the one the form shows in bold; the
+// highlighted cell on the lightened highlight.
+class TLeaseHistoryRows : public TRowColours {
+public:
+  TLeaseHistoryRows(QTableView *grid, TLeaseFrm *form, TDataSet *history)
+      : TRowColours(
+            grid, [](int, int) { return TCellColours{.Text = QColor(Qt::black)}; },
+            TSelectedCell::BoldOnLightenedHighlight),
+        m_form(form), m_history(history) {}
+
+protected:
+  void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+    TRowColours::initStyleOption(option, index);
+    const auto *model = qobject_cast<const TDataSetModel *>(index.model());
+    const int row = model ? model->DataSetRowOf(index.row()) : -1;
+    if (row >= 0 && m_history->Active() && m_form->PrimaryID > 0 &&
+        m_history->ValueAt(row, m_history->FieldByName(u"LeaseID").Index()).toLongLong() == m_form->PrimaryID)
+      option->font.setBold(true);
+  }
+
+private:
+  TLeaseFrm *m_form;
+  TDataSet *m_history;
+};
 
 const QString kSaleInvoiceForm = QStringLiteral("TSaleInvoiceFrm");
 const QString kLeaseForm = QStringLiteral("TLeaseFrm");
@@ -70,6 +104,7 @@ TLeaseHistoryPages::TLeaseHistoryPages(TLeaseFrm *form) : QObject(form), m_form(
                                                                  {S("ContactName"), 150, S("Contact Name")}}},
                                             .Open = OpenLeaseAction,
                                             .Enabling = {OpenRule(OpenLeaseAction, kLeaseForm, "OpenLeaseAction")}});
+  new TLeaseHistoryRows(LeaseHistoryPage->Grid, form, LeaseHistorySP);
   Column{LeaseHistoryPage}.AttachTo(history);
   form->AddDetailsPage(history, S("Lease History"));
 
@@ -97,6 +132,10 @@ TLeaseHistoryPages::TLeaseHistoryPages(TLeaseFrm *form) : QObject(form), m_form(
                                         .Enabling = {OpenRule(OpenJobAction, kJobForm, "OpenJobDetailsAction")}});
   Column{LeaseJobPage}.AttachTo(jobs);
   form->AddDetailsPage(jobs, S("Job History"));
+
+  // The lease's own documents, before its comments.
+  OpenDocumentDetailAction = DeclareOpenDocumentAction(*form, Document);
+  Document = new TDocument(form, {.Kind = dtLease});
 
   Comments = new TCommentLink(form);
   Comments->AddPage();
@@ -161,12 +200,34 @@ void TLeaseHistoryPages::buildInvoices() {
   TotalIncGSTLbl->setObjectName(S("TotalIncGSTLbl"));
   FollowLeaseTotals(this, SaleInvoiceItemSP,
                     {{S("TotalExcGST"), TotalExcGSTLbl}, {S("GSTAmount"), GSTAmountLbl}, {S("TotalIncGST"), TotalIncGSTLbl}});
-  Column{Row{S("Financial Year"), InvoiceYearCmb, RzSpinButtons1, S("Debtor"), SaleInvoiceDebtorLuCmb, st},
+  // The invoice's note in a memo of its own: written in the lease's edit
+  // and kept by its Save, only shown in browse.
+  SaleInvoiceNoteBtn = new QPushButton(S("Note..."), form);
+  SaleInvoiceNoteBtn->setObjectName(S("SaleInvoiceNoteBtn"));
+  connect(SaleInvoiceNoteBtn, &QPushButton::clicked, this, [this] { RunGuarded(m_form, [this] { InvoiceNote(); }); });
+  Column{Row{S("Financial Year"), InvoiceYearCmb, RzSpinButtons1, S("Debtor"), SaleInvoiceDebtorLuCmb,
+             SaleInvoiceNoteBtn, st},
          SaleInvoicePage, SaleInvoiceItemPage,
          Row{st, S("Total (Ex Tax)"), TotalExcGSTLbl, S("Tax Amount"), GSTAmountLbl, S("Total (Inc Tax)"),
              TotalIncGSTLbl}}
       .AttachTo(invoices);
   form->AddDetailsPage(invoices, S("Sales Invoice"));
+}
+
+void TLeaseHistoryPages::InvoiceNote() {
+  TDataSet &invoices = *SaleInvoiceSP;
+  if (!invoices.Active() || invoices.IsEmpty())
+    return;
+  TField &note = invoices.FieldByName(u"Note");
+  const bool readOnly = !StateIn(InEditing, m_form->FormState);
+  TMemoDlg dialog(S("Sales Invoice Note"), note.AsString(), readOnly, m_form);
+  dialog.setObjectName(S("SaleInvoiceNoteDlg"));
+  if (dialog.exec() != QDialog::Accepted || readOnly || dialog.Text() == note.AsString())
+    return;
+  if (invoices.State() == TDataSetState::dsBrowse)
+    invoices.Edit();
+  note.SetValue(dialog.Text());
+  invoices.Post();
 }
 
 // The debtors of the lease, none chosen: every debtor's invoices.

@@ -5,9 +5,11 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QWidget;
 class TADOStoredProc;
 class TCommentLink;
+class TDocument;
 class TGridPage;
 class TLeaseFrm;
 
@@ -36,9 +38,16 @@ public:
   QLabel *TotalExcGSTLbl = nullptr;
   QLabel *GSTAmountLbl = nullptr;
   QLabel *TotalIncGSTLbl = nullptr;
+  // Opens the current invoice's note ("Sales Invoice Note").
+  QPushButton *SaleInvoiceNoteBtn = nullptr;
+  void InvoiceNote();
   QAction *OpenInvoiceAction = nullptr;
   QAction *OpenLeaseAction = nullptr;
   QAction *OpenJobAction = nullptr;
+  // The "Documents" tab of the lease (record kind 2) and its "Open
+  // Document".
+  TDocument *Document = nullptr;
+  QAction *OpenDocumentDetailAction = nullptr;
   TCommentLink *Comments = nullptr;
 
 private:

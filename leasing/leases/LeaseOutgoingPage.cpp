@@ -8,8 +8,10 @@
 #include "DMMain.h"
 #include "EditSession.h"
 #include "FormActions.h"
+#include "Field.h"
 #include "FormBuilder.h"
 #include "GridPage.h"
+#include "RowColours.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -145,6 +147,20 @@ TLeaseOutgoingPage::TLeaseOutgoingPage(TLeaseFrm *form) : QObject(form), m_form(
   FollowLeaseTotals(this, LeaseOutgoingSP,
                     {{S("Budget"), OutgoingPage->Totals[S("Budget")]},
                      {S("Contribution"), OutgoingPage->Totals[S("Contribution")]}});
+  // An outgoing charged at another percentage than the lease's stands out
+  // in red; the current row in blue, bold.
+  new TRowColours(OutgoingPage->Grid, [this](int row, int) {
+    TDataSet &outgoings = *LeaseOutgoingSP;
+    QColor background;
+    if (row == outgoings.RecNo() - 1)
+      background = QColor(Qt::blue);
+    else if (ChargedOtherThanLease(row))
+      background = QColor(Qt::red);
+    else
+      return TCellColours{.Background = m_form->FormState == 0 ? m_form->palette().color(QPalette::Button)
+                                                                : QColor(Qt::white)};
+    return TCellColours{.Background = m_form->LightenColor(background)};
+  });
   OutgoingChargePage =
       DeclareGridPage(form, {.Name = S("OutgoingChargePage"),
                              .Grid = {.Name = S("OutgoingChargeGrid"),
@@ -175,6 +191,19 @@ TLeaseOutgoingPage::TLeaseOutgoingPage(TLeaseFrm *form) : QObject(form), m_form(
 
   YearCombos.push_back(OutgoingYearCmb);
   ChainEvent(LU_FinancialYearSP->AfterOpen, [this](TDataSet &years) { FillLeaseYears(years, YearCombos); });
+}
+
+bool TLeaseOutgoingPage::ChargedOtherThanLease(int row) const {
+  TDataSet &outgoings = *LeaseOutgoingSP;
+  const TField *current = outgoings.FindField(u"CurrentPercentCharged");
+  const TField *lease = m_form->LeaseDetailSP->FindField(u"PercentOutgoingCharged");
+  if (!current || !lease || row < 0 || row >= outgoings.RecordCount() || !m_form->LeaseDetailSP->Active())
+    return false;
+  const auto percent = [](const QVariant &value) {
+    return value.userType() == qMetaTypeId<TMoney>() ? value.value<TMoney>()
+                                                     : TMoney::Parse(value.toString()).value_or(TMoney());
+  };
+  return percent(outgoings.ValueAt(row, current->Index())) != percent(lease->Value());
 }
 
 void TLeaseOutgoingPage::Reload() {

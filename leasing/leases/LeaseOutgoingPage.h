@@ -53,6 +53,9 @@ public:
   // The outgoings and their charges read again (a percentage applied to
   // them on the server).
   void Reload();
+  // Whether an outgoing row is charged at another percentage than the
+  // lease's own.
+  bool ChargedOtherThanLease(int row) const;
 
 private:
   TLeaseFrm *m_form;

@@ -67,6 +67,22 @@ $$;
 COMMENT ON FUNCTION "Lease_CalculateOutgoingPA_ByLeaseID"(bigint, numeric) IS
   'A lease''s yearly share of the outgoings of the financial year under way.';
 
+-- The review dates a lease's charges show: its last review on or before
+-- today and its first after today (null where there is none).
+CREATE OR REPLACE FUNCTION "Lease_Review_GetDetail"(
+  "LeaseID" bigint)
+RETURNS TABLE ("CurrentReview" date, "NextReview" date)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT (SELECT max(r."ReviewDate") FROM public."LeaseReview" r
+          WHERE r."LeaseID" = "Lease_Review_GetDetail"."LeaseID" AND r."ReviewDate" <= current_date),
+         (SELECT min(r."ReviewDate") FROM public."LeaseReview" r
+          WHERE r."LeaseID" = "Lease_Review_GetDetail"."LeaseID" AND r."ReviewDate" > current_date)
+$$;
+COMMENT ON FUNCTION "Lease_Review_GetDetail"(bigint) IS 'A lease''s current and next review dates.';
+
 CREATE OR REPLACE FUNCTION "Lease_LeaseCharge_ByLeaseID"(
   "LeaseID" bigint)
 RETURNS SETOF "LeaseChargeDetail"
@@ -75,9 +91,10 @@ SET search_path = public, pg_temp
 AS $$
   SELECT public."sa_RequireLogin"();
   SELECT c."LeaseID", c."ChargeTypeID", c."AmountPA", a.pa, round(a.pa / 12, 4),
-         CASE WHEN a.divisor > 0 THEN round(a.pa / a.divisor, 4) ELSE 0 END, NULL::date, NULL::date
+         CASE WHEN a.divisor > 0 THEN round(a.pa / a.divisor, 4) ELSE 0 END, rv."CurrentReview", rv."NextReview"
   FROM public."LeaseChargeType" c
   JOIN public."Lease" l ON l."LeaseID" = c."LeaseID"
+  CROSS JOIN LATERAL public."Lease_Review_GetDetail"(c."LeaseID") rv
   LEFT JOIN public."SiteTenancy" t ON t."SiteTenancyID" = l."SiteTenancyID"
   CROSS JOIN LATERAL (
     SELECT CASE WHEN c."ChargeTypeID" = 2 THEN public."Lease_OutgoingPA"(c."LeaseID", current_date)

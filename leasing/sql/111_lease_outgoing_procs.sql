@@ -32,9 +32,7 @@ COMMENT ON FUNCTION "Lease_OutgoingPercent"(bigint, date) IS
 CREATE OR REPLACE FUNCTION "Lease_Outgoing_ByLeaseID"(
   "LeaseID" bigint,
   "FinancialYearID" bigint DEFAULT NULL)
-RETURNS TABLE ("LeaseOutgoingID" bigint, "ServiceTypeID" integer,
-               "ServiceTypeDesc" varchar(200), "Budget" numeric(19,4), "Contribution" numeric(19,4),
-               "CurrentPercentCharged" numeric(18,4))
+RETURNS SETOF "LeaseOutgoingRow"
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -43,7 +41,7 @@ BEGIN
   RETURN QUERY
   SELECT o."LeaseOutgoingID", o."ServiceTypeID",
          s."ServiceTypeDesc"::varchar(200), o."Budget",
-         round(coalesce(o."Budget", 0) * p.pc / 100, 4)::numeric(19,4), p.pc
+         round(coalesce(o."Budget", 0) * p.pc / 100, 4)::numeric(19,4), p.pc::numeric(18,4)
   FROM public."LeaseOutgoing" o
   JOIN public."LU_ServiceType" s ON s."ServiceTypeID" = o."ServiceTypeID"
   CROSS JOIN LATERAL (SELECT public."Lease_OutgoingPercent"(o."LeaseOutgoingID", current_date) AS pc) p

@@ -42,12 +42,15 @@ $$;
 COMMENT ON FUNCTION "Lease_GetSalesInvoice_ByLeaseID"(bigint, bigint, integer) IS
   'The sale invoices billing a lease in a financial year, of one debtor or all.';
 
+-- Their notes are written in the lease's edit.
+INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
+VALUES ('Lease_GetSalesInvoice_ByLeaseID', 'SaleInvoice')
+ON CONFLICT ("ProcedureName") DO UPDATE SET "BaseTable" = EXCLUDED."BaseTable";
+
 -- The lines of a sale invoice, as the lease form shows them.
 CREATE OR REPLACE FUNCTION "Lease_SaleInvoiceItem_BySaleInvoiceID"(
   "SaleInvoiceID" bigint)
-RETURNS TABLE ("SaleInvoiceItemID" bigint, "StartDate" timestamp, "EndDate" timestamp, "Description" varchar,
-               "ServiceTypeDesc" varchar, "TotalExcGST" numeric(19,4), "GSTAmount" numeric(19,4),
-               "TotalIncGST" numeric(19,4))
+RETURNS SETOF "LeaseInvoiceItemRow"
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -57,8 +60,9 @@ BEGIN
     RETURN;
   END IF;
   RETURN QUERY
-  SELECT it."SaleInvoiceItemID", it."StartDate", it."EndDate", it."Description"::varchar,
-         s."ServiceTypeDesc"::varchar, it."TotalExcGST", it."GSTAmount", it."TotalIncGST"
+  SELECT it."SaleInvoiceItemID", it."StartDate"::timestamp, it."EndDate"::timestamp, it."Description"::varchar,
+         s."ServiceTypeDesc"::varchar, it."TotalExcGST"::numeric(19,4), it."GSTAmount"::numeric(19,4),
+         it."TotalIncGST"::numeric(19,4)
   FROM public."SaleInvoiceItem" it
   LEFT JOIN public."LU_ServiceType" s ON s."ServiceTypeID" = it."ServiceTypeID"
   WHERE it."SaleInvoiceID" = "Lease_SaleInvoiceItem_BySaleInvoiceID"."SaleInvoiceID"
@@ -119,17 +123,17 @@ COMMENT ON FUNCTION "Lease_ListHistory_ByLeaseID"(bigint) IS 'The leases of a le
 -- and charges.
 CREATE OR REPLACE FUNCTION "Lease_JobList_ByLeaseID"(
   "LeaseID" bigint)
-RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar(50), "ReceivedDate" timestamp,
-               "CompletedDate" timestamp, "JobTypeDesc" varchar, "JobStatusDescription" varchar(50),
-               "BackgroundColor" integer, "FontColor" integer, "Cost" numeric(19,4), "Charge" numeric(19,4))
+RETURNS SETOF "LeaseJobRow"
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
 BEGIN
   PERFORM public."sa_RequireLogin"();
   RETURN QUERY
-  SELECT j."JobID", j."JobDesc", j."CallerName", j."ReceivedDate", j."CompletedDate", ty."JobTypeDesc"::varchar,
-         st."JobStatusDescription", st."BackgroundColor", st."FontColor", k."TotalCost", k."TotalCharge"
+  SELECT j."JobID", j."JobDesc"::text, j."CallerName"::varchar(50), j."ReceivedDate"::timestamp,
+         j."CompletedDate"::timestamp, ty."JobTypeDesc"::varchar, st."JobStatusDescription"::varchar(50),
+         st."BackgroundColor"::integer, st."FontColor"::integer, k."TotalCost"::numeric(19,4),
+         k."TotalCharge"::numeric(19,4)
   FROM public."Lease" l
   JOIN public."Job" j ON (j."CompanyTenantID" = l."CompanyTenantID" AND j."SiteID" = l."SiteID")
                       OR j."JobID" = l."FeeID"
@@ -151,7 +155,8 @@ FROM (VALUES
   (2, 'DeleteCommentAction', 'Delete a comment of a lease'),
   (3, 'OpenInvoiceAction', 'Open a sale invoice of a lease'),
   (4, 'OpenLeaseAction', 'Open a lease of the same tenancy'),
-  (5, 'OpenJobAction', 'Open a job of a lease')
+  (5, 'OpenJobAction', 'Open a job of a lease'),
+  (6, 'OpenDocumentDetailAction', 'Open a document of a lease')
 ) AS a (ord, name, description)
 WHERE NOT EXISTS (SELECT 1 FROM "sa_SecurityAction" s WHERE s."FormName" = 'TLeaseFrm' AND s."ActionName" = a.name)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;

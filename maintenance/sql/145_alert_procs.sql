@@ -194,6 +194,11 @@ BEGIN
   FROM public."Asset" a
   WHERE a."WarrantyEndDate" BETWEEN today - expiry AND today + warning AND NOT a."InActive"
   ON CONFLICT DO NOTHING;
+
+  -- The lease events, where leasing is installed.
+  IF to_regprocedure('public."Lease_Alert_Generate"(date, integer, integer)') IS NOT NULL THEN
+    EXECUTE 'SELECT public."Lease_Alert_Generate"($1, $2, $3)' USING today, warning, expiry;
+  END IF;
 END
 $$;
 

@@ -24,6 +24,7 @@
 #include "RecordPicker.h"
 #include "RowColours.h"
 #include "SaleInvoiceAmountDelegate.h"
+#include "SaleInvoiceLeaseTab.h"
 #include "SaleInvoiceLine.h"
 #include "StateRightsTable.h"
 #include "TransmissionLog.h"
@@ -221,6 +222,10 @@ void TSaleInvoiceFrm::declareActions() {
                                      .KeyField = S("JobID"),
                                      .Right = S("OpenJobDetailsAction"),
                                      .Source = InvoiceItemSP});
+  OpenLeaseAction =
+      DeclareLinkAction({.Name = S("OpenLeaseAction"), .Text = S("Open Lease"), .Category = S("InvoiceItemGrid")},
+                        {.Form = S("TLeaseFrm"), .KeyField = S("LeaseID"), .Right = S("OpenLeaseAction"),
+                         .Source = InvoiceItemSP});
 }
 
 // --- layout ----------------------------------------------------------------------------
@@ -309,7 +314,7 @@ void TSaleInvoiceFrm::buildPages() {
                                              .LookupKey = S("SaleInvoiceItemID"),
                                              .LookupText = S("IssuedToCompany")}},
                                 .EditableIn = InEditing,
-                                .Menu = {OpenJobAction}},
+                                .Menu = {OpenJobAction, OpenLeaseAction}},
                                &link);
   InvoiceItemGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
   // A credit note's amounts are typed and shown without their sign.
@@ -376,6 +381,7 @@ void TSaleInvoiceFrm::buildPages() {
   NoteMemo = note.Editor;
   NoteTS = Column{note}.Page(S("NoteTS"));
   AddDetailsPage(NoteTS, S("Note"));
+  LeaseTab = new TSaleInvoiceLeaseTab(this);
 
   // The notifications of the jobs the invoice bills.
   NotificationsPage = DeclareNotificationsPage(
@@ -439,6 +445,7 @@ void TSaleInvoiceFrm::declareStateRights() {
       {.Target = CreateInvoiceAction, .In = InBrowse, .Rights = {S("CreateInvoiceAction")}},
       {.Target = OpenSaleTransactionAction, .In = InBrowse, .Rights = {S("OpenSaleTransactionAction")},
        .Also = [saved] { return saved() && MainDM->HasAccountingPackage(); }},
+      {.Target = LeaseTab->AttachToLeaseAction, .In = InBrowse, .Rights = {S("AttachToLeaseAction")}, .Also = saved},
 
       {.Target = PaidAmountEdit, .In = InEditing, .Also = [] { return !MainDM->HasAccountingPackage(); }},
       // Number, date and customer are fixed once the invoice is no longer new.
@@ -499,6 +506,8 @@ void TSaleInvoiceFrm::SetPrimaryID(qint64 Value) {
   for (TColumnTotals *totals : {InvoiceItemTotals, CreditNoteItemTotals})
     if (totals)
       totals->Recalculate();
+  if (LeaseTab)
+    LeaseTab->Load();
 }
 
 // --- a new invoice ---------------------------------------------------------------------

@@ -14,6 +14,7 @@ class TFieldRules;
 class TGridStrip;
 class TLookupComboBox;
 class TNotificationsView;
+class TSaleInvoiceLeaseTab;
 class TStateRightsTable;
 
 // The sale invoice: a bill to one customer made of lines, or a credit or
@@ -79,6 +80,9 @@ public:
   QAction *DeleteInvoiceItemPermanentlyAction = nullptr;
   QAction *DetachInvoiceItemAction = nullptr;
   QAction *OpenJobAction = nullptr;
+  QAction *OpenLeaseAction = nullptr;
+  // "Lease Details" and "Attach To Lease".
+  TSaleInvoiceLeaseTab *LeaseTab = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
 
   TStateRightsTable *StateRights = nullptr;

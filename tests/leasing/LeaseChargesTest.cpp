@@ -19,11 +19,15 @@
 #include "ScriptedMessages.h"
 #include "Utf8.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -105,14 +109,22 @@ protected:
 
 // The footers total the charges as money; the car parks (per car park a
 // month) stay out of the per-area total. The fee shows what its job
-// charges.
+// charges. Every charge shows the lease's last review up to today and its
+// next one.
 TEST_F(LeaseChargesTest, TheChargeFootersAndTheFeeReadAsMoney) {
+  Sql(S("INSERT INTO \"LeaseReview\" (\"LeaseReviewID\", \"LeaseID\", \"ReviewDate\") VALUES "
+        "(611, 501, current_date - 400), (612, 501, current_date - 35), (613, 501, current_date + 330), "
+        "(614, 501, current_date + 695)"));
   TLeaseFrm *form = Lease(501);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->ChargePage->Totals[S("cAmountPA")]->text(), Money("72000"));
   EXPECT_EQ(form->ChargePage->Totals[S("cAmountPCM")]->text(), Money("6000"));
   EXPECT_EQ(form->ChargePerAreaTotalLbl->text(), Money("120"));
   EXPECT_EQ(form->FeeAmountLbl->text(), Money("110"));
+  const QString current = QDate::currentDate().addDays(-35).toString(Qt::ISODate);
+  const QString next = QDate::currentDate().addDays(330).toString(Qt::ISODate);
+  EXPECT_EQ(Rows(*form->LeaseChargeTypeSP, {u"ChargeTypeID", u"cReviewDate", u"cNextReview"}),
+            (QStringList{S("1|") + current + S("|") + next, S("4|") + current + S("|") + next}));
 }
 
 // A new charge row offers the active charge types the lease has no row of
@@ -238,6 +250,53 @@ TEST_F(LeaseChargesTest, TheOutgoingsOfTheYearAreEditedInTheLeasesEdit) {
   form->findChild<QToolButton *>(S("RzSpinButtons3Up"))->click();
   EXPECT_EQ(LeaseYearOf(page.OutgoingYearCmb).toInt(), 91);
   EXPECT_EQ(Rows(outgoings, {u"LeaseOutgoingID", u"Contribution"}), QStringList{S("802|100.0000")});
+}
+
+// Edit, then Add on the Outgoing tab as a user does it: the buttons
+// clicked, the percentage typed into the new row's cell and Enter pressed,
+// before and after the tab was first shown; Save keeps the change.
+TEST_F(LeaseChargesTest, EditThenAddOnTheOutgoingTabThroughTheWidgets) {
+  TLeaseFrm *form = Lease(501);
+  ASSERT_NE(form, nullptr);
+  form->show();
+  TLeaseOutgoingPage &page = *form->OutgoingPage;
+  TDataSet &charges = *page.LeaseOutgoingChargeSP;
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit);
+  form->DetailsPageControl->setCurrentWidget(page.OutgoingTS);
+  QTableView *outgoingGrid = page.OutgoingPage->Grid;
+  QTest::mouseClick(outgoingGrid->viewport(), Qt::LeftButton, {},
+                    outgoingGrid->visualRect(outgoingGrid->model()->index(0, 0)).center());
+  auto *add = form->findChild<QAbstractButton *>(S("AddOutgoingChargeBtn"));
+  ASSERT_NE(add, nullptr);
+  ASSERT_TRUE(add->isEnabled());
+  QTest::mouseClick(add, Qt::LeftButton);
+  ASSERT_EQ(charges.RecordCount(), 2);
+  QTableView *chargeGrid = page.OutgoingChargePage->Grid;
+  const auto *model = qobject_cast<const TDataSetModel *>(chargeGrid->model());
+  const QModelIndex cell = chargeGrid->model()->index(charges.RecNo() - 1, model->ColumnOf(S("PercentCharged")));
+  chargeGrid->setCurrentIndex(cell);
+  chargeGrid->setFocus();
+  QTest::keyClick(chargeGrid, Qt::Key_F2);
+  QWidget *editor = chargeGrid->indexWidget(cell);
+  ASSERT_NE(editor, nullptr);
+  if (auto *line = qobject_cast<QLineEdit *>(editor))
+    line->selectAll();
+  QTest::keyClicks(editor, S("35"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The grid commits what was typed once its events are handled, as it does
+  // between a user's keystrokes and clicks.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(charges.FieldByName(u"PercentCharged").AsCurrency().ToString(), S("35.0000"));
+  // A second Add the same day adds nothing.
+  QTest::mouseClick(add, Qt::LeftButton);
+  EXPECT_EQ(charges.RecordCount(), 2);
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Scalar(S("SELECT string_agg(\"PercentCharged\"::numeric(9,2)::text, ',' ORDER BY \"ChangeDate\") "
+                     "FROM \"LeaseOutgoingCharge\" WHERE \"LeaseOutgoingID\" = 801")),
+            S("25.00,35.00"));
+  form->hide();
 }
 
 // --- other sessions ------------------------------------------------------------------------

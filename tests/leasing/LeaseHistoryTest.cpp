@@ -11,17 +11,24 @@
 #include "AuthoredComments.h"
 #include "ChildList.h"
 #include "DMMain.h"
+#include "DataSetModel.h"
+#include "Field.h"
+#include "DlgMemo.h"
 #include "DlgTenantHistory.h"
 #include "FrmLease.h"
 #include "GridPage.h"
 #include "LeaseHistoryPages.h"
 #include "LeaseOutgoingPage.h"
+#include "../core/ModalDriver.h"
+#include "RowColours.h"
 #include "Utf8.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -45,7 +52,7 @@ INSERT INTO "SiteTenancy" ("SiteTenancyID", "SiteID", "TenancyName", "NettAreaSq
 INSERT INTO "LU_LeaseType" ("LeaseTypeID", "LeaseTypeDesc") VALUES (1, 'Retail');
 INSERT INTO "LU_FinancialYear" ("FinancialYearID", "Caption", "StartDate", "EndDate") VALUES
   (91, 'Last', current_date - 400, current_date - 31), (92, 'This', current_date - 30, current_date + 300);
-INSERT INTO "LU_ServiceType" ("ServiceTypeID", "ServiceTypeDesc") VALUES (61, 'Cleaning');
+INSERT INTO "LU_ServiceType" ("ServiceTypeID", "ServiceTypeDesc") VALUES (61, 'Cleaning'), (62, 'Security');
 INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
 INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "JobViewID") VALUES (1, 1, 'New', 1);
 INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "CompanyTenantID", "SiteID",
@@ -73,6 +80,10 @@ INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "CompanyTenantID", "LeaseID", "S
   (703, 72, 501, NULL, current_date - 60, 'Rent', 900, 90, 990),
   (704, 72, 501, NULL, current_date - 5, 'Rent', 5, 0, 5),
   (705, 72, 504, NULL, current_date - 5, 'Rent', 7, 0, 7);
+INSERT INTO "LeaseOutgoing" ("LeaseOutgoingID", "LeaseID", "FinancialYearID", "ServiceTypeID", "Budget") VALUES
+  (801, 501, 92, 61, 1234.5), (802, 501, 92, 62, 0);
+INSERT INTO "LeaseOutgoingCharge" ("LeaseOutgoingChargeID", "LeaseOutgoingID", "ChangeDate", "PercentCharged")
+VALUES (901, 801, current_date - 10, 25);
 )SQL";
 
 class LeaseHistoryTest : public RecordFormTest {
@@ -164,7 +175,70 @@ TEST_F(LeaseHistoryTest, TheHistoryAndJobsOfTheLease) {
   EXPECT_EQ(TabText(*form, "JobHistoryTS"), S("Job History (2)"));
 }
 
-// A comment typed in the lease's edit is the user's, saved with the lease.
+// Every amount the lease's grids show reads as money: two decimals, as the
+// charges do, not the four the server keeps.
+TEST_F(LeaseHistoryTest, TheGridsShowAmountsAsMoney) {
+  TLeaseFrm *form = Lease(501);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->HistoryPages->SaleInvoiceSP->Locate(S("SaleInvoiceID"), 701));
+  struct Cell {
+    const char *grid;
+    const char *field;
+    int row;
+    const char *amount;
+  };
+  const Cell cells[] = {{"OutgoingGrid", "Budget", 0, "1234.5"},          {"OutgoingGrid", "Contribution", 0, "308.625"},
+                        {"SaleInvoiceItemGrid", "TotalExcGST", 1, "200.5"}, {"SaleInvoiceItemGrid", "GSTAmount", 1, "20.05"},
+                        {"SaleInvoiceItemGrid", "TotalIncGST", 1, "220.55"}, {"LeaseJobGrid", "Cost", 0, "40"},
+                        {"LeaseJobGrid", "Charge", 0, "100"}};
+  for (const Cell &cell : cells) {
+    SCOPED_TRACE(std::string(cell.grid) + "." + cell.field);
+    auto *grid = form->findChild<QTableView *>(QString::fromLatin1(cell.grid));
+    ASSERT_NE(grid, nullptr);
+    const auto *model = qobject_cast<const TDataSetModel *>(grid->model());
+    ASSERT_NE(model, nullptr);
+    const int column = model->ColumnOf(QString::fromLatin1(cell.field));
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(model->index(cell.row, column).data().toString(),
+              DisplayTextOf(QVariant::fromValue(*TMoney::Parse(QString::fromLatin1(cell.amount))), TFieldType::ftCurrency));
+  }
+}
+
+// The outgoing charged at another percentage than the lease's stands out
+// red, the current one blue; the lease shown is the bold row of its
+// tenancy's history.
+TEST_F(LeaseHistoryTest, TheOutgoingRowsAndTheShownLeaseStandOut) {
+  TLeaseFrm *form = Lease(501);
+  ASSERT_NE(form, nullptr);
+  auto *outgoingGrid = form->findChild<QTableView *>(S("OutgoingGrid"));
+  auto *colours = qobject_cast<TRowColours *>(outgoingGrid->itemDelegate());
+  ASSERT_NE(colours, nullptr);
+  TDataSet &outgoings = *form->OutgoingPage->LeaseOutgoingSP;
+  ASSERT_EQ(outgoings.RecordCount(), 2);
+  const auto background = [&](int row) {
+    return colours->Style(outgoingGrid->model()->index(row, 0)).backgroundBrush.color();
+  };
+  // 801 at 25 % (the lease charges none), 802 at the lease's own.
+  outgoings.SetRecNo(2);
+  EXPECT_EQ(background(0), form->LightenColor(QColor(Qt::red)));
+  EXPECT_EQ(background(1), form->LightenColor(QColor(Qt::blue)));
+  outgoings.SetRecNo(1);
+  EXPECT_EQ(background(0), form->LightenColor(QColor(Qt::blue)));
+  EXPECT_EQ(background(1), form->palette().color(QPalette::Button));
+
+  auto *historyGrid = form->findChild<QTableView *>(S("LeaseHistoryGrid"));
+  auto *history = qobject_cast<TRowColours *>(historyGrid->itemDelegate());
+  ASSERT_NE(history, nullptr);
+  ASSERT_EQ(Column(*form->HistoryPages->LeaseHistorySP, u"LeaseID"), (QStringList{S("501"), S("503")}));
+  // Bold by its key, not by the selection.
+  historyGrid->selectionModel()->clear();
+  EXPECT_TRUE(history->Style(historyGrid->model()->index(0, 1)).font.bold());
+  EXPECT_FALSE(history->Style(historyGrid->model()->index(1, 1)).font.bold());
+  EXPECT_EQ(history->Style(historyGrid->model()->index(1, 1)).palette.color(QPalette::Text), QColor(Qt::black));
+}
+
+// A comment typed in the lease's edit is the user's, saved with the lease;
+// so is an invoice's note written in its memo, which browse only shows.
 TEST_F(LeaseHistoryTest, ACommentIsSignedAndSavedWithTheLease) {
   Sql(S("UPDATE \"sa_User\" SET \"CompanyContactID\" = 21 WHERE \"UserName\" = 'leaser'"));
   TLeaseFrm *form = Lease(501);
@@ -176,8 +250,31 @@ TEST_F(LeaseHistoryTest, ACommentIsSignedAndSavedWithTheLease) {
   ASSERT_FALSE(comments.Editor->isReadOnly());
   comments.Editor->setFocus();
   comments.Editor->insertPlainText(S("Keys handed over"));
+  TLeaseHistoryPages &pages = *form->HistoryPages;
+  ASSERT_TRUE(pages.SaleInvoiceSP->Locate(S("SaleInvoiceID"), 701));
+  QString caption;
+  {
+    const auto driver = OnNextModal<TMemoDlg>([&caption](TMemoDlg &d) {
+      caption = d.windowTitle();
+      d.Memo->setPlainText(S("Paid by transfer"));
+      d.TemplateOkBtn->click();
+    });
+    pages.SaleInvoiceNoteBtn->click();
+  }
+  EXPECT_EQ(caption, S("Sales Invoice Note"));
   Save(*form);
   ASSERT_EQ(form->FormState, fsBrowse);
+  EXPECT_EQ(Scalar(S("SELECT \"Note\" FROM \"SaleInvoice\" WHERE \"SaleInvoiceID\" = 701")), S("Paid by transfer"));
+  ASSERT_TRUE(pages.SaleInvoiceSP->Locate(S("SaleInvoiceID"), 701));
+  bool readOnly = false;
+  {
+    const auto driver = OnNextModal<TMemoDlg>([&readOnly](TMemoDlg &d) {
+      readOnly = d.Memo->isReadOnly();
+      d.TemplateCancelBtn->click();
+    });
+    pages.SaleInvoiceNoteBtn->click();
+  }
+  EXPECT_TRUE(readOnly);
   EXPECT_EQ(Scalar(S("SELECT concat_ws(',', c.\"Comment\", c.\"CompanyContactID\") FROM \"Comment\" c "
                      "JOIN \"sa_SearchForm\" f ON f.\"FormID\" = c.\"TypeID\" "
                      "WHERE f.\"FormCaption\" = 'Lease Details' AND c.\"PrimaryID\" = 501")),

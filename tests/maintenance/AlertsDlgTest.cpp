@@ -255,8 +255,8 @@ TEST_F(AlertsDlgTest, EveryFailingJobCallIsToldAtTheEndAndTheOthersAreMade) {
     leases.Post();
   }
   messages.Expect(TMsgDlgType::mtError,
-                  S("These jobs could not be created:\r\n\r\nLease alert 604: Jobs can not be created for lease "
-                    "alerts: this system does not keep leases yet."));
+                  S("These jobs could not be created:\r\n\r\nLease alert 604: The record of lease alert 604 does "
+                    "not exist."));
   dialog.TemplateOkBtn->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(MonthJob(8, 2025) == S("<none>"), false);

@@ -99,6 +99,7 @@ const std::map<QString, TDocumentPageCase> kDocumentPages = {
     {QStringLiteral("TInventoryDetailsFrm"), {dtInventoryItem, false}},
     {QStringLiteral("TJobDetailsFrm"), {dtJob, false}},
     {QStringLiteral("TKeyDetailFrm"), {dtKey, false}},
+    {QStringLiteral("TLeaseFrm"), {dtLease, false}},
     {QStringLiteral("TProjectDetailFrm"), {dtProject, false}},
     {QStringLiteral("TPurchaseInvoiceFrm"), {dtPurchaseInvoice, false}},
     {QStringLiteral("TPettyCashFrm"), {dtPettyCash, false}},
