@@ -105,7 +105,7 @@ std::vector<TLookupTable> MakeTables() {
       .NextIdName = S("sa_FormAction"),
       .Columns = {Listed("FormName", "Form", "RecordForms", "FormName", "FormCaption", 160),
                   {.Field = S("Caption"), .Caption = S("Caption"), .Width = 160},
-                  Listed("StoredProc", "Stored Procedure", "SysAdmin_ListActionProc", "name", "name", 180),
+                  Listed("StoredProc", "Stored Procedure", "SysAdmin_ListActionProcs", "name", "name", 180),
                   Flag("Visible", "Visible"),
                   Flag("Disabled", "Disabled"),
                   Flag("EditAfterExecute", "Edit After Execute"),
@@ -238,7 +238,7 @@ const std::vector<TLookupList> &LookupLists() {
                                               {S("LU_ServiceType_All"), S("LU_ServiceType_All")},
                                               {S("LU_BudgetCategory_All"), S("LU_BudgetCategory_All")},
                                               {S("LU_Role_All"), S("LU_Role_All")},
-                                              {S("SysAdmin_ListActionProc"), S("SysAdmin_ListActionProc")}};
+                                              {S("SysAdmin_ListActionProcs"), S("SysAdmin_ListActionProcs")}};
   return lists;
 }
 

@@ -535,8 +535,10 @@ BEGIN
   IF EXISTS (SELECT 1 FROM public."sa_Lookup" l WHERE lower(l."DisplayName") = lower(name)) THEN
     RAISE EXCEPTION 'A lookup with this name already exists.' USING ERRCODE = '23505';
   END IF;
+  -- The lock makes the next number this call's alone; lookups are few, and
+  -- their integer keys are what the attribute definitions hold.
   INSERT INTO public."sa_Lookup" ("LookupID", "DisplayName")
-  VALUES ((SELECT n."IDValue" FROM public."sa_GetNextID"('sa_Lookup') n), name)
+  VALUES ((SELECT coalesce(max(l."LookupID"), 0) + 1 FROM public."sa_Lookup" l), name)
   RETURNING "sa_Lookup"."LookupID" INTO "SysAdmin_Lookup_Insert"."LookupID";
 END
 $$;

@@ -70,7 +70,7 @@ COMMENT ON FUNCTION "SysAdmin_FormAction_UpdateOrderByCaption"() IS
 
 -- The functions a form action may run: those the program's users may call
 -- that take the record ("PrimaryID"), as a form action passes it.
-CREATE OR REPLACE FUNCTION "SysAdmin_ListActionProc"()
+CREATE OR REPLACE FUNCTION "SysAdmin_ListActionProcs"()
 RETURNS TABLE ("name" varchar)
 LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
@@ -85,5 +85,5 @@ BEGIN
   ORDER BY 1;
 END
 $$;
-COMMENT ON FUNCTION "SysAdmin_ListActionProc"() IS
+COMMENT ON FUNCTION "SysAdmin_ListActionProcs"() IS
   'Functions a form action may run: callable by users, taking "PrimaryID".';
