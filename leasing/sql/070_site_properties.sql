@@ -115,7 +115,8 @@ FROM (VALUES
   (3, 'SaveSitePropertyAction', 'Save assisted-living property'),
   (4, 'CancelSitePropertyAction', 'Cancel assisted-living property'),
   (5, 'AddCommentAction', 'Add comments on assisted-living properties'),
-  (6, 'DeleteCommentAction', 'Delete own comments on assisted-living properties')
+  (6, 'DeleteCommentAction', 'Delete own comments on assisted-living properties'),
+  (7, 'OpenTenantAction', 'Open the tenant of an assisted-living property')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 

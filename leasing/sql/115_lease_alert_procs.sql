@@ -128,7 +128,8 @@ AS $$
   JOIN public."Lease" l ON l."LeaseID" = e.lease_id
   LEFT JOIN public."Site" s ON s."SiteID" = l."SiteID"
   LEFT JOIN public."SiteTenancy" t ON t."SiteTenancyID" = l."SiteTenancyID"
-  WHERE a."AlertTypeID" BETWEEN 4 AND 19 AND a."JobID" IS NULL
+  -- This body replaces the one the alerts keep until leases are installed.
+  WHERE a."AlertTypeID" BETWEEN 4 AND 19 AND a."JobID" IS NULL AND public."sa_HasTables"('Lease')
   ORDER BY a."AlertDate", a."AlertTypeID", a."AlertLinkID"
 $$;
 COMMENT ON FUNCTION "Alert_Lease"() IS 'The lease events due that no job was made from yet.';

@@ -170,11 +170,13 @@ void TALTenantFrm::buildDetailPage() {
                         consent}
           .Page(S("TenantDetailPnl"));
   StateRules->Enable(detail, InEditing);
-  TenantDetailTS = Column{Row{detail, buildTickLists()}, st}.Page(S("TenantDetailTS"));
+  TenantDetailTS = Column{Flow{detail, buildTickLists()}, st}.Page(S("TenantDetailTS"));
   AddDetailsPage(TenantDetailTS, S("Detail"));
   // Above the fields, outside the panel that browse disables.
   auto *links = Row{RelationshipBtn, ApprovedByBtn, st}.Page(S("TenantLinkPnl"));
-  if (auto *box = qobject_cast<QBoxLayout *>(TenantDetailTS->layout()))
+  // Inside what scrolls with the page.
+  auto *content = TenantDetailTS->findChild<QWidget *>(S("TenantDetailTSContent"));
+  if (auto *box = qobject_cast<QBoxLayout *>((content ? content : TenantDetailTS)->layout()))
     box->insertWidget(0, links);
 }
 

@@ -158,8 +158,10 @@ TTenantListPages::TTenantListPages(TALTenantFrm *form) : QObject(form), m_form(f
                                       {S("Comment"), 240, S("Comment")}}});
   AnnualIncomeLbl = new QLabel(income);
   AnnualIncomeLbl->setObjectName(S("AnnualIncomeLbl"));
-  if (income->layout())
-    income->layout()->addWidget(Row{st, S("Annual Income"), AnnualIncomeLbl}.Emerge(income));
+  // Under the grid, inside what scrolls with it.
+  auto *content = income->findChild<QWidget *>(S("IncomeTSContent"));
+  if (QWidget *host = content ? content : income; host->layout())
+    host->layout()->addWidget(Row{st, S("Annual Income"), AnnualIncomeLbl}.Emerge(host));
   page("Preference", "Preference", Preferences,
        {.Name = S("PreferenceGrid"),
         .DataSet = TenantPreferenceSP,

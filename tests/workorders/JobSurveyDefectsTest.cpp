@@ -24,7 +24,7 @@
 
 namespace {
 
-// A survey job of two answers: defects 81 and 82 wait for a repair, 83 is
+// A survey job (of survey location 97) of two answers: defects 81 and 82 wait for a repair, 83 is
 // on repair job 511. The survey prices its defects from schedule 3.
 const char *const kSurveyJob = R"SQL(
 INSERT INTO "LU_JobView" ("JobViewID", "JobViewDescription", "OrderNo") VALUES (1, 'All', 1);
@@ -33,8 +33,8 @@ INSERT INTO "LU_JobStatus" ("JobStatusID", "OrderNo", "JobStatusDescription", "J
 INSERT INTO "sa_SecurityLevel" ("SecurityLevel", "SecurityLevelDescription") VALUES (2, 'Staff')
 ON CONFLICT DO NOTHING;
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (11, 'Client Co');
-INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "JobDesc") VALUES
-  (501, 1, 'Caller', 11, 'Roof survey'), (511, 1, 'Repairs', 11, 'Earlier repair');
+INSERT INTO "Job" ("JobID", "JobStatusID", "CallerName", "ClientCompanyID", "JobDesc", "SurveyScheduleLocationID")
+VALUES (501, 1, 'Caller', 11, 'Roof survey', 97), (511, 1, 'Repairs', 11, 'Earlier repair', NULL);
 INSERT INTO "LU_MatrixType" ("MatrixTypeID", "MatrixTypeDesc", "Default") VALUES (1, 'Site risk', true)
 ON CONFLICT DO NOTHING;
 INSERT INTO "SurveyDefectCost" ("SurveyDefectCostID", "SurveyDefectCostDesc") VALUES (3, 'Rates');

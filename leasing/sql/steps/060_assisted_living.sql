@@ -58,7 +58,12 @@ FROM (VALUES
   (7, 'NewAgencyAction', 'Add agencies of assisted-living tenants'),
   (8, 'DeleteAgencyAction', 'Delete agencies of assisted-living tenants'),
   (9, 'NewPreferenceAction', 'Add preferences of assisted-living tenants'),
-  (10, 'DeletePreferenceAction', 'Delete preferences of assisted-living tenants')
+  (10, 'DeletePreferenceAction', 'Delete preferences of assisted-living tenants'),
+  (11, 'MoveContactPreferenceUpAction', 'Move next of kin of assisted-living tenants up'),
+  (12, 'MoveContactPreferenceDownAction', 'Move next of kin of assisted-living tenants down'),
+  (13, 'MovePreferenceUpAction', 'Move preferences of assisted-living tenants up'),
+  (14, 'MovePreferenceDownAction', 'Move preferences of assisted-living tenants down'),
+  (15, 'OpenPropertyAction', 'Open the property of an assisted-living tenant''s lease')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 
@@ -91,7 +96,8 @@ FROM (VALUES
   (3, 'SaveSitePropertyAction', 'Save assisted-living property'),
   (4, 'CancelSitePropertyAction', 'Cancel assisted-living property'),
   (5, 'AddCommentAction', 'Add comments on assisted-living properties'),
-  (6, 'DeleteCommentAction', 'Delete own comments on assisted-living properties')
+  (6, 'DeleteCommentAction', 'Delete own comments on assisted-living properties'),
+  (7, 'OpenTenantAction', 'Open the tenant of an assisted-living property')
 ) AS a (ord, name, description)
 ON CONFLICT ("FormName", "ActionName") DO NOTHING;
 
