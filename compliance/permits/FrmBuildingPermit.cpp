@@ -225,6 +225,7 @@ void TBuildingPermitFrm::SetPrimaryID(qint64 Value) {
 
 void TBuildingPermitFrm::SetFormState(int State) {
   TProjectTemplateMaintenanceFrm::SetFormState(State);
+  m_standardsRead = false;
   if (PlanGrid)
     OpenPlan();
 }

@@ -3,6 +3,8 @@
 #include "TemplateFrmMaintenance.h"
 
 #include <QDate>
+#include <QList>
+#include <QVariant>
 #include <vector>
 
 class QAction;
@@ -105,6 +107,9 @@ public:
   QString PlanCellHint(int row, int col);
   // Whether the asset system and type of the current measure may change.
   bool AssetSystemTypeEditable();
+  // Whether a standards cell of a measure offers a standard: those of the
+  // measure's asset type (of none when it has none).
+  bool OffersStandard(const QVariant &key, int row);
 
   void SetPrimaryID(qint64 Value) override;
   void SetFormState(int State) override;
@@ -124,6 +129,9 @@ private:
   void systemChosen();
   void assetTypeChosen();
   void fillStandardsAndFrequency();
+  // The standards of an asset type, read again when another type is asked
+  // for, the measure in view moves or the form changes state.
+  const QList<qint64> &standardsOf(const QVariant &type);
   void addAssets();
   void removeAsset();
   void deleteSystem(TDataSet &system);
@@ -132,6 +140,9 @@ private:
 
   std::vector<TPermitPlanRow> m_planRows;
   bool m_filling = false;
+  bool m_standardsRead = false;
+  QVariant m_standardsType;
+  QList<qint64> m_standards;
 };
 
 // Registers the permit form and its asset picker with the form registry.

@@ -108,6 +108,9 @@ void TBuildingPermitFrm::buildSystemPage() {
       return BuildingPermitSystemSP->ValueAt(row, index) == key;
     };
   };
+  // The standards cells offer the standards of the measure's asset type.
+  const auto standardOffers = [this](const QVariant &key, int row) { return OffersStandard(key, row); };
+  connect(BuildingPermitSystemSP, &TDataSet::currentChanged, this, [this](int) { m_standardsRead = false; });
   SystemGrid = parts.Grid({.Name = S("SystemGrid"),
                            .DataSet = BuildingPermitSystemSP,
                            .Columns = {{.FieldName = S("AssetSystemID"), .Width = 160, .Caption = S("Asset System"),
@@ -121,10 +124,12 @@ void TBuildingPermitFrm::buildSystemPage() {
                                         .LookupOffers = lockedOffers(u"AssetTypeID")},
                                        {.FieldName = S("InstallationStandardID"), .Width = 160,
                                         .Caption = S("Installation Standard"), .LookupList = standards,
-                                        .LookupKey = S("StandardID"), .LookupText = S("StandardDesc")},
+                                        .LookupKey = S("StandardID"), .LookupText = S("StandardDesc"),
+                                        .LookupOffers = standardOffers},
                                        {.FieldName = S("MaintenanceStandardID"), .Width = 160,
                                         .Caption = S("Maintenance Standard"), .LookupList = standards,
-                                        .LookupKey = S("StandardID"), .LookupText = S("StandardDesc")},
+                                        .LookupKey = S("StandardID"), .LookupText = S("StandardDesc"),
+                                        .LookupOffers = standardOffers},
                                        {.FieldName = S("FrequencyID"), .Width = 120, .Caption = S("Frequency"),
                                         .LookupList = frequencies, .LookupKey = S("FrequencyID"),
                                         .LookupText = S("FrequencyName"),
@@ -241,19 +246,37 @@ void TBuildingPermitFrm::assetTypeChosen() {
 
 // A type with a single standard takes it for both; a measure without a
 // frequency takes the type's most frequent service.
-void TBuildingPermitFrm::fillStandardsAndFrequency() {
-  TDataSet &system = *BuildingPermitSystemSP;
-  const QVariant type = system.FieldByName(u"AssetTypeID").Value();
+const QList<qint64> &TBuildingPermitFrm::standardsOf(const QVariant &type) {
+  if (m_standardsRead && type == m_standardsType)
+    return m_standards;
   TADOStoredProc standards(this);
   standards.SetConnection(FormConnection);
   standards.SetProcedureName(S("AssetType_ListStandard_ByAssetTypeID"));
   OpenWith(standards, {{S("AssetTypeID"), type}});
+  m_standards.clear();
+  const int key = standards.FieldByName(u"StandardID").Index();
+  for (int row = 0; row < standards.RecordCount(); ++row)
+    m_standards << standards.ValueAt(row, key).toLongLong();
+  m_standardsType = type;
+  m_standardsRead = true;
+  return m_standards;
+}
+
+bool TBuildingPermitFrm::OffersStandard(const QVariant &key, int row) {
+  const int type = BuildingPermitSystemSP->FieldByName(u"AssetTypeID").Index();
+  return standardsOf(BuildingPermitSystemSP->ValueAt(row, type)).contains(key.toLongLong());
+}
+
+void TBuildingPermitFrm::fillStandardsAndFrequency() {
+  TDataSet &system = *BuildingPermitSystemSP;
+  const QVariant type = system.FieldByName(u"AssetTypeID").Value();
+  m_standardsRead = false;
+  const QList<qint64> standards = standardsOf(type);
   m_filling = true;
   try {
-    if (standards.RecordCount() == 1) {
-      const QVariant standard = standards.FieldByName(u"StandardID").Value();
-      system.FieldByName(u"InstallationStandardID").SetValue(standard);
-      system.FieldByName(u"MaintenanceStandardID").SetValue(standard);
+    if (standards.size() == 1) {
+      system.FieldByName(u"InstallationStandardID").SetValue(standards.front());
+      system.FieldByName(u"MaintenanceStandardID").SetValue(standards.front());
     }
     if (!type.isNull() && system.FieldByName(u"FrequencyID").IsNull()) {
       const QVariant frequency =

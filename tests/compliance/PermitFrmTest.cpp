@@ -321,6 +321,24 @@ INSTANTIATE_TEST_SUITE_P(Systems, PermitSystemPickTest,
                                            SystemPickCase{"TwoTypes", 902, "///"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A measure's standards cells offer the standards of its asset type, not
+// every standard there is; the cells still show any stored one.
+TEST_F(PermitFrmTest, TheStandardsCellsOfferTheAssetTypesStandards) {
+  Sql(QStringLiteral("INSERT INTO \"LU_Standard\" (\"StandardID\", \"StandardDesc\") VALUES (922, 'AS 2444')"));
+  TBuildingPermitFrm *form = Permit(951);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->AddSystemAction->trigger();
+  TDataSet &system = *form->BuildingPermitSystemSP;
+  system.FieldByName(u"AssetSystemID").SetValue(901);
+  ASSERT_EQ(system.FieldByName(u"AssetTypeID").AsString(), QStringLiteral("911"));
+  const int row = system.RecNo() - 1;
+  EXPECT_TRUE(form->OffersStandard(921, row));
+  EXPECT_FALSE(form->OffersStandard(922, row));
+  Cancel(*form);
+}
+
 // The pick lists of a measure's cells: a system or frequency added by
 // someone else while the permit is in edit is offered at the next
 // drop-down when the options ask for lists read again then ("1"), and not
