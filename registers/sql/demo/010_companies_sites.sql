@@ -34,3 +34,12 @@ INSERT INTO "SiteBuilding" ("SiteBuildingID", "SiteID", "BuildingName") VALUES
   (8, 6, 'Junior Block'), (9, 7, 'Science Wing'), (10, 7, 'Sports Hall'),
   (11, 8, 'North Mall'), (12, 8, 'South Mall'), (13, 9, 'Warehouse')
 ON CONFLICT ("SiteBuildingID") DO NOTHING;
+
+-- The demonstration staff users are the contacts of their names, so that
+-- what names a contact (a resource's approvers, a job's controller) knows
+-- the user who logs in.
+UPDATE "sa_User" u SET "CompanyContactID" = c."CompanyContactID"
+FROM (VALUES ('mwalsh', 'Maria', 'Walsh'), ('jokafor', 'James', 'Okafor'),
+             ('lbergstrom', 'Linnea', 'Bergstrom')) AS v(name, first_name, last_name)
+JOIN "CompanyContact" c ON c."FirstName" = v.first_name AND c."LastName" = v.last_name
+WHERE u."UserName" = v.name AND u."CompanyContactID" IS NULL;
