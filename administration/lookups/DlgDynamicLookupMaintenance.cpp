@@ -220,7 +220,8 @@ void TDynamicLookupMaintenanceDlg::buildPages() {
                        .Session = Session,
                        .Connection = LookupConnection,
                        .State = [this] { return int(EditState); },
-                       .SetState = [this](int state) { SetEditState(state); }};
+                       .SetState = [this](int state) { SetEditState(state); },
+                       .RecordForms = RecordFormMemTable};
   ToolbarActionPage = new TToolbarActionPage(host);
   SiteAttributePage = new TAttributePage(host, S("Site"));
   BuildingAttributePage = new TAttributePage(host, S("Building"));

@@ -35,6 +35,9 @@ struct TPageHost {
   TADOConnection *Connection = nullptr;
   std::function<int()> State{};
   std::function<void(int)> SetState{};
+  // The program's record forms (FormName, FormCaption), for a column that
+  // names one.
+  TDataSet *RecordForms = nullptr;
 };
 
 class TMasterChildPage : public QWidget {

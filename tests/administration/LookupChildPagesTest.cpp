@@ -7,6 +7,7 @@
 
 #include "ADODataSet.h"
 #include "DlgDynamicLookupMaintenance.h"
+#include "DataSetModel.h"
 #include "LookupChildPages.h"
 
 #include <QAction>
@@ -98,6 +99,13 @@ TEST_F(LookupChildPagesTest, ANewToolbarActionNeedsAFormAndACaption) {
   TDynamicLookupMaintenanceDlg dlg;
   ASSERT_TRUE(dlg.GotoPage(QStringLiteral("Toolbar Action")));
   TToolbarActionPage &page = *dlg.ToolbarActionPage;
+  // The form is chosen by caption among the program's record forms.
+  auto *model = qobject_cast<TDataSetModel *>(page.MainGrid->model());
+  ASSERT_NE(model, nullptr);
+  const TGridColumn *form = model->LookupOf(model->ColumnOf(QStringLiteral("Form")));
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->LookupList, static_cast<TDataSet *>(dlg.RecordFormMemTable));
+  EXPECT_EQ(form->LookupText, QStringLiteral("FormCaption"));
   Press(dlg.NewBtn);
   EXPECT_TRUE(page.MainSP->FieldByName(u"Visible").AsBoolean());
   EXPECT_EQ(page.MainSP->FieldByName(u"SortOrder").AsInteger(), 3);
