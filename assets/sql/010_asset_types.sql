@@ -38,7 +38,7 @@ CREATE TABLE "LU_Frequency" (
   -- The interval as the check set-up keeps it: so many units (days, weeks,
   -- months, years of "LU_Interval"), counted from the last check's date or
   -- from a fixed calendar.
-  "Interval" numeric(18,2),
+  "Interval" numeric(18,2) CHECK ("Interval" BETWEEN 0 AND 9999),
   "IntervalID" integer,
   "DateBased" boolean NOT NULL DEFAULT true
 );

@@ -299,6 +299,19 @@ const RightsCase kRights[] = {
 INSTANTIATE_TEST_SUITE_P(Users, AssetCheckRightsTest, ::testing::ValuesIn(kRights),
                          [](const auto &info) { return std::string(info.param.label); });
 
+// A frequency's interval is a count of days, weeks, months or years: the
+// server keeps it a number in range, whoever writes it.
+TEST_F(AssetCheckSetupTest, AnIntervalOutOfRangeIsRefused) {
+  auto owner = Connect();
+  for (const char *value : {"NaN", "-1", "10000"})
+    EXPECT_EQ(FailureState(*owner, S("UPDATE \"LU_Frequency\" SET \"Interval\" = $1::numeric WHERE \"FrequencyID\" = 3"),
+                           {Text(QString::fromLatin1(value))}),
+              S("23514"))
+        << value;
+  EXPECT_EQ(Scalar(S("SELECT coalesce(\"Interval\"::text, '<null>') FROM \"LU_Frequency\" WHERE \"FrequencyID\" = 3")),
+            S("<null>"));
+}
+
 TEST_F(AssetCheckSetupTest, NoOneReadsTheSetUpBeforeLogin) {
   auto stranger = ClientNotLoggedIn();
   EXPECT_FALSE(FailureState(*stranger, S("SELECT * FROM \"AssetTypeFrequency_List_ByAssetTypeDesc\"()")).isEmpty());
