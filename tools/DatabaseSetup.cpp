@@ -432,15 +432,17 @@ QList<Dependant> dropRecordedRoutines(TADOConnection &db) {
   return toComeBack;
 }
 
-// Fails unless every trigger and policy dropped with the routines exists again.
-void checkRecreated(TADOConnection &db, const QList<Dependant> &dependants) {
+// Fails unless every trigger and policy dropped with the routines exists
+// again, or the files no longer make it (the declared database lacks it too:
+// retired on purpose).
+void checkRecreated(TADOConnection &db, TADOConnection &declared, const QList<Dependant> &dependants) {
   for (const Dependant &d : dependants) {
-    const PgResult found = db.Exec(
+    const QString exists =
         d.kind == QLatin1String("trigger")
-            ? QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = $1::regclass AND tgname = $2")
-            : QStringLiteral("SELECT 1 FROM pg_policy WHERE polrelid = $1::regclass AND polname = $2"),
-        {param(d.table), param(d.name)});
-    if (found.Rows() == 0)
+            ? QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = to_regclass($1) AND tgname = $2")
+            : QStringLiteral("SELECT 1 FROM pg_policy WHERE polrelid = to_regclass($1) AND polname = $2");
+    if (db.Exec(exists, {param(d.table), param(d.name)}).Rows() == 0 &&
+        declared.Exec(exists, {param(d.table), param(d.name)}).Rows() > 0)
       throw Exception(QStringLiteral("%1 \"%2\" on %3 was dropped with its function and no function file "
                                      "made it again; create it in the function file, re-runnably")
                           .arg(d.kind, d.name, d.table));
@@ -640,7 +642,7 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
     db.Exec(QStringLiteral("SELECT \"sa_ClientAccess_Apply\"()"));
     applyServerGuards(db);
     reconciler.Finish();
-    checkRecreated(db, dependants);
+    checkRecreated(db, declared.Connection(), dependants);
     const QStringList differences = reconciler.Differences();
     if (!differences.isEmpty()) {
       constexpr int kNamed = 10;
