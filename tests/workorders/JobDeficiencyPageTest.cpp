@@ -54,13 +54,13 @@ protected:
     RecordFormTest::SetUp();
     Sql(QString::fromUtf8(kDeficiencies));
     RegisterJobForms();
+    LogIn(QStringLiteral("sue"));
   }
   void TearDown() override {
     UnregisterFormClass(QStringLiteral("TJobDetailsFrm"));
     RecordFormTest::TearDown();
   }
   TJobDetailsFrm *OpenOn(qint64 key) {
-    LogIn(QStringLiteral("sue"));
     return Open<TJobDetailsFrm>(QStringLiteral("TJobDetailsFrm"), key);
   }
   std::string Said() const { return messages.Texts().join(QLatin1Char('|')).toStdString(); }
@@ -151,7 +151,7 @@ TEST_F(JobDeficiencyPageTest, LookupTextsGoWithTheJobsSaveOrCancel) {
       TDataSet &rows = *dialog.DeficiencySP;
       for (int row = 0; row < rows.RecordCount(); ++row)
         codes << rows.ValueAt(row, rows.FieldByName(u"DeficiencyCode").Index()).toString();
-      EXPECT_TRUE(dialog.CodeSearchEdit->hasFocus());
+      EXPECT_EQ(dialog.focusWidget(), dialog.CodeSearchEdit);
       QTest::keyClicks(dialog.CodeSearchEdit, QStringLiteral("b"));
       current = Field(rows, u"DeficiencyCode");
       comment = dialog.CommentMemo->toPlainText();
