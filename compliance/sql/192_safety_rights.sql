@@ -29,3 +29,8 @@ SELECT "sa_Declare_TableForFunctions"('JobSurvey');
 SELECT "sa_Declare_TableRights"(t, 'TJobDetailsFrm', 'AddSurveyDefectAction', 'ViewSurveyDefectAction',
                                 'DeleteSurveyDefectAction', 'CreateSurveyDefectJobAction')
 FROM unnest(ARRAY['JobSurveyDefect', 'JobSurveyDefectCost']::varchar[]) AS t;
+
+-- A job's deficiencies come from the inspectors' devices; the job form
+-- changes their texts in the job's edit, never the job they belong to.
+SELECT "sa_Declare_TableRights"('JobDeficiency', 'TJobDetailsFrm', 'NewJobAction', 'EditJobAction', 'SaveJobAction');
+SELECT "sa_Declare_ServerOwnedColumns"('JobDeficiency', 'any', NULL, 'JobID');

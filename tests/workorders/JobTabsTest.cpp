@@ -16,6 +16,7 @@
 #include "FrmJobDetails.h"
 #include "JobTabs.h"
 #include "TestDatabase.h"
+#include "Utf8.h"
 
 #include <QAction>
 #include <QComboBox>

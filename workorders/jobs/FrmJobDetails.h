@@ -27,6 +27,7 @@ class TJobAttendancePage;
 class TJobCostsTab;
 class TJobDatesPage;
 class TJobCommentsPage;
+class TJobDeficiencyPage;
 class TJobInformationPage;
 class TJobSafetyCheckPage;
 class TJobSubJobsPage;
@@ -129,6 +130,8 @@ public:
   TJobSubJobsPage *SubJobsPage = nullptr;
   TJobSurveyPage *SurveyPage = nullptr;
   TJobSafetyCheckPage *SafetyCheckPage = nullptr;
+  // The deficiencies, on a page whose tab never shows.
+  TJobDeficiencyPage *DeficiencyPage = nullptr;
   QWidget *DeficiencyTS = nullptr;
   QWidget *JobStatusHistoryTS = nullptr;
   TListPage *StatusHistoryPage = nullptr;

@@ -410,7 +410,8 @@ void TJobDetailsFrm::buildOtherPages() {
   CommentsPage = new TJobCommentsPage(*this);
   JobCommentsTS = CommentsPage->JobCommentsTS;
   AddDetailsPage(JobCommentsTS, S("Comments"), CommentsPage->JobCommentSP);
-  DeficiencyTS = EmptyPage("DeficiencyTS");
+  DeficiencyPage = new TJobDeficiencyPage(*this);
+  DeficiencyTS = DeficiencyPage->DeficiencyTS;
   AddDetailsPage(DeficiencyTS, S("Deficiency"));
   JobPageControl->setTabVisible(JobPageControl->indexOf(DeficiencyTS), false);
 

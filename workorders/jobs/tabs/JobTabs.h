@@ -2,6 +2,7 @@
 
 // The job form's smaller tabs, each in a class of its own.
 #include "JobCommentsPage.h"
+#include "JobDeficiencyPage.h"
 #include "JobInformationPage.h"
 #include "JobSubJobsPage.h"
 #include "JobSafetyCheckPage.h"
