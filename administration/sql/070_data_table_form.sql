@@ -47,3 +47,9 @@ FROM (VALUES (1, 'Table', 'TableName', 'string'),
              (2, 'Display Name', 'DisplayName', 'string'),
              (3, 'Data Table ID', 'DataTableID', 'number')) AS v(n, display, proc, kind)
 ON CONFLICT ("FormID", "ProcName") DO NOTHING;
+
+-- The form validates its record against the rules of its own table.
+INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName")
+SELECT coalesce(max(t."DataTableID"), 0) + 1, 'sa_DataTable', 'Data Table'
+FROM "sa_DataTable" t
+ON CONFLICT ("TableName") DO NOTHING;

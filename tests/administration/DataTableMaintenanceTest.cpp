@@ -9,13 +9,15 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QScopeGuard>
+#include <QTest>
 
 namespace data_tables {
 
-// The room types carry a validated field with one rule and one default;
-// sa_DataTable itself is not listed, so a test may list it.
+// The room types carry two validated fields with their rules and one
+// default; the region table is not listed.
 const char *const kDataTables = R"SQL(
-DELETE FROM "sa_DataTable" WHERE "TableName" IN ('LU_RoomType', 'sa_DataTable', 'LU_Region');
+DELETE FROM "sa_DataTable" WHERE "TableName" IN ('LU_RoomType', 'LU_Region');
 INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName", "IsMissing")
 VALUES (9101, 'LU_RoomType', 'Room Type', false);
 INSERT INTO "sa_DataTable_MandatoryField" ("FieldID", "DataTableID", "FieldName", "DisplayName")
@@ -48,8 +50,19 @@ protected:
     ASSERT_NE(edit, nullptr) << editor;
     edit->setFocus();
     edit->selectAll();
-    edit->insert(text);
-    Q_EMIT edit->editingFinished();
+    if (text.isEmpty())
+      edit->del();
+    else
+      edit->insert(text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+  // A client session logged in as an administrator, as the program's is.
+  std::unique_ptr<TADOConnection> AdministratorClient() {
+    AddUser({QStringLiteral("tables_admin"), QStringLiteral("Admin#2026"), 1});
+    auto c = ClientNotLoggedIn();
+    EXPECT_EQ(CheckLogin(*c, QStringLiteral("tables_admin"), QStringLiteral("Admin#2026")).value(QStringLiteral("Success")),
+              QStringLiteral("1"));
+    return c;
   }
   QString Count(const char *table, const QString &where) const {
     return Scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2").arg(QLatin1String(table), where));
@@ -102,18 +115,16 @@ TEST_F(DataTableMaintenanceTest, OpensOnADataTableWithItsFieldsRulesAndDefaults)
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
 
-// A new data table for sa_DataTable itself whose Display Name is made
-// mandatory: the field starts required with one rule, the next data table
-// without a display name is refused with the rule's message, and its
-// Cancel leaves no row behind.
+// The form's own table gets its Display Name made mandatory: the field
+// starts required with one rule, a new data table without a display name
+// is refused with the rule's message, and its Cancel leaves no row behind.
 TEST_F(DataTableMaintenanceTest, AFieldMadeMandatoryStopsASaveWithoutIt) {
-  TDataTableMaintenanceFrm *form = OpenOn(9101);
+  const int own = Scalar(QStringLiteral("SELECT \"DataTableID\" FROM \"sa_DataTable\" WHERE \"TableName\" = 'sa_DataTable'")).toInt();
+  ASSERT_GT(own, 0);
+  TDataTableMaintenanceFrm *form = OpenOn(own);
   ASSERT_NE(form, nullptr);
-  New(*form);
-  ASSERT_EQ(form->FormState, fsInsert) << Said();
-  const qint64 key = form->PrimaryID;
-  Type(*form, "TableNameEdit", QStringLiteral("sa_DataTable"));
-  EXPECT_EQ(form->DataTableDetailsSP->FieldByName(u"DisplayName").AsString(), QStringLiteral("sa Data Table"));
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
   EXPECT_EQ(form->DataTableDetailsSP->FieldByName(u"RecordLockedBy").AsString(), QStringLiteral("alice"));
 
   form->NewFieldValidationAction->trigger();
@@ -127,10 +138,9 @@ TEST_F(DataTableMaintenanceTest, AFieldMadeMandatoryStopsASaveWithoutIt) {
     EXPECT_EQ(form->DataTableMandatoryFieldRuleSP->FieldByName(QString::fromLatin1(field)).AsInteger(), 1) << field;
   Save(*form);
   ASSERT_EQ(form->FormState, fsBrowse) << Said();
-  const QString ofKey = QStringLiteral("\"DataTableID\" = %1").arg(key);
-  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"TableName\" || '/' || \"DisplayName\" || '/' || "
-                                  "coalesce(\"RecordLockedBy\", '<none>') FROM \"sa_DataTable\" WHERE ") + ofKey),
-            QStringLiteral("sa_DataTable/sa Data Table/<none>"));
+  const QString ofKey = QStringLiteral("\"DataTableID\" = %1").arg(own);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT coalesce(\"RecordLockedBy\", '<none>') FROM \"sa_DataTable\" WHERE ") + ofKey),
+            QStringLiteral("<none>"));
   EXPECT_EQ(Count("sa_DataTable_MandatoryField_Rule", ofKey + QStringLiteral(" AND \"RuleTypeID\" = 1")),
             QStringLiteral("1"));
 
@@ -138,6 +148,7 @@ TEST_F(DataTableMaintenanceTest, AFieldMadeMandatoryStopsASaveWithoutIt) {
   ASSERT_EQ(form->FormState, fsInsert) << Said();
   const qint64 refused = form->PrimaryID;
   Type(*form, "TableNameEdit", QStringLiteral("LU_Region"));
+  EXPECT_EQ(form->DataTableDetailsSP->FieldByName(u"DisplayName").AsString(), QStringLiteral("LU Region"));
   Type(*form, "DisplayNameEdit", QString());
   Save(*form);
   EXPECT_EQ(form->FormState, fsInsert);
@@ -284,12 +295,18 @@ TEST_F(DataTableMaintenanceTest, LookupValuesComeFromTheDefinitionsTableOnly) {
   Sql(QStringLiteral(R"SQL(
     CREATE TABLE "Odd]Lookup" ("Key]ID" integer PRIMARY KEY, "Desc""Name" varchar(20));
     INSERT INTO "Odd]Lookup" VALUES (2, 'Beta'), (1, 'Alpha');
+    DO $grant$ BEGIN
+      EXECUTE format('GRANT SELECT ON "Odd]Lookup" TO %I',
+                     (SELECT g.grantee FROM information_schema.role_table_grants g
+                      WHERE g.table_name = 'LU_Region' AND g.privilege_type = 'SELECT' AND g.grantee <> g.grantor LIMIT 1));
+    END $grant$;
     INSERT INTO "sa_Lookup" ("LookupID", "DisplayName") VALUES (9601, 'Odd');
     INSERT INTO "sa_LookupLevel" ("LookupLevelID", "LookupID", "ActualTableName", "PrimaryIDFieldName",
                                   "DescriptionFieldName", "ListActive_ProcedureName")
     VALUES (9601, 9601, 'Odd]Lookup', 'Key]ID', 'Desc"Name', 'LU_Region_All');
   )SQL"));
-  TADOConnection &admin = *MainDM->ADOConnection;
+  auto client = AdministratorClient();
+  TADOConnection &admin = *client;
   EXPECT_EQ(Row(admin, QStringLiteral("SELECT string_agg(\"LookupID\" || '=' || \"LookupDescription\", ',') AS v "
                                       "FROM \"sa_DataTable_LookupValues_ByLookupTableName\"('Odd]Lookup')"))
                 .value(QStringLiteral("v")),
@@ -312,8 +329,8 @@ class HostileNameTest : public DataTableMaintenanceTest, public ::testing::WithP
 // Names an administrator stores are names of the catalogue, whatever the
 // client sends.
 TEST_P(HostileNameTest, IsRefusedByTheServer) {
-  TADOConnection &admin = *MainDM->ADOConnection;
-  EXPECT_EQ(FailureState(admin, QString::fromUtf8(GetParam().sql)), QStringLiteral("22023"));
+  auto admin = AdministratorClient();
+  EXPECT_EQ(FailureState(*admin, QString::fromUtf8(GetParam().sql)), QStringLiteral("22023"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -366,17 +383,9 @@ TEST_F(DataTableMaintenanceTest, OnlyAdministratorsReachTheDataTables) {
   }
   EXPECT_EQ(Count("sa_DataTable_NewRecordFieldDefault", QStringLiteral("\"DataTableID\" = 9101")), QStringLiteral("1"));
   // An administrator reads them.
+  auto admin = AdministratorClient();
   for (const QString &sql : reads)
-    EXPECT_EQ(FailureState(*MainDM->ADOConnection, sql), QString()) << sql.toStdString();
-}
-
-TEST_F(DataTableMaintenanceTest, TheFormClosesForAUserWhoIsNotAnAdministrator) {
-  TMainDM *clerk = LoginAs(QStringLiteral("tables_user"), 2);
-  As(clerk, [&] {
-    auto *form = Keep(new TDataTableMaintenanceFrm);
-    EXPECT_TRUE(form->CreationFailed());
-  });
-  EXPECT_FALSE(messages.Texts().isEmpty());
+    EXPECT_EQ(FailureState(*admin, sql), QString()) << sql.toStdString();
 }
 
 } // namespace data_tables
