@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "ChildList.h"
+#include "DlgMemo.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "GridLink.h"
@@ -254,8 +255,10 @@ void TDataTableMaintenanceFrm::buildPages() {
                               {DT("Message"), 200, DT("Message")}},
                   .EditableIn = InEditing,
                   .FocusesNewRow = true});
+  RuleMessageBtn = parts.Button(DT("RuleMessageBtn"), DT("Message..."), [this] { EditRuleMessage(); });
   FieldValidationTS = FormBuilder::Row{FormBuilder::Column{parts.ListButtons(*ValidatedFields), FieldValidationGrid},
-                          FormBuilder::Column{parts.ListButtons(*FieldRules), FieldValidationRuleGrid}}
+                          FormBuilder::Column{parts.ListButtons(*FieldRules), FieldValidationRuleGrid,
+                                              FormBuilder::Row{RuleMessageBtn, st}}}
                           .Page(DT("FieldValidationTS"));
   AddDetailsPage(FieldValidationTS, DT("Field Validation"));
 
@@ -308,6 +311,23 @@ QWidget *TDataTableMaintenanceFrm::buildValuePages() {
   connect(FieldTypePageCtrl, &QTabWidget::currentChanged, this,
           [this](int index) { RunGuarded(this, [&] { fieldTypePageChanged(index); }); });
   return FieldTypePageCtrl;
+}
+
+// The rule's message in a memo of its own; read only in browse.
+void TDataTableMaintenanceFrm::EditRuleMessage() {
+  TDataSet &rules = *DataTableMandatoryFieldRuleSP;
+  if (!rules.Active() || (rules.IsEmpty() && rules.State() != TDataSetState::dsInsert))
+    return;
+  TField &message = rules.FieldByName(u"Message");
+  const bool readOnly = !StateIn(InEditing, FormState);
+  TMemoDlg dialog(DT("Message"), message.AsString(), readOnly, this);
+  dialog.setObjectName(DT("RuleMessageDlg"));
+  dialog.resize(561, 396);
+  if (dialog.exec() != QDialog::Accepted || readOnly || dialog.Text() == message.AsString())
+    return;
+  if (rules.State() == TDataSetState::dsBrowse)
+    rules.Edit();
+  message.SetValue(dialog.Text());
 }
 
 // --- the value pages -----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "TemplateFrmMaintenance.h"
 
 class QAction;
+class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableView;
@@ -20,6 +21,8 @@ public:
   // Display name of a table or field name: "JobPriorityID" gives
   // "Job Priority ID", "sa_DataTable" gives "sa Data Table".
   static QString SpacedName(const QString &name);
+
+  static constexpr int HelpContext = 100360;
 
   // The form's edit transactions run on its own connection.
   TsaADOConnection *DataTableConnection = nullptr;
@@ -45,6 +48,7 @@ public:
   QTableView *FieldValidationGrid = nullptr;
   QTableView *FieldValidationRuleGrid = nullptr;
   QTableView *FieldDefaultGrid = nullptr;
+  QPushButton *RuleMessageBtn = nullptr;
   QTabWidget *FieldTypePageCtrl = nullptr;
   QRadioButton *UseCurrentDateRB = nullptr;
   QRadioButton *UseSelectedDateRB = nullptr;
@@ -56,6 +60,8 @@ public:
   QAction *NewFieldDefaultAction = nullptr;
   QAction *RemoveFieldDefaultAction = nullptr;
 
+  // The current rule's message in a memo dialog.
+  void EditRuleMessage();
   // Shows the value page of the current default's type.
   void SyncFieldTypePage();
 

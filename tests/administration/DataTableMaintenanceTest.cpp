@@ -4,6 +4,8 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "ValidityRules.h"
+#include "DlgMemo.h"
+#include "../core/ModalDriver.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -159,6 +161,29 @@ TEST_F(DataTableMaintenanceTest, AFieldMadeMandatoryStopsASaveWithoutIt) {
   Cancel(*form);
   EXPECT_EQ(form->FormState, fsBrowse);
   EXPECT_EQ(Count("sa_DataTable", QStringLiteral("\"DataTableID\" = %1").arg(refused)), QStringLiteral("0"));
+}
+
+TEST_F(DataTableMaintenanceTest, ARulesMessageIsWrittenInItsMemo) {
+  TDataTableMaintenanceFrm *form = OpenOn(9101);
+  ASSERT_NE(form, nullptr);
+  Edit(*form);
+  ASSERT_TRUE(form->DataTableMandatoryFieldSP->Locate(QStringLiteral("FieldID"), 9201));
+  bool shown = false;
+  {
+    const auto driver = OnNextModal<TMemoDlg>([&](TMemoDlg &dialog) {
+      shown = true;
+      EXPECT_EQ(dialog.size(), QSize(561, 396));
+      EXPECT_FALSE(dialog.Memo->isReadOnly());
+      dialog.Memo->setPlainText(QStringLiteral("A room type needs a name."));
+      dialog.accept();
+    });
+    form->RuleMessageBtn->click();
+  }
+  EXPECT_TRUE(shown);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Message\" FROM \"sa_DataTable_MandatoryField_Rule\" WHERE \"RuleID\" = 9301")),
+            QStringLiteral("A room type needs a name."));
 }
 
 TEST_F(DataTableMaintenanceTest, RemovingAFieldRemovesItsRulesAfterOneQuestion) {
