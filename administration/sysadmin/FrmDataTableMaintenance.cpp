@@ -278,6 +278,8 @@ QWidget *TDataTableMaintenanceFrm::buildValuePages() {
   TFormFields value(*BindingsFor(DataTableDefaultFieldSP), this);
   FieldTypePageCtrl = new QTabWidget(this);
   FieldTypePageCtrl->setObjectName(DT("FieldTypePageCtrl"));
+  // Every type's page in sight: the page picked is the default's type.
+  FieldTypePageCtrl->setUsesScrollButtons(false);
   UseCurrentDateRB = new QRadioButton(DT("Use current date"), this);
   UseCurrentDateRB->setObjectName(DT("UseCurrentDateRB"));
   UseSelectedDateRB = new QRadioButton(DT("Use selected date"), this);
