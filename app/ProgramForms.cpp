@@ -27,6 +27,7 @@
 #include "SafetyForms.h"
 #include "FrmLease.h"
 #include "DlgSysAdmin.h"
+#include "FrmDataTableMaintenance.h"
 #include "BookingForms.h"
 #include "DlgCheckSetup.h"
 #include "FrmVerifiedImport.h"
@@ -62,6 +63,7 @@ void RegisterProgramForms() {
   RegisterSafetyForms();
   RegisterLeaseForms();
   RegisterSysAdminForms();
+  RegisterDataTableForms();
   RegisterBookingForms();
   RegisterCheckSetupForms();
   RegisterVerifiedImportForms();

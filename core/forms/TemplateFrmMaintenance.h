@@ -344,6 +344,8 @@ public:
   bool ChecksEdit = true;
   // What Edit says of a record that is gone.
   QString DeletedRecordRefusal;
+  // What Edit says of a record another user holds, before their name.
+  QString LockedRecordRefusal;
   // Whether a failed commit leaves the form in its state with what was
   // typed (the next Save takes the lock and writes it again) instead of
   // returning to the record as the database holds it.

@@ -220,6 +220,7 @@ TProjectTemplateMaintenanceFrm::TProjectTemplateMaintenanceFrm(QWidget *parent) 
   // dropped files to their own handlers.
   FileDrop = new TFileDropHandler(this);
   DeletedRecordRefusal = tr("Can not edit record. Record has been deleted.");
+  LockedRecordRefusal = tr("Can not edit record, record is edited by ");
 }
 
 TProjectTemplateMaintenanceFrm::~TProjectTemplateMaintenanceFrm() {
@@ -738,7 +739,7 @@ bool TProjectTemplateMaintenanceFrm::beginEdit() {
       const TProcCall lock = Session->Call("sa_RecordLock_Acquire", {{"TableName", TableName}, {"RecordID", key}});
       if (!lock.Out<bool>("Acquired")) {
         RollbackQuietly();
-        MessageDlg(tr("Can not edit record, record is edited by ") + lockedByName(lock) + QLatin1Char('.'),
+        MessageDlg(LockedRecordRefusal + lockedByName(lock) + QLatin1Char('.'),
                    TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
         return false;
       }
@@ -809,7 +810,7 @@ bool TProjectTemplateMaintenanceFrm::CheckEdit() {
     return false;
   }
   if (const TField *lock = MainDataSet->FindField(kRecordLockedBy); lock && !lock->AsString().trimmed().isEmpty()) {
-    MessageDlg(tr("Can not edit record, record is edited by ") + lock->AsString() + QLatin1Char('.'),
+    MessageDlg(LockedRecordRefusal + lock->AsString() + QLatin1Char('.'),
                TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
     return false;
   }
@@ -891,7 +892,7 @@ void TProjectTemplateMaintenanceFrm::SaveActionExecute() {
       if (!lock.Out<bool>("Acquired")) {
         // The typed values stay; the user may save again later, or cancel.
         Session->Discard();
-        MessageDlg(tr("Can not edit record, record is edited by ") + lockedByName(lock) + QLatin1Char('.'),
+        MessageDlg(LockedRecordRefusal + lockedByName(lock) + QLatin1Char('.'),
                    TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
         return false;
       }

@@ -42,3 +42,26 @@ CREATE TABLE "sa_DataTable_MandatoryField" (
 );
 
 COMMENT ON TABLE "sa_DataTable_MandatoryField" IS 'Fields of a table that are checked before saving.';
+
+-- Typed values a new record of a data table starts with. "FieldTypeID" says
+-- which value column holds the default: 0 integer, 1 string, 2 boolean,
+-- 3 date ("BitValue" set: the current date), 4 currency and 5 float (as
+-- text), 6 a row of a lookup table (its key in "IntegerValue"), 7 a parent's
+-- key (kept, not applied).
+CREATE TABLE "sa_DataTable_NewRecordFieldDefault" (
+  "NewRecordFieldDefaultID" integer PRIMARY KEY,
+  "DataTableID" integer NOT NULL REFERENCES "sa_DataTable" ON DELETE CASCADE,
+  "FieldName" varchar(50),
+  "Description" varchar(255),
+  "FieldTypeID" smallint NOT NULL DEFAULT 0 CHECK ("FieldTypeID" BETWEEN 0 AND 7),
+  "IntegerValue" integer,
+  "StringValue" varchar(50),
+  "BitValue" boolean,
+  "DateValue" timestamp CHECK ("DateValue" IS NULL OR isfinite("DateValue")),
+  "LookupTableName" varchar(50),
+  "LookupSystemDescription" varchar(50)
+);
+
+CREATE INDEX "sa_DataTable_NewRecordFieldDefault_DataTableID" ON "sa_DataTable_NewRecordFieldDefault" ("DataTableID");
+
+COMMENT ON TABLE "sa_DataTable_NewRecordFieldDefault" IS 'Typed values a new record of a data table starts with.';

@@ -12,12 +12,37 @@ RETURNS TABLE (
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
-  SELECT d."FieldName", d."Value",
-         coalesce(d."FieldDisplayName", d."FieldName")::varchar(100),
-         coalesce(d."TableDisplayName", d."TableName")::varchar(100)
-  FROM "sa_DefaultField" d
-  WHERE d."TableName" = "sa_DefaultFields_ByTableName"."TableName"
-  ORDER BY d."DefaultFieldID"
+  SELECT v."FieldName", v."Value", v."FieldDisplayName", v."TableDisplayName"
+  FROM (
+    SELECT 0 AS source, d."DefaultFieldID" AS ord, d."FieldName", d."Value",
+           coalesce(d."FieldDisplayName", d."FieldName")::varchar(100) AS "FieldDisplayName",
+           coalesce(d."TableDisplayName", d."TableName")::varchar(100) AS "TableDisplayName"
+    FROM "sa_DefaultField" d
+    WHERE d."TableName" = "sa_DefaultFields_ByTableName"."TableName"
+    UNION ALL
+    -- The typed defaults of the data table, as the text the field reads.
+    SELECT 1, n."NewRecordFieldDefaultID", n."FieldName"::varchar(100),
+           (CASE n."FieldTypeID"
+              WHEN 0 THEN n."IntegerValue"::text
+              WHEN 1 THEN n."StringValue"
+              WHEN 2 THEN CASE WHEN n."BitValue" THEN 'True' WHEN NOT n."BitValue" THEN 'False' END
+              WHEN 3 THEN CASE WHEN n."BitValue" THEN to_char(current_date, 'YYYY-MM-DD')
+                               WHEN n."DateValue" = n."DateValue"::date THEN to_char(n."DateValue", 'YYYY-MM-DD')
+                               ELSE to_char(n."DateValue", 'YYYY-MM-DD"T"HH24:MI:SS') END
+              WHEN 4 THEN n."StringValue"
+              WHEN 5 THEN n."StringValue"
+              WHEN 6 THEN n."IntegerValue"::text
+            END)::varchar(255),
+           coalesce(n."Description", n."FieldName")::varchar(100),
+           coalesce(t."DisplayName", t."TableName")::varchar(100)
+    FROM "sa_DataTable" t
+    JOIN "sa_DataTable_NewRecordFieldDefault" n ON n."DataTableID" = t."DataTableID"
+    WHERE t."TableName" = "sa_DefaultFields_ByTableName"."TableName"
+      AND n."FieldName" IS NOT NULL AND n."FieldTypeID" BETWEEN 0 AND 6
+      AND (n."FieldTypeID" <> 3 OR n."BitValue" OR n."DateValue" IS NOT NULL)
+  ) v
+  WHERE v.source = 0 OR v."Value" IS NOT NULL
+  ORDER BY v.source, v.ord
 $$;
 
 COMMENT ON FUNCTION "sa_DefaultFields_ByTableName"(varchar) IS

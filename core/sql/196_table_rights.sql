@@ -12,6 +12,7 @@ SELECT "sa_Declare_TableForAdministrators"('sa_DefaultField');
 SELECT "sa_Declare_TableForAdministrators"('sa_DataTable');
 SELECT "sa_Declare_TableForAdministrators"('sa_DataTable_MandatoryField');
 SELECT "sa_Declare_TableForAdministrators"('sa_DataTable_MandatoryField_Rule');
+SELECT "sa_Declare_TableForAdministrators"('sa_DataTable_NewRecordFieldDefault');
 SELECT "sa_Declare_TableForAdministrators"('sa_SearchForm');
 SELECT "sa_Declare_TableForAdministrators"('sa_SearchField');
 SELECT "sa_Declare_TableForAdministrators"('sa_ToolbarAction');
