@@ -98,6 +98,8 @@ TEST(GridHeaderSetUpTest, TheGridsRowHeaderIsSetUpAsTheViewsOwnWas) {
     view.verticalHeader()->setHidden(hidden);
     view.verticalHeader()->setObjectName(QStringLiteral("RowsHeader"));
     QHeaderView *captions = view.horizontalHeader();
+    const int rowHeight = view.verticalHeader()->defaultSectionSize();
+    const int fewestPixels = view.verticalHeader()->minimumSectionSize();
     UseGridRowHeader(&view);
     QHeaderView *rows = view.verticalHeader();
     ASSERT_NE(dynamic_cast<TGridHeader *>(rows), nullptr);
@@ -106,6 +108,8 @@ TEST(GridHeaderSetUpTest, TheGridsRowHeaderIsSetUpAsTheViewsOwnWas) {
     EXPECT_EQ(rows->orientation(), Qt::Vertical);
     EXPECT_TRUE(rows->sectionsClickable());
     EXPECT_TRUE(rows->highlightSections());
+    EXPECT_EQ(rows->defaultSectionSize(), rowHeight) << "rows as high as the plain header's";
+    EXPECT_EQ(rows->minimumSectionSize(), fewestPixels);
     EXPECT_EQ(rows->parent(), &view);
     EXPECT_EQ(view.horizontalHeader(), captions) << "the captions keep their header";
     EXPECT_EQ(view.findChildren<QHeaderView *>().size(), 2) << "the plain row header is gone";
