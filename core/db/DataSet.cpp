@@ -155,6 +155,13 @@ struct TDataSet::Column {
       lengths.push_back(0);
   }
 
+  void appendNulls(size_t count) {
+    fixed.resize(fixed.size() + count, 0);
+    nulls.resize(nulls.size() + count, 1);
+    if (bytes())
+      lengths.resize(lengths.size() + count, 0);
+  }
+
   void setBytes(size_t row, const char *data, size_t size) {
     fixed[row] = int64_t(arena.size());
     lengths[row] = uint32_t(size);
@@ -580,10 +587,10 @@ void TDataSet::readRows(const PgResult &result, const std::vector<TFieldDef> &de
         bytes += size_t(PQgetlength(r, row, c));
     col.reserve(base + size_t(rows),
                 col.arena.size() + (col.type == TFieldType::ftBlob && !binary ? bytes / 2 : bytes));
-    // Each value is written once, as it is appended.
+    // The rows come in as nulls, each value then written once.
+    col.appendNulls(size_t(rows));
     try {
       for (int row = 0; row < rows; ++row) {
-        col.appendNull();
         if (PQgetisnull(r, row, c))
           continue;
         if (binary)

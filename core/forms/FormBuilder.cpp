@@ -8,6 +8,7 @@
 #include "DateEdit.h"
 #include "FieldBindings.h"
 #include "FlowLayout.h"
+#include "GridHeader.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "ResultOutput.h"
@@ -296,6 +297,7 @@ TBoundField TBoundField::ShownWithOption(const QString &option) const {
 
 QTableView *TPageParts::Grid(const TGridDecl &decl, TGridLink **link) {
   auto *view = new QTableView(m_owner);
+  UseGridRowHeader(view);
   view->setObjectName(decl.Name);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,10 +1,41 @@
 #include "ColumnTotals.h"
 
+#include "DataSet.h"
 #include "DataSetModel.h"
 #include "GridStrip.h"
 #include "Field.h"
 
 #include <QAbstractItemModel>
+
+namespace {
+
+// Calls back with each filled cell of a column, in order: over a dataset's
+// grid read straight from the dataset, not cell by cell through indexes.
+template <typename Visit> void eachFilledCell(const QAbstractItemModel &model, int column, Visit visit) {
+  if (const auto *grid = qobject_cast<const TDataSetModel *>(&model)) {
+    const TField *field = grid->FieldOf(column);
+    const TDataSet *dataSet = grid->DataSet();
+    if (!field || !dataSet)
+      return;
+    const int f = field->Index();
+    const int rows = grid->rowCount();
+    const int records = dataSet->RecordCount();
+    for (int row = 0; row < rows; ++row) {
+      const int at = grid->DataSetRowOf(row);
+      if (at < 0 || at >= records || dataSet->IsNullAt(at, f))
+        continue;
+      if (const QVariant value = dataSet->ValueAt(at, f); !value.isNull())
+        visit(value);
+    }
+    return;
+  }
+  const int rows = model.rowCount();
+  for (int row = 0; row < rows; ++row)
+    if (const QVariant value = model.index(row, column).data(Qt::EditRole); !value.isNull())
+      visit(value);
+}
+
+} // namespace
 
 TColumnTotals::TColumnTotals(QAbstractItemModel *model, std::vector<TColumnTotal> totals, QObject *parent)
     : QObject(parent ? parent : model), m_model(model), m_totals(std::move(totals)) {
@@ -35,7 +66,6 @@ void TColumnTotals::Recalculate() {
   m_values.clear();
   if (!m_model)
     return;
-  const int rows = m_model->rowCount();
   for (const TColumnTotal &total : m_totals) {
     const int column = columnOf(total);
     if (column < 0)
@@ -47,26 +77,21 @@ void TColumnTotals::Recalculate() {
     }
     if (total.Kind == TTotalKind::Count) {
       qint64 count = 0;
-      for (int row = 0; row < rows; ++row)
-        if (!m_model->index(row, column).data(Qt::EditRole).isNull())
-          ++count;
+      eachFilledCell(*m_model, column, [&count](const QVariant &) { ++count; });
       m_values.emplace_back(column, count);
       continue;
     }
     TMoney money;
     double number = 0;
     bool isMoney = true;
-    for (int row = 0; row < rows; ++row) {
-      const QVariant value = m_model->index(row, column).data(Qt::EditRole);
-      if (value.isNull())
-        continue;
+    eachFilledCell(*m_model, column, [&](const QVariant &value) {
       if (value.metaType() == QMetaType::fromType<TMoney>()) {
         money += value.value<TMoney>();
       } else {
         isMoney = false;
         number += value.toDouble();
       }
-    }
+    });
     // A column of money adds exactly; any other number turns the sum into one.
     if (isMoney)
       m_values.emplace_back(column, QVariant::fromValue(money));

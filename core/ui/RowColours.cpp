@@ -57,18 +57,27 @@ void TRowColours::initStyleOption(QStyleOptionViewItem *option, const QModelInde
 }
 
 TRowColours::TRule StoredColourRule(TDataSet *list, const QString &backgroundField, const QString &textField) {
-  return [list = QPointer<TDataSet>(list), backgroundField, textField](int row, int) {
+  // Asked for every cell painted: each field is found by name once, and
+  // again only when the list's fields are no longer those it was found in.
+  struct TFound {
+    QString name;
+    int index = -1;
+  };
+  return [list = QPointer<TDataSet>(list), background = TFound{backgroundField},
+          text = TFound{textField}](int row, int) mutable {
     TCellColours colours;
     if (!list || !list->Active())
       return colours;
-    const auto stored = [&](const QString &name) {
-      if (name.isEmpty())
+    const auto stored = [&](TFound &found) {
+      if (found.name.isEmpty())
         return QColor();
-      const int field = list->FieldByName(name).Index();
-      return list->IsNullAt(row, field) ? QColor() : StoredColour(list->ValueAt(row, field));
+      if (found.index < 0 || found.index >= list->FieldCount() ||
+          list->Fields(found.index).FieldName().compare(found.name, Qt::CaseInsensitive) != 0)
+        found.index = list->FieldByName(found.name).Index();
+      return list->IsNullAt(row, found.index) ? QColor() : StoredColour(list->ValueAt(row, found.index));
     };
-    colours.Background = stored(backgroundField);
-    colours.Text = stored(textField);
+    colours.Background = stored(background);
+    colours.Text = stored(text);
     return colours;
   };
 }

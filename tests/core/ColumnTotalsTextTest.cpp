@@ -73,3 +73,67 @@ TEST_F(ColumnTotalsTextTest, FooterWritesItsTotalsAsTheCellsInTheProgramsLocale)
         << c.label;
   }
 }
+
+// --- totals over a dataset's grid, read straight from the dataset -------------------------
+
+#include <QIdentityProxyModel>
+#include <functional>
+
+namespace {
+
+struct TTotalsReadCase {
+  const char *label;
+  std::function<void(TMemTable &lines, TDataSetModel &model)> change;
+  const char *amount; // the sum of the shown rows' amounts
+  qint64 counted;     // the shown rows with hours
+};
+
+const TTotalsReadCase kTotalsReadCases[] = {
+    {"every row", {}, "1234.25", 2},
+    {"a row being typed counts as typed",
+     [](TMemTable &lines, TDataSetModel &) {
+       lines.First();
+       lines.Edit();
+       lines.FieldByName(u"Amount").SetValue(QStringLiteral("10"));
+       lines.FieldByName(u"Hours").SetValue(QVariant());
+     },
+     "9.75", 1},
+    {"rows the grid does not show stay out",
+     [](TMemTable &, TDataSetModel &model) { model.SetRowFilter([](int row) { return row == 1; }); }, "-0.25", 1},
+    {"an empty cell adds nothing",
+     [](TMemTable &lines, TDataSetModel &) {
+       lines.Append();
+       lines.Post();
+     },
+     "1234.25", 2},
+};
+
+class ColumnTotalsReadTest : public ColumnTotalsTextTest, public ::testing::WithParamInterface<TTotalsReadCase> {};
+
+} // namespace
+
+TEST_P(ColumnTotalsReadTest, TotalsAreThoseTheGridsCellsAddUpTo) {
+  const TTotalsReadCase &c = GetParam();
+  TDataSetModel model(&lines);
+  // The same cells through a model of another kind, read index by index.
+  QIdentityProxyModel cells;
+  cells.setSourceModel(&model);
+  const std::vector<TColumnTotal> declared{{QStringLiteral("Amount")},
+                                           {QStringLiteral("Hours"), TTotalKind::Count}};
+  TColumnTotals direct(&model, declared);
+  TColumnTotals indexed(&cells, {{QString(), TTotalKind::Sum, model.ColumnOf(QStringLiteral("Amount"))},
+                                 {QString(), TTotalKind::Count, model.ColumnOf(QStringLiteral("Hours"))}});
+  if (c.change)
+    c.change(lines, model);
+  direct.Recalculate();
+  indexed.Recalculate();
+  const int amount = model.ColumnOf(QStringLiteral("Amount"));
+  const int hours = model.ColumnOf(QStringLiteral("Hours"));
+  EXPECT_EQ(direct.Total(amount), QVariant::fromValue(*TMoney::Parse(QString::fromLatin1(c.amount)))) << c.label;
+  EXPECT_EQ(direct.Total(hours), QVariant(c.counted)) << c.label;
+  EXPECT_EQ(direct.Total(amount), indexed.Total(amount)) << c.label;
+  EXPECT_EQ(direct.Total(hours), indexed.Total(hours)) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ColumnTotalsReadTest, ::testing::ValuesIn(kTotalsReadCases),
+                         [](const auto &info) { return std::to_string(info.index); });
