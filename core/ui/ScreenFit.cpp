@@ -21,13 +21,19 @@ void TScreenFit::Install() {
 }
 
 void TScreenFit::Fit(QWidget *window, QRect area) {
-  if (!window || !window->isWindow() || window->isMaximized() || window->isFullScreen())
+  if (!window || !window->isWindow())
     return;
   if (area.isEmpty()) {
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
       return;
     area = screen->availableGeometry();
+  }
+  // A maximized window takes the screen, whatever it asked for; its
+  // controls still scroll where they need more.
+  if (window->isMaximized() || window->isFullScreen()) {
+    ScrollWhenLarger(window, area.size());
+    return;
   }
   // The frame is known once the window manager framed the window; until
   // then a little room is left for it.

@@ -6,11 +6,8 @@
 #include "ScreenFit.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QLayout>
 #include <QPointer>
-#include <QScreen>
-#include <memory>
 
 namespace {
 
@@ -21,11 +18,8 @@ protected:
     before = RegisteredFormClasses();
     RegisterProgramForms();
     LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
-    TScreenFit::Install();
-    fit.reset(qApp->findChild<TScreenFit *>(QString(), Qt::FindDirectChildrenOnly));
   }
   void TearDown() override {
-    fit.reset();
     for (const QString &className : RegisteredFormClasses())
       if (!before.contains(className))
         UnregisterFormClass(className);
@@ -39,16 +33,28 @@ protected:
   }
 
   QStringList before;
-  std::unique_ptr<TScreenFit> fit;
 };
+
+// The free area of an 800x600 screen.
+const QRect kSmallScreen(0, 0, 800, 600);
 
 // What a window shown on the screen gets wrong: reaching past the screen,
 // or smaller than its layout needs (its controls squeezed over one another
 // or cut off).
 QStringList Misfits(const QWidget &window, const QRect &screen) {
   QStringList wrong;
-  // The frame the offscreen platform does not draw, as the fitting allows.
-  const QRect outer = window.geometry().marginsAdded(QMargins(4, 30, 4, 4));
+  const QRect outer = window.frameGeometry();
+  // A maximized window takes whatever screen it is on; what it holds must
+  // fit the small one.
+  if (window.isMaximized()) {
+    if (const QLayout *layout = window.layout();
+        layout && (layout->totalMinimumSize().width() > screen.width() ||
+                   layout->totalMinimumSize().height() > screen.height()))
+      wrong << QStringLiteral("maximized, its controls need %1x%2")
+                   .arg(layout->totalMinimumSize().width())
+                   .arg(layout->totalMinimumSize().height());
+    return wrong;
+  }
   if (!screen.contains(outer))
     wrong << QStringLiteral("%1x%2 at %3,%4 past the screen")
                  .arg(outer.width())
@@ -68,9 +74,6 @@ QStringList Misfits(const QWidget &window, const QRect &screen) {
 }
 
 TEST_F(SmallScreenWindowsTest, EveryWindowFitsASmallScreenOrScrolls) {
-  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  ASSERT_LE(screen.width(), 800);
-  ASSERT_LE(screen.height(), 600);
   int seen = 0;
   for (const QString &className : RegisteredFormClasses()) {
     QPointer<QWidget> window(CreateRegisteredForm(className));
@@ -81,9 +84,11 @@ TEST_F(SmallScreenWindowsTest, EveryWindowFitsASmallScreenOrScrolls) {
       continue;
     }
     SCOPED_TRACE(className.toStdString());
+    // As the program fits every window it shows to its screen.
     window->show();
+    TScreenFit::Fit(window, kSmallScreen);
     Settle();
-    EXPECT_EQ(Misfits(*window, screen), QStringList());
+    EXPECT_EQ(Misfits(*window, kSmallScreen), QStringList());
     ++seen;
     delete window.data();
   }
