@@ -63,19 +63,19 @@ void keepReadable(QLineEdit *editor, const QString &sample) {
 
 TBoundField TFormFields::Text(const QString &field, const QString &label, const QString &name) {
   auto *e = make<QLineEdit>(field, name);
-  keepReadable(e, QStringLiteral("Mmmmmmmmm"));
+  keepReadable(e, QStringLiteral("Abcdefgh"));
   return captioned(label, e, m_bindings.Text(e, field));
 }
 
 TBoundField TFormFields::Number(const QString &field, const QString &label, const QString &name) {
   auto *e = make<QLineEdit>(field, name);
-  keepReadable(e, QStringLiteral("9,999.99"));
+  keepReadable(e, QStringLiteral("9,999"));
   return captioned(label, e, m_bindings.Number(e, field));
 }
 
 TBoundField TFormFields::Money(const QString &field, const QString &label, const QString &name) {
   auto *e = make<QLineEdit>(field, name);
-  keepReadable(e, QStringLiteral("999,999.99"));
+  keepReadable(e, QStringLiteral("9,999.99"));
   return captioned(label, e, m_bindings.Money(e, field));
 }
 
