@@ -5,6 +5,7 @@
 #include "DMReport.h"
 #include "DataSetModel.h"
 #include "DateEdit.h"
+#include "FlowLayout.h"
 #include "FormActions.h"
 #include "LookupComboBox.h"
 
@@ -100,11 +101,15 @@ TChartFrm::TChartFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
   StackedCheck->setObjectName(QStringLiteral("StackedCheck"));
   PrintBtn = new QPushButton(QStringLiteral("Print"), this);
   PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
-  auto *header = new QHBoxLayout;
+  // The choices wrap onto a second line on a small screen, each with its
+  // caption, rather than squeeze the dates out of their boxes.
+  auto *header = new TFlowLayout;
   for (auto [caption, w] : std::initializer_list<std::pair<const char *, QWidget *>>{
            {"Start Date", StartDtp}, {"End Date", FinishDtp}, {"View by", ViewByCmbBox}, {"Type", TypeCmbBox}}) {
-    header->addWidget(new QLabel(QLatin1String(caption), this));
-    header->addWidget(w);
+    auto *pair = new QHBoxLayout;
+    pair->addWidget(new QLabel(QLatin1String(caption), this));
+    pair->addWidget(w);
+    header->addLayout(pair);
   }
   header->addWidget(StackedCheck);
   header->addStretch(1);

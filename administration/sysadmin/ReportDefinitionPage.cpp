@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "Exceptions.h"
+#include "FlowLayout.h"
 #include "FormActions.h"
 #include "MessageService.h"
 #include "ProcCall.h"
@@ -186,7 +187,8 @@ void TReportDefinitionPage::build() {
   left->addWidget(ReportListGrid, 1);
   auto *leftBox = new QWidget(this);
   leftBox->setLayout(left);
-  leftBox->setFixedWidth(230);
+  leftBox->setMaximumWidth(230);
+  leftBox->setMinimumWidth(160);
   left->setContentsMargins(0, 0, 0, 0);
 
   RzToolbarButton1 = ReportToolButton(this, "RzToolbarButton1", "Edit Report", "Edit");
@@ -198,7 +200,10 @@ void TReportDefinitionPage::build() {
   ReportImportBtn = ReportToolButton(this, "ReportImportBtn", "Import Report", "Import");
   ReportDesignBtn = ReportToolButton(this, "ReportDesignBtn", "Design Report", "Design");
   ReportRestoreHistoryBtn = ReportToolButton(this, "ReportRestoreHistoryBtn", "Restore Report", "History");
-  auto *tools = new QHBoxLayout;
+  // The tool buttons, and the report's details beside its procedures and
+  // forms, wrap onto more lines on a small screen rather than widen the
+  // window past it.
+  auto *tools = new TFlowLayout;
   for (QToolButton *button : {RzToolbarButton1, RzToolbarButton2, RzToolbarButton4, RzToolbarButton5, ReportCopyBtn,
                               ReportExportBtn, ReportImportBtn, ReportDesignBtn, ReportRestoreHistoryBtn})
     tools->addWidget(button);
@@ -289,7 +294,7 @@ void TReportDefinitionPage::build() {
   auto *forms = new QVBoxLayout;
   forms->addLayout(rowTools({ReportAddFormBtn, ReportDelFormBtn}, "Forms", this));
   forms->addWidget(ReportFormGrid);
-  auto *top = new QHBoxLayout;
+  auto *top = new TFlowLayout;
   top->addWidget(ReportDetailPnl, 3);
   top->addLayout(procs, 3);
   top->addLayout(forms, 2);

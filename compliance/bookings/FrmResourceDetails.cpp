@@ -296,8 +296,10 @@ void TResourceDetailsFrm::buildHeader() {
   AccountRow = TAccountCodeRow::Build(this, account);
   AccountCodeLbl = AccountRow.CodePanel;
 
+  // The groups side by side while they fit, under one another on a narrow
+  // window, so that the amounts keep boxes they can be read in.
   HeaderPnl =
-      Row{FormBuilder::Form{f.Text(S("ResourceName"), S("Name"), S("ResourceNameEdit")), br,
+      Flow{FormBuilder::Form{f.Text(S("ResourceName"), S("Name"), S("ResourceNameEdit")), br,
                             f.Lookup(S("ResourceTypeID"), S("Type"), ListResourceTypeSP, S("ResourceTypeID"),
                                      {S("ResourceTypeDesc")}, S("ResourceTypeLuCmb")),
                             br, S(""), kind, br, AccountRow.Caption, AccountRow.Row, br, serviceType, br,

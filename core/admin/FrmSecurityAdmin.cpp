@@ -5,6 +5,7 @@
 #include "DataSetModel.h"
 #include "DlgChangeSecurityLevel.h"
 #include "Exceptions.h"
+#include "FlowLayout.h"
 #include "FormRegistry.h"
 #include "MessageService.h"
 #include "TemplateFrmMain.h"
@@ -396,15 +397,18 @@ void TSecurityAdminFrm::buildControls() {
   DDTimer->setInterval(200);
   connect(DDTimer, &QTimer::timeout, this, [this] { scrollTick(); });
 
+  // Seven buttons at the style's usual least width are wider than the
+  // window: each takes the width of its text.
   auto *bottom = new QHBoxLayout;
-  bottom->addWidget(AllowBtn);
-  bottom->addWidget(DenyBtn);
-  bottom->addWidget(UnassignBtn);
+  for (QPushButton *button : {AllowBtn, DenyBtn, UnassignBtn}) {
+    CompactPushButton(button);
+    bottom->addWidget(button);
+  }
   bottom->addStretch();
-  bottom->addWidget(EditBtn);
-  bottom->addWidget(SaveBtn);
-  bottom->addWidget(CancelBtn);
-  bottom->addWidget(CloseBtn);
+  for (QPushButton *button : {EditBtn, SaveBtn, CancelBtn, CloseBtn}) {
+    CompactPushButton(button);
+    bottom->addWidget(button);
+  }
 
   auto *top = new QHBoxLayout;
   top->addLayout(left, 1);

@@ -13,6 +13,7 @@
 #include "LookupComboBox.h"
 #include "ResultOutput.h"
 #include "RowColours.h"
+#include "ScreenFit.h"
 #include "TemplateFrmMaintenance.h"
 
 #include <QAbstractScrollArea>
@@ -27,7 +28,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -50,18 +50,33 @@ template <class Editor> Editor *TFormFields::make(const QString &field, const QS
   return editor;
 }
 
+namespace {
+void keepReadable(QLineEdit *editor, const QString &sample) {
+  // A line edit's own least width is a character or two: squeezed by its
+  // neighbours on a small screen it would show an amount as ",00". It keeps
+  // room for a typical value of its kind (and a layout that cannot give it
+  // that wraps or scrolls instead).
+  const int text = editor->fontMetrics().horizontalAdvance(sample);
+  const QMargins margins = editor->textMargins();
+  editor->setMinimumWidth(std::max(editor->minimumSizeHint().width(), text + margins.left() + margins.right() + 12));
+}
+} // namespace
+
 TBoundField TFormFields::Text(const QString &field, const QString &label, const QString &name) {
   auto *e = make<QLineEdit>(field, name);
+  keepReadable(e, QStringLiteral("Abcdefgh"));
   return captioned(label, e, m_bindings.Text(e, field));
 }
 
 TBoundField TFormFields::Number(const QString &field, const QString &label, const QString &name) {
   auto *e = make<QLineEdit>(field, name);
+  keepReadable(e, QStringLiteral("9,999"));
   return captioned(label, e, m_bindings.Number(e, field));
 }
 
 TBoundField TFormFields::Money(const QString &field, const QString &label, const QString &name) {
   auto *e = make<QLineEdit>(field, name);
+  keepReadable(e, QStringLiteral("9,999.99"));
   return captioned(label, e, m_bindings.Money(e, field));
 }
 
@@ -380,23 +395,7 @@ Row TPageParts::ListButtons(QAction *add, QAction *remove, const QString &addNam
   return row;
 }
 
-void ScrollWhenSmall(QWidget *page) {
-  QLayout *content = page->layout();
-  if (!content)
-    return;
-  auto *inner = new QWidget;
-  inner->setObjectName(page->objectName() + QStringLiteral("Content"));
-  // Takes the layout off the page, with the widgets it arranges.
-  inner->setLayout(content);
-  auto *scroller = new QScrollArea(page);
-  scroller->setObjectName(page->objectName() + QStringLiteral("Scroller"));
-  scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setWidgetResizable(true);
-  scroller->setWidget(inner);
-  auto *holder = new QVBoxLayout(page);
-  holder->setContentsMargins(0, 0, 0, 0);
-  holder->addWidget(scroller);
-}
+void ScrollWhenSmall(QWidget *page) { TScreenFit::ScrollContent(page); }
 
 // --- items ---------------------------------------------------------------------------
 

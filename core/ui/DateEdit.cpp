@@ -194,7 +194,7 @@ void TTimeEdit::SetTime(QTime time) {
 }
 
 QString DateCellText(const QVariant &value, TFieldType type, bool datesOnly, const QLocale &locale) {
-  if (value.isNull() || !datesOnly)
+  if (value.isNull())
     return {};
   if (type == TFieldType::ftDate)
     return locale.toString(value.toDate(), TDateEdit::DisplayFormat(locale));
@@ -202,7 +202,7 @@ QString DateCellText(const QVariant &value, TFieldType type, bool datesOnly, con
     return {};
   const QDateTime at = value.toDateTime();
   QString text = locale.toString(at.date(), TDateEdit::DisplayFormat(locale));
-  if (at.time() != QTime(0, 0))
+  if (!datesOnly || at.time() != QTime(0, 0))
     text += QLatin1Char(' ') + locale.toString(at.time(), TTimeEdit::DisplayFormat(locale));
   return text;
 }

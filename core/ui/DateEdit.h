@@ -70,10 +70,11 @@ private:
   QCalendarWidget *m_calendar = nullptr;
 };
 
-// A date or date-time as a grid cell shows it: a date in the program's date
-// format; a date-time of a column of dates as its date at midnight, as that
-// date and its time otherwise. Null for a null value and for other types and
-// columns, which the dataset writes itself.
+// A date or date-time as a grid cell shows it, in the program's date and
+// time formats whatever the column, so that the columns of one grid read
+// alike: a date as its date; a date-time as its date and time, save that a
+// column of dates shows a midnight as its date alone. Null for a null value
+// and for other types, which the dataset writes itself.
 QString DateCellText(const QVariant &value, TFieldType type, bool datesOnly, const QLocale &locale = QLocale());
 
 // A time editor that can be empty, the same way.

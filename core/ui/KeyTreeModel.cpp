@@ -2,6 +2,7 @@
 
 #include "ConstraintText.h"
 #include "DataSet.h"
+#include "DateEdit.h"
 #include "Exceptions.h"
 #include "Field.h"
 #include "MessageService.h"
@@ -265,6 +266,8 @@ QVariant TKeyTreeModel::data(const QModelIndex &index, int role) const {
     if (money)
       return FormatCurrencyAmount(amount.value<TMoney>(), QLocale::system());
   }
+  if (QString date = DateCellText(value, field->DataType(), field->DatesOnly); !date.isNull())
+    return date;
   return m_list->DisplayTextAt(row, field->Index());
 }
 

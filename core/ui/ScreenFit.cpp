@@ -2,8 +2,17 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
+#include <QMainWindow>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
+
+namespace {
+// Set on a window whose content was put in a scroll area to fit a screen.
+constexpr char kScrolls[] = "tavimorScrollsToFit";
+} // namespace
 
 void TScreenFit::Install() {
   if (!qApp || qApp->findChild<TScreenFit *>(QString(), Qt::FindDirectChildrenOnly))
@@ -12,13 +21,19 @@ void TScreenFit::Install() {
 }
 
 void TScreenFit::Fit(QWidget *window, QRect area) {
-  if (!window || !window->isWindow() || window->isMaximized() || window->isFullScreen())
+  if (!window || !window->isWindow())
     return;
   if (area.isEmpty()) {
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
       return;
     area = screen->availableGeometry();
+  }
+  // A maximized window takes the screen, whatever it asked for; its
+  // controls still scroll where they need more.
+  if (window->isMaximized() || window->isFullScreen()) {
+    ScrollWhenLarger(window, area.size());
+    return;
   }
   // The frame is known once the window manager framed the window; until
   // then a little room is left for it.
@@ -29,6 +44,7 @@ void TScreenFit::Fit(QWidget *window, QRect area) {
   if (frame.isNull())
     frame = QMargins(4, 30, 4, 4);
   const QSize room = area.size().shrunkBy(frame);
+  ScrollWhenLarger(window, room);
   if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
     window->setMinimumSize(window->minimumSize().boundedTo(room));
   if (window->width() > room.width() || window->height() > room.height())
@@ -39,6 +55,43 @@ void TScreenFit::Fit(QWidget *window, QRect area) {
                       std::clamp(at.y(), area.top(), area.top() + area.height() - outer.height()));
   if (fitted != at)
     window->move(fitted);
+}
+
+bool TScreenFit::ScrollWhenLarger(QWidget *window, QSize room) {
+  // A main window lays out its bars itself; a window that scrolls already
+  // needs no second scroll bar.
+  QLayout *content = window->layout();
+  if (!content || qobject_cast<QMainWindow *>(window) || window->property(kScrolls).toBool())
+    return false;
+  const QSize least = content->totalMinimumSize();
+  if (least.width() <= room.width() && least.height() <= room.height())
+    return false;
+  // Squeezed below what its layout needs, the window would draw its
+  // controls over one another or cut them off: its content scrolls instead,
+  // at the size it needs, in a window that fits.
+  ScrollContent(window);
+  window->setProperty(kScrolls, true);
+  window->setMinimumSize(0, 0);
+  window->layout()->activate();
+  return true;
+}
+
+void TScreenFit::ScrollContent(QWidget *widget) {
+  QLayout *content = widget->layout();
+  if (!content)
+    return;
+  auto *inner = new QWidget;
+  inner->setObjectName(widget->objectName() + QStringLiteral("Content"));
+  // Takes the layout off the widget, with the widgets it arranges.
+  inner->setLayout(content);
+  auto *scroller = new QScrollArea(widget);
+  scroller->setObjectName(widget->objectName() + QStringLiteral("Scroller"));
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  scroller->setWidget(inner);
+  auto *holder = new QVBoxLayout(widget);
+  holder->setContentsMargins(0, 0, 0, 0);
+  holder->addWidget(scroller);
 }
 
 bool TScreenFit::eventFilter(QObject *watched, QEvent *event) {

@@ -124,7 +124,8 @@ TEST_F(DataSetModelTest, CellsShowDisplayTextValuesChecksAndAlignment) {
   EXPECT_EQ(cell(2, 2, Qt::EditRole).value<TMoney>(), TMoney::FromUnits(12345678));
   EXPECT_EQ(cell(3, 2, Qt::DisplayRole).toString(), QString());
   EXPECT_TRUE(cell(3, 2, Qt::EditRole).isNull());
-  EXPECT_EQ(cell(0, 3, Qt::DisplayRole).toString(), QLocale().toString(QDate(2020, 1, 5), QLocale::ShortFormat));
+  // A date as the date editors write it, the year whole.
+  EXPECT_EQ(cell(0, 3, Qt::DisplayRole).toString(), QStringLiteral("5/1/2020"));
   EXPECT_EQ(cell(0, 3, Qt::EditRole).toDate(), QDate(2020, 1, 5));
   // Booleans are a check mark only; null is unchecked.
   EXPECT_FALSE(cell(0, 4, Qt::DisplayRole).isValid());
@@ -428,3 +429,59 @@ TEST_F(DataSetModelTest, ARowFilterShowsSomeRowsAndTranslatesBetweenThem) {
   EXPECT_EQ(firstColumn(model), (QStringList{"1", "2", "6"}));
   EXPECT_EQ(checker.Failures(), QStringList());
 }
+
+// Every date column of a grid reads in the program's one date format, and
+// every time in its one time format, whatever the field's type or the
+// locale's own short forms: a plain date-time column shows its times, even
+// a midnight; a column of dates drops a midnight.
+struct DateColumnsCase {
+  const char *label;
+  QLocale locale;
+  QStringList row; // Day, Starts (dates at midnight), Starts, Logged, Logged at midnight
+};
+
+class DateColumnsTest : public ::testing::TestWithParam<DateColumnsCase> {
+protected:
+  void TearDown() override { QLocale::setDefault(m_locale); }
+  QLocale m_locale;
+};
+
+TEST_P(DateColumnsTest, EveryDateColumnOfAGridReadsAlike) {
+  const DateColumnsCase &c = GetParam();
+  QLocale::setDefault(c.locale);
+  TMemTable table;
+  table.AddField(QStringLiteral("Day"), TFieldType::ftDate);
+  table.AddField(QStringLiteral("Starts"), TFieldType::ftDateTime);
+  table.AddField(QStringLiteral("Logged"), TFieldType::ftDateTime);
+  table.Open();
+  table.FieldByName(u"Starts").DatesOnly = true;
+  const QDate day(2026, 3, 7);
+  for (const QTime at : {QTime(0, 0), QTime(14, 5)}) {
+    table.Append();
+    table.FieldByName(u"Day").SetValue(day);
+    table.FieldByName(u"Starts").SetValue(QDateTime(day, at));
+    table.FieldByName(u"Logged").SetValue(QDateTime(day, at == QTime(0, 0) ? QTime(14, 5) : QTime(0, 0)));
+    table.Post();
+  }
+  TDataSetModel model(&table);
+  const QStringList shown{model.index(0, 0).data().toString(), model.index(0, 1).data().toString(),
+                          model.index(1, 1).data().toString(), model.index(0, 2).data().toString(),
+                          model.index(1, 2).data().toString()};
+  EXPECT_EQ(shown, c.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, DateColumnsTest,
+    ::testing::Values(DateColumnsCase{"Australia",
+                                      QLocale(QLocale::English, QLocale::Australia),
+                                      {"7/3/2026", "7/3/2026", "7/3/2026 2:05 PM", "7/3/2026 2:05 PM",
+                                       "7/3/2026 12:00 AM"}},
+                      DateColumnsCase{"UnitedStates",
+                                      QLocale(QLocale::English, QLocale::UnitedStates),
+                                      {"3/7/2026", "3/7/2026", "3/7/2026 2:05 PM", "3/7/2026 2:05 PM",
+                                       "3/7/2026 12:00 AM"}},
+                      DateColumnsCase{"Germany",
+                                      QLocale(QLocale::German, QLocale::Germany),
+                                      {"07.03.2026", "07.03.2026", "07.03.2026 14:05", "07.03.2026 14:05",
+                                       "07.03.2026 00:00"}}),
+    [](const auto &info) { return std::string(info.param.label); });

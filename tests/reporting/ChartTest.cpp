@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QItemSelectionModel>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QTableView>
@@ -86,6 +87,49 @@ TEST_F(ChartFrmTest, DrawsTheCurrentChartAndEachOtherSelectedOneOnce) {
   EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
   form->close();
 }
+
+// The choices above the chart, in a window as narrow as one beside the
+// task pane on a small screen and as wide as a large one: every box and
+// caption at least as wide as it can be drawn, the dates whole, one line
+// holding them all where there is room.
+struct ChoicesCase {
+  const char *label;
+  QSize window;
+  bool oneLine;
+};
+
+class ChartChoicesTest : public ChartFrmTest, public ::testing::WithParamInterface<ChoicesCase> {};
+
+TEST_P(ChartChoicesTest, TheChoicesKeepTheirWidth) {
+  const ChoicesCase &c = GetParam();
+  auto *form = Keep(new TChartFrm);
+  const auto settle = [] {
+    for (int round = 0; round < 5; ++round) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+    }
+  };
+  // Shown first: a child window opens at the size its user left it.
+  form->show();
+  settle();
+  form->resize(c.window);
+  settle();
+  for (TDateEdit *date : {form->StartDtp, form->FinishDtp})
+    EXPECT_GT(date->width(), date->fontMetrics().horizontalAdvance(date->text()) + 24)
+        << date->objectName().toStdString() << " " << date->width();
+  for (QWidget *w : std::initializer_list<QWidget *>{form->ViewByCmbBox, form->TypeCmbBox, form->StackedCheck,
+                                                      form->PrintBtn})
+    EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+  const int line = form->StartDtp->geometry().center().y();
+  EXPECT_EQ(std::abs(form->TypeCmbBox->geometry().center().y() - line) < 5, c.oneLine);
+  EXPECT_TRUE(messages.Shown().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  form->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ChartChoicesTest,
+                         ::testing::Values(ChoicesCase{"BesideTheTaskPane", QSize(600, 500), false},
+                                           ChoicesCase{"Large", QSize(1280, 760), true}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 struct LabelFitCase {
   const char *label;
