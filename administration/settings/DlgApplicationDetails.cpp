@@ -629,6 +629,8 @@ void TApplicationDetailsDlg::buildPages() {
   page = addPage(S("Insurance"), "InsuranceTS");
   registryInt(page, S("Expiry Grace Period (Days)"), "InsuranceGracePeriod", 0, 180);
 
+  buildBookingPage(types, priorities);
+
   page = addPage(S("Single Sign-On (SSO)"), "SingleSignOnTS");
   lookup(page, S("Default Security Level"), "DefaultSecurityLevel", securityLevels, "SecurityLevel",
          "SecurityLevelDescription");
@@ -924,6 +926,8 @@ void TApplicationDetailsDlg::openData() {
   EmailSettingSP->Open();
   openDocumentForms();
   ListFinancialYearSP->Open();
+  BookingDaySP->Open();
+  BookingClosedTimeSP->Open();
   PublicHolidaySP->Open();
   EmailResourceSP->Open();
   if (PlendrikSP->FieldByName(u"AccountingPackage").AsInteger() == 1)

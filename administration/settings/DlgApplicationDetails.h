@@ -153,6 +153,18 @@ public:
   void AddCPIBtnClick();
   void DeleteCPIBtnClick();
   void CalculateReviewChargeBtnClick();
+  // The "Booking" page: the calendar's options, and on "Booking Time" the
+  // week days' default times and the closed times, edited in the dialog's
+  // transaction like the rest of it.
+  QTabWidget *BookingPageCtrl = nullptr;
+  TADOStoredProc *BookingDaySP = nullptr;
+  TADOStoredProc *BookingClosedTimeSP = nullptr;
+  QTableView *BookingDayGrid = nullptr;
+  QTableView *BookingClosedTimeGrid = nullptr;
+  QPushButton *AddBookingClosedTimeBtn = nullptr;
+  QPushButton *RemoveBookingClosedTimeBtn = nullptr;
+  void AddBookingClosedTimeBtnClick();
+  void RemoveBookingClosedTimeBtnClick();
 
 protected:
   void OkClicked() override;
@@ -194,6 +206,7 @@ private:
 
   void buildPages();
   void buildLeasePage(TADOStoredProc *jobTypes, TADOStoredProc *priorities);
+  void buildBookingPage(TADOStoredProc *jobTypes, TADOStoredProc *priorities);
   // The index figures of the CPI setting selected, a pending edit posted.
   void showCPIIndex();
   void openData();
