@@ -13,7 +13,6 @@
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "GridLink.h"
-#include "MessageService.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -143,9 +142,5 @@ void TApplicationDetailsDlg::AddBookingClosedTimeBtnClick() {
 }
 
 void TApplicationDetailsDlg::RemoveBookingClosedTimeBtnClick() {
-  if (BookingClosedTimeSP->IsEmpty())
-    return;
-  if (MessageDlg(Latin("Are you sure you would like to delete the selected time?"), TMsgDlgType::mtConfirmation,
-                 TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes)
-    BookingClosedTimeSP->Delete();
+  deleteAfterAsking(*BookingClosedTimeSP, Latin("Are you sure you would like to delete the selected time?"));
 }

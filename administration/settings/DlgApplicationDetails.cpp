@@ -1182,12 +1182,15 @@ void TApplicationDetailsDlg::AddPublicHolidayBtnClick() {
   PublicHolidayGrid->setFocus();
 }
 
-void TApplicationDetailsDlg::RemovePublicHolidayClick() {
-  if (PublicHolidaySP->IsEmpty())
+void TApplicationDetailsDlg::deleteAfterAsking(TDataSet &rows, const QString &question) {
+  if (rows.IsEmpty())
     return;
-  if (MessageDlg(S("Are you sure you would like to delete the selected public holiday?"),
-                 TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes)
-    PublicHolidaySP->Delete();
+  if (MessageDlg(question, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes)
+    rows.Delete();
+}
+
+void TApplicationDetailsDlg::RemovePublicHolidayClick() {
+  deleteAfterAsking(*PublicHolidaySP, S("Are you sure you would like to delete the selected public holiday?"));
 }
 
 // --- pictures ---------------------------------------------------------------------------
@@ -1269,11 +1272,7 @@ void TApplicationDetailsDlg::AddEmailResourceBtnClick() {
 }
 
 void TApplicationDetailsDlg::RemoveEmailResourceBtnClick() {
-  if (EmailResourceSP->IsEmpty())
-    return;
-  if (MessageDlg(S("Are you sure you would like to delete the selected resource?"), TMsgDlgType::mtConfirmation,
-                 TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes)
-    EmailResourceSP->Delete();
+  deleteAfterAsking(*EmailResourceSP, S("Are you sure you would like to delete the selected resource?"));
 }
 
 void TApplicationDetailsDlg::InsertEmailResourceFieldBtnClick() {

@@ -21,6 +21,7 @@ class QTabWidget;
 class QTableView;
 class QTreeWidget;
 class TADOStoredProc;
+class TDataSet;
 class TFieldBindings;
 class TLookupComboBox;
 class TMemTable;
@@ -198,6 +199,9 @@ private:
   // A secret: masked, never read back, written only when typed.
   QLineEdit *registrySecret(QFormLayout *page, const QString &caption, const char *section, const char *name);
   static void heading(QFormLayout *page, const QString &text);
+  // Deletes the current row after the question is answered Yes; an empty
+  // list asks nothing.
+  void deleteAfterAsking(TDataSet &rows, const QString &question);
   // A picture file chosen in a dialog named name; empty when none is.
   QString choosePicture(const char *name, const QStringList &filters);
   void showPictures();
