@@ -194,8 +194,9 @@ COMMENT ON FUNCTION "BookingResource_Delete_ByBookingResourceID"(bigint) IS
 
 -- The resources offered for a period and number of people: none while
 -- the period touches a closed time; otherwise those active, taking the
--- period (within one day) by their own available times or, without any, by
--- the default times of its week day, holding the people in one of their
+-- period by their own available times (within one day) or, without any, by
+-- the default times of its week day (a period of several days is not held
+-- to the hours of a day), holding the people in one of their
 -- setups (a resource of no setup holds any number), free of other
 -- bookings, and with every resource they depend on (through any others)
 -- active and free too. The company is taken for the front end's sake; no
@@ -251,17 +252,17 @@ BEGIN
   FROM public."Resource" r
   WHERE NOT EXISTS (SELECT 1 FROM blocked b WHERE b.id = r."ResourceID")
     AND NOT EXISTS (SELECT 1 FROM reach n JOIN blocked b ON b.id = n.depend WHERE n.id = r."ResourceID")
-    AND one_day
     AND CASE WHEN EXISTS (SELECT 1 FROM public."ResourceBookingTime" t WHERE t."ResourceID" = r."ResourceID")
-        THEN EXISTS (SELECT 1 FROM public."ResourceBookingTime" t
+        THEN one_day AND EXISTS (SELECT 1 FROM public."ResourceBookingTime" t
                      WHERE t."ResourceID" = r."ResourceID"
                        AND t."BookingDayID" = extract(isodow FROM first_day)
                        AND t."StartTime"::time - time '00:00' <= opens
                        AND (CASE WHEN t."EndTime"::time = time '00:00' THEN interval '24 hours'
                                  ELSE t."EndTime"::time - time '00:00' END) >= closes)
-        ELSE EXISTS (SELECT 1 FROM public."LU_BookingDay" d
-                     WHERE d."BookingDayID" = extract(isodow FROM first_day) AND NOT d."InActive"
-                       AND d."StartTime" - time '00:00' <= opens AND d."EndTime" - time '00:00' >= closes)
+        ELSE NOT one_day OR EXISTS (SELECT 1 FROM public."LU_BookingDay" d
+                                    WHERE d."BookingDayID" = extract(isodow FROM first_day) AND NOT d."InActive"
+                                      AND d."StartTime" - time '00:00' <= opens
+                                      AND d."EndTime" - time '00:00' >= closes)
         END
     AND (people = 0
          OR NOT EXISTS (SELECT 1 FROM public."ResourceSetup" s

@@ -299,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The week days' default times hold for the resources without times of
 // their own (Room A and Room C; Room B keeps its own, weekdays 8 am to
-// 6 pm), and a closed time holds for every resource.
+// 6 pm) over a period within a day, and a closed time holds for every
+// resource and period.
 struct CalendarCase {
   const char *label;
   const char *setting; // made before the search
@@ -335,6 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
         CalendarCase{"a_weekday_closed_by_default", DAY_SET("1", "NULL", "NULL"), "2030-01-07 13:00",
                      "2030-01-07 14:00", "Room B"},
         CalendarCase{"until_midnight", "", "2030-01-07 17:00", "2030-01-08 00:00", ""},
+        CalendarCase{"several_days", "", "2030-01-07 13:00", "2030-01-09 13:00", "Room A,Room C"},
+        CalendarCase{"several_days_with_one_closed", CLOSED("2030-01-08", "true", "NULL", "NULL"), "2030-01-07 13:00",
+                     "2030-01-09 13:00", ""},
         CalendarCase{"until_midnight_when_its_own_times_are",
                      "UPDATE \"ResourceBookingTime\" SET \"EndTime\" = '1899-12-31 00:00' "
                      "WHERE \"ResourceID\" = 602 AND \"BookingDayID\" = 1",
