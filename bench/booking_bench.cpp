@@ -34,6 +34,9 @@ INSERT INTO "ResourceSetup" ("ResourceSetupID", "ResourceID", "NumberOfUser", "D
 SELECT r, r, 10 + r % 50, true FROM generate_series(1, %1) r;
 INSERT INTO "ResourceApprovalGroup" ("ResourceApprovalGroupID", "ResourceID", "ApprovalGroupID")
 SELECT r, r, 1 FROM generate_series(1, %1) r;
+-- Every day open around the clock: the search is timed over the bookings,
+-- whatever the calendar's hours.
+UPDATE "LU_BookingDay" SET "StartTime" = '00:00', "EndTime" = '23:59:59';
 ALTER TABLE "BookingResource" DISABLE TRIGGER "BookingResource_NoClash";
 INSERT INTO "Booking" ("BookingID", "StartDate", "EndDate", "NumberOfUser")
 SELECT b, timestamp '2027-01-04 08:00' + ((b / %1) / 10) * interval '1 day' + ((b / %1) % 10) * interval '1 hour',

@@ -629,6 +629,8 @@ void TApplicationDetailsDlg::buildPages() {
   page = addPage(S("Insurance"), "InsuranceTS");
   registryInt(page, S("Expiry Grace Period (Days)"), "InsuranceGracePeriod", 0, 180);
 
+  buildBookingPage(types, priorities);
+
   page = addPage(S("Single Sign-On (SSO)"), "SingleSignOnTS");
   lookup(page, S("Default Security Level"), "DefaultSecurityLevel", securityLevels, "SecurityLevel",
          "SecurityLevelDescription");
@@ -924,6 +926,8 @@ void TApplicationDetailsDlg::openData() {
   EmailSettingSP->Open();
   openDocumentForms();
   ListFinancialYearSP->Open();
+  BookingDaySP->Open();
+  BookingClosedTimeSP->Open();
   PublicHolidaySP->Open();
   EmailResourceSP->Open();
   if (PlendrikSP->FieldByName(u"AccountingPackage").AsInteger() == 1)
@@ -1178,12 +1182,15 @@ void TApplicationDetailsDlg::AddPublicHolidayBtnClick() {
   PublicHolidayGrid->setFocus();
 }
 
-void TApplicationDetailsDlg::RemovePublicHolidayClick() {
-  if (PublicHolidaySP->IsEmpty())
+void TApplicationDetailsDlg::deleteAfterAsking(TDataSet &rows, const QString &question) {
+  if (rows.IsEmpty())
     return;
-  if (MessageDlg(S("Are you sure you would like to delete the selected public holiday?"),
-                 TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes)
-    PublicHolidaySP->Delete();
+  if (MessageDlg(question, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes)
+    rows.Delete();
+}
+
+void TApplicationDetailsDlg::RemovePublicHolidayClick() {
+  deleteAfterAsking(*PublicHolidaySP, S("Are you sure you would like to delete the selected public holiday?"));
 }
 
 // --- pictures ---------------------------------------------------------------------------
@@ -1265,11 +1272,7 @@ void TApplicationDetailsDlg::AddEmailResourceBtnClick() {
 }
 
 void TApplicationDetailsDlg::RemoveEmailResourceBtnClick() {
-  if (EmailResourceSP->IsEmpty())
-    return;
-  if (MessageDlg(S("Are you sure you would like to delete the selected resource?"), TMsgDlgType::mtConfirmation,
-                 TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, this) == mrYes)
-    EmailResourceSP->Delete();
+  deleteAfterAsking(*EmailResourceSP, S("Are you sure you would like to delete the selected resource?"));
 }
 
 void TApplicationDetailsDlg::InsertEmailResourceFieldBtnClick() {

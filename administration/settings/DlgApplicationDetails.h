@@ -21,6 +21,7 @@ class QTabWidget;
 class QTableView;
 class QTreeWidget;
 class TADOStoredProc;
+class TDataSet;
 class TFieldBindings;
 class TLookupComboBox;
 class TMemTable;
@@ -153,6 +154,18 @@ public:
   void AddCPIBtnClick();
   void DeleteCPIBtnClick();
   void CalculateReviewChargeBtnClick();
+  // The "Booking" page: the calendar's options, and on "Booking Time" the
+  // week days' default times and the closed times, edited in the dialog's
+  // transaction like the rest of it.
+  QTabWidget *BookingPageCtrl = nullptr;
+  TADOStoredProc *BookingDaySP = nullptr;
+  TADOStoredProc *BookingClosedTimeSP = nullptr;
+  QTableView *BookingDayGrid = nullptr;
+  QTableView *BookingClosedTimeGrid = nullptr;
+  QPushButton *AddBookingClosedTimeBtn = nullptr;
+  QPushButton *RemoveBookingClosedTimeBtn = nullptr;
+  void AddBookingClosedTimeBtnClick();
+  void RemoveBookingClosedTimeBtnClick();
 
 protected:
   void OkClicked() override;
@@ -186,6 +199,9 @@ private:
   // A secret: masked, never read back, written only when typed.
   QLineEdit *registrySecret(QFormLayout *page, const QString &caption, const char *section, const char *name);
   static void heading(QFormLayout *page, const QString &text);
+  // Deletes the current row after the question is answered Yes; an empty
+  // list asks nothing.
+  void deleteAfterAsking(TDataSet &rows, const QString &question);
   // A picture file chosen in a dialog named name; empty when none is.
   QString choosePicture(const char *name, const QStringList &filters);
   void showPictures();
@@ -194,6 +210,7 @@ private:
 
   void buildPages();
   void buildLeasePage(TADOStoredProc *jobTypes, TADOStoredProc *priorities);
+  void buildBookingPage(TADOStoredProc *jobTypes, TADOStoredProc *priorities);
   // The index figures of the CPI setting selected, a pending edit posted.
   void showCPIIndex();
   void openData();

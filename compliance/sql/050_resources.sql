@@ -19,14 +19,24 @@ CREATE TABLE "LU_ResourceSetup" (
 );
 COMMENT ON TABLE "LU_ResourceSetup" IS 'Layouts a room can be set up in (theatre, boardroom, banquet).';
 
+-- Each day's default booking times: when a resource without times of its
+-- own can be booked. A day without them is closed.
 CREATE TABLE "LU_BookingDay" (
   "BookingDayID" integer PRIMARY KEY CHECK ("BookingDayID" BETWEEN 1 AND 7),
   "WeekDayDesc" varchar(20) NOT NULL,
-  "InActive" boolean NOT NULL DEFAULT false
+  "InActive" boolean NOT NULL DEFAULT false,
+  "StartTime" time,
+  "EndTime" time,
+  "OrderID" integer CHECK ("OrderID" BETWEEN 0 AND 100),
+  CONSTRAINT "LU_BookingDay_Times"
+    CHECK (("StartTime" IS NULL) = ("EndTime" IS NULL)
+           AND ("EndTime" IS NULL OR ("EndTime" > "StartTime" AND "EndTime" < time '24:00')))
 );
-COMMENT ON TABLE "LU_BookingDay" IS 'The week days, Monday (1) to Sunday (7), of available times.';
-INSERT INTO "LU_BookingDay" ("BookingDayID", "WeekDayDesc") VALUES
-  (1, 'Monday'), (2, 'Tuesday'), (3, 'Wednesday'), (4, 'Thursday'), (5, 'Friday'), (6, 'Saturday'), (7, 'Sunday')
+COMMENT ON TABLE "LU_BookingDay" IS 'The week days, Monday (1) to Sunday (7), with their default booking times.';
+INSERT INTO "LU_BookingDay" ("BookingDayID", "WeekDayDesc", "OrderID", "StartTime", "EndTime") VALUES
+  (1, 'Monday', 1, '08:00', '18:00'), (2, 'Tuesday', 2, '08:00', '18:00'), (3, 'Wednesday', 3, '08:00', '18:00'),
+  (4, 'Thursday', 4, '08:00', '18:00'), (5, 'Friday', 5, '08:00', '18:00'), (6, 'Saturday', 6, NULL, NULL),
+  (7, 'Sunday', 7, NULL, NULL)
 ON CONFLICT ("BookingDayID") DO NOTHING;
 
 CREATE TABLE "LU_ApprovalGroup" (

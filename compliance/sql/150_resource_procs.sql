@@ -23,7 +23,8 @@ SELECT "sa_Define_Search"('Resource_Search', '"ResourceSearch"', 'Resource Detai
 
 SELECT "sa_Define_List"('LU_ResourceType_All', '"LU_ResourceType"', ARRAY['ResourceTypeDesc', 'ResourceTypeID']);
 SELECT "sa_Define_List"('LU_ResourceSetup_All', '"LU_ResourceSetup"', ARRAY['LUResourceSetupDesc', 'LUResourceSetupID']);
-SELECT "sa_Define_List"('LU_BookingDay_All', '"LU_BookingDay"', ARRAY['BookingDayID']);
+SELECT "sa_Define_List"('LU_BookingDay_All', '"LU_BookingDay"', ARRAY['OrderID', 'BookingDayID'],
+  'The week days with their default booking times, in the order they are shown.');
 SELECT "sa_Define_List"('LU_ApprovalGroup_All', '"LU_ApprovalGroup"', ARRAY['ApprovalGroupDesc', 'ApprovalGroupID']);
 SELECT "sa_Define_List"('LU_BookingService_List_All', '"LU_BookingService"',
   ARRAY['BookingServiceDesc', 'LUBookingServiceID']);
@@ -63,33 +64,32 @@ AS $$
 $$;
 COMMENT ON FUNCTION "Resource_ApproverList_All"() IS 'The company contacts who may approve bookings, by name.';
 
--- A resource's own available times: Monday to Friday, 8 am to 6 pm, which
--- the user then changes. A resource that has times keeps them.
+-- A resource's own available times: a copy of the default times of each
+-- open day, which the user then changes. A resource that has times keeps
+-- them.
 CREATE OR REPLACE FUNCTION "Resource_PopulateBookingTime_ByResourceID"(
   "ResourceID" bigint)
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 SET search_path = public, pg_temp
 AS $$
-DECLARE
-  day integer;
 BEGIN
   PERFORM public."sa_RequireLogin"();
   IF EXISTS (SELECT 1 FROM public."ResourceBookingTime" t
              WHERE t."ResourceID" = "Resource_PopulateBookingTime_ByResourceID"."ResourceID") THEN
     RETURN;
   END IF;
-  FOR day IN 1 .. 5 LOOP
-    INSERT INTO public."ResourceBookingTime" ("ResourceBookingTimeID", "ResourceID", "BookingDayID", "StartTime",
-                                             "EndTime")
-    VALUES (public."sa_GetNextID"('ResourceBookingTime'),
-            "Resource_PopulateBookingTime_ByResourceID"."ResourceID", day,
-            timestamp '1899-12-30 08:00', timestamp '1899-12-30 18:00');
-  END LOOP;
+  INSERT INTO public."ResourceBookingTime" ("ResourceBookingTimeID", "ResourceID", "BookingDayID", "StartTime",
+                                           "EndTime")
+  SELECT public."sa_GetNextID"('ResourceBookingTime'), "Resource_PopulateBookingTime_ByResourceID"."ResourceID",
+         d."BookingDayID", timestamp '1899-12-30' + d."StartTime", timestamp '1899-12-30' + d."EndTime"
+  FROM (SELECT * FROM public."LU_BookingDay" d
+        WHERE NOT d."InActive" AND d."StartTime" IS NOT NULL AND d."EndTime" IS NOT NULL
+        ORDER BY d."OrderID", d."BookingDayID") d;
 END
 $$;
 COMMENT ON FUNCTION "Resource_PopulateBookingTime_ByResourceID"(bigint) IS
-  'Gives a resource its own available times (weekdays, 8 am to 6 pm) unless it has some.';
+  'Gives a resource its own available times (the default times of the open days) unless it has some.';
 
 CREATE OR REPLACE FUNCTION "Resource_ClearBookingTime_ByResourceID"(
   "ResourceID" bigint)

@@ -192,8 +192,11 @@ $$;
 COMMENT ON FUNCTION "BookingResource_Delete_ByBookingResourceID"(bigint) IS
   'Takes a resource off its booking, unless it is approved.';
 
--- The resources offered for a period and number of people: active, taking
--- the period by their available times, holding the people in one of their
+-- The resources offered for a period and number of people: none while
+-- the period touches a closed time; otherwise those active, taking the
+-- period by their own available times (within one day) or, without any, by
+-- the default times of its week day (a period of several days is not held
+-- to the hours of a day), holding the people in one of their
 -- setups (a resource of no setup holds any number), free of other
 -- bookings, and with every resource they depend on (through any others)
 -- active and free too. The company is taken for the front end's sake; no
@@ -216,11 +219,21 @@ DECLARE
   one_day constant boolean := "Web_Booking_GetAvailableResource"."StartTime"::date
                               = ("Web_Booking_GetAvailableResource"."EndTime" - interval '1 microsecond')::date;
   people constant integer := coalesce("Web_Booking_GetAvailableResource"."NoOfUser", 0);
+  -- The period as times of its first day; a period ending at midnight ends
+  -- at 24:00, after every closing time but midnight's.
+  opens constant interval := "Web_Booking_GetAvailableResource"."StartTime" - first_day::timestamp;
+  closes constant interval := "Web_Booking_GetAvailableResource"."EndTime" - first_day::timestamp;
 BEGIN
   PERFORM public."sa_RequireLogin"();
   IF "Web_Booking_GetAvailableResource"."StartTime" IS NULL OR "Web_Booking_GetAvailableResource"."EndTime" IS NULL
      OR "Web_Booking_GetAvailableResource"."EndTime" <= "Web_Booking_GetAvailableResource"."StartTime" THEN
     RAISE EXCEPTION 'A booking''s finish must come after its start.' USING ERRCODE = '22023';
+  END IF;
+  IF EXISTS (SELECT 1 FROM public."BookingClosedTime" c
+             WHERE c."CloseDate" BETWEEN first_day AND ("Web_Booking_GetAvailableResource"."EndTime"
+                                                        - interval '1 microsecond')::date
+               AND (c."AllDay" OR tsrange(c."CloseDate" + c."StartTime", c."CloseDate" + c."EndTime") && period)) THEN
+    RETURN;
   END IF;
   RETURN QUERY
   WITH RECURSIVE reach (id, depend) AS (
@@ -239,15 +252,18 @@ BEGIN
   FROM public."Resource" r
   WHERE NOT EXISTS (SELECT 1 FROM blocked b WHERE b.id = r."ResourceID")
     AND NOT EXISTS (SELECT 1 FROM reach n JOIN blocked b ON b.id = n.depend WHERE n.id = r."ResourceID")
-    AND (NOT EXISTS (SELECT 1 FROM public."ResourceBookingTime" t WHERE t."ResourceID" = r."ResourceID")
-         OR (one_day
-             AND EXISTS (SELECT 1 FROM public."ResourceBookingTime" t
-                         WHERE t."ResourceID" = r."ResourceID"
-                           AND t."BookingDayID" = extract(isodow FROM first_day)
-                           AND t."StartTime"::time <= "Web_Booking_GetAvailableResource"."StartTime"::time
-                           AND (t."EndTime"::time >= "Web_Booking_GetAvailableResource"."EndTime"::time
-                                OR ("Web_Booking_GetAvailableResource"."EndTime"::time = time '00:00'
-                                    AND t."EndTime"::time = time '00:00')))))
+    AND CASE WHEN EXISTS (SELECT 1 FROM public."ResourceBookingTime" t WHERE t."ResourceID" = r."ResourceID")
+        THEN one_day AND EXISTS (SELECT 1 FROM public."ResourceBookingTime" t
+                     WHERE t."ResourceID" = r."ResourceID"
+                       AND t."BookingDayID" = extract(isodow FROM first_day)
+                       AND t."StartTime"::time - time '00:00' <= opens
+                       AND (CASE WHEN t."EndTime"::time = time '00:00' THEN interval '24 hours'
+                                 ELSE t."EndTime"::time - time '00:00' END) >= closes)
+        ELSE NOT one_day OR EXISTS (SELECT 1 FROM public."LU_BookingDay" d
+                                    WHERE d."BookingDayID" = extract(isodow FROM first_day) AND NOT d."InActive"
+                                      AND d."StartTime" - time '00:00' <= opens
+                                      AND d."EndTime" - time '00:00' >= closes)
+        END
     AND (people = 0
          OR NOT EXISTS (SELECT 1 FROM public."ResourceSetup" s
                         WHERE s."ResourceID" = r."ResourceID" AND NOT s."InActive" AND s."NumberOfUser" IS NOT NULL)

@@ -19,6 +19,8 @@ FROM unnest(ARRAY['LU_BookingService', 'LU_BookingServiceItem', 'LU_BookingServi
 SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenDynamicLookupAction')
 FROM unnest(ARRAY['LU_ResourceType', 'LU_ResourceSetup', 'LU_ApprovalGroup']::varchar[]) AS t;
 SELECT "sa_Declare_TableForAdministrators"('LU_BookingDay');
+-- The default times and closed times are the calendar's settings.
+SELECT "sa_Declare_TableForAdministrators"('BookingClosedTime');
 
 -- A booking with its itinerary, resources and their approvals is changed in
 -- the booking form's edit; the web front end's functions make them.

@@ -172,7 +172,24 @@ CREATE TABLE "Plendrik" (
   -- directory's account (its password is a secret program setting).
   "DefaultSecurityLevel" integer,
   "ADDomain" varchar(200),
-  "ADUsername" varchar(100)
+  "ADUsername" varchar(100),
+  -- The booking calendar: its slot and booking steps in minutes, the hours
+  -- its day view shows, how many entries a day lists, the type and
+  -- priority of the jobs of bookings, its theme and first view, and whether
+  -- it shows periods, lets bookings overlap and books whole days.
+  "CalendarInterval" smallint DEFAULT 30 CHECK ("CalendarInterval" BETWEEN 1 AND 60),
+  "CalendarStartTime" time DEFAULT '08:00',
+  "CalendarEndTime" time DEFAULT '18:00',
+  "BookingMaxEntry" integer DEFAULT 10 CHECK ("BookingMaxEntry" BETWEEN 1 AND 100),
+  "BookingJobTypeID" integer,
+  "BookingJobPriorityID" integer,
+  "CalendarThemeID" integer,
+  "CalendarDefaultView" varchar(10) DEFAULT 'Week',
+  "BookingInterval" smallint DEFAULT 30 CHECK ("BookingInterval" BETWEEN 1 AND 60),
+  "CalendarEnablePeriod" boolean DEFAULT false,
+  "CalendarOverlapBooking" boolean DEFAULT false,
+  "BookingDayBlock" boolean DEFAULT false,
+  CONSTRAINT "Plendrik_CalendarDay" CHECK ("CalendarEndTime" > "CalendarStartTime" AND "CalendarEndTime" < time '24:00')
 );
 
 COMMENT ON TABLE "Plendrik" IS 'The one row of program options, edited by the administrators.';

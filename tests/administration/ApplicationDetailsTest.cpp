@@ -83,7 +83,7 @@ TEST_F(ApplicationDetailsTest, TheTreeChoosesThePages) {
     nodes << dialog.SectionTree->topLevelItem(i)->text(0);
   EXPECT_EQ(nodes, (QStringList{S("Company Details"), S("Application Details"), S("Accounting Package"),
                                 S("Invoice"), S("Web Interface"), S("QR Code"), S("Timesheet"), S("Map"), S("Purchase Orders"), S("Lease"),
-                                S("Jobs & Alerts"), S("Project"), S("Insurance"), S("Single Sign-On (SSO)"),
+                                S("Jobs & Alerts"), S("Project"), S("Insurance"), S("Booking"), S("Single Sign-On (SSO)"),
                                 S("Email (SMTP)"), S("Financial Year Setup"), S("Scanner"), S("Create Job Form"),
                                 S("Label & Caption"), S("Document"), S("Tablet"), S("Security"), S("Survey"), S("Report"),
                                 S("Schedule"), S("Public Holiday")}));

@@ -293,9 +293,89 @@ INSTANTIATE_TEST_SUITE_P(
         AvailabilityCase{"what_it_depends_on_is_held", "2030-01-07 11:00", "2030-01-07 12:00", 0, "Room A"},
         AvailabilityCase{"more_people_than_the_setup_holds", "2030-01-07 13:00", "2030-01-07 14:00", 25,
                          "Room B,Room C"},
-        AvailabilityCase{"outside_its_own_times", "2030-01-07 19:00", "2030-01-07 20:00", 0, "Room A,Room C"},
-        AvailabilityCase{"a_saturday", "2030-01-12 09:00", "2030-01-12 10:00", 0, "Room A,Room C"}),
+        AvailabilityCase{"outside_its_own_and_the_default_times", "2030-01-07 19:00", "2030-01-07 20:00", 0, ""},
+        AvailabilityCase{"a_saturday", "2030-01-12 09:00", "2030-01-12 10:00", 0, ""}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// The week days' default times hold for the resources without times of
+// their own (Room A and Room C; Room B keeps its own, weekdays 8 am to
+// 6 pm) over a period within a day, and a closed time holds for every
+// resource and period.
+struct CalendarCase {
+  const char *label;
+  const char *setting; // made before the search
+  const char *start;
+  const char *end;
+  const char *offered;
+};
+
+class BookingCalendarTest : public BookingFrmTest, public ::testing::WithParamInterface<CalendarCase> {};
+
+TEST_P(BookingCalendarTest, TheDefaultAndClosedTimesShapeTheSearch) {
+  const CalendarCase &c = GetParam();
+  LogInAsContact(72);
+  if (*c.setting)
+    Sql(QString::fromUtf8(c.setting));
+  EXPECT_EQ(Offered(c.start, c.end, 0), QString::fromLatin1(c.offered));
+}
+
+#define DAY_SET(day, start, end)                                                                                       \
+  "UPDATE \"LU_BookingDay\" SET \"StartTime\" = " start ", \"EndTime\" = " end " WHERE \"BookingDayID\" = " day
+#define CLOSED(date, allDay, start, end)                                                                               \
+  "INSERT INTO \"BookingClosedTime\" (\"BookingClosedTimeID\", \"Description\", \"CloseDate\", \"AllDay\", "        \
+  "\"StartTime\", \"EndTime\") VALUES (1, 'Closed', '" date "', " allDay ", " start ", " end ")"
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BookingCalendarTest,
+    ::testing::Values(
+        CalendarCase{"within_the_default_times", "", "2030-01-07 13:00", "2030-01-07 14:00", "Room A,Room B,Room C"},
+        CalendarCase{"before_a_later_default_opening", DAY_SET("1", "'14:00'", "'18:00'"), "2030-01-07 13:00",
+                     "2030-01-07 14:00", "Room B"},
+        CalendarCase{"a_saturday_opened_by_default", DAY_SET("6", "'09:00'", "'17:00'"), "2030-01-12 10:00",
+                     "2030-01-12 11:00", "Room A,Room C"},
+        CalendarCase{"a_weekday_closed_by_default", DAY_SET("1", "NULL", "NULL"), "2030-01-07 13:00",
+                     "2030-01-07 14:00", "Room B"},
+        CalendarCase{"until_midnight", "", "2030-01-07 17:00", "2030-01-08 00:00", ""},
+        CalendarCase{"several_days", "", "2030-01-07 13:00", "2030-01-09 13:00", "Room A,Room C"},
+        CalendarCase{"several_days_with_one_closed", CLOSED("2030-01-08", "true", "NULL", "NULL"), "2030-01-07 13:00",
+                     "2030-01-09 13:00", ""},
+        CalendarCase{"until_midnight_when_its_own_times_are",
+                     "UPDATE \"ResourceBookingTime\" SET \"EndTime\" = '1899-12-31 00:00' "
+                     "WHERE \"ResourceID\" = 602 AND \"BookingDayID\" = 1",
+                     "2030-01-07 17:00", "2030-01-08 00:00", "Room B"},
+        CalendarCase{"a_closed_day", CLOSED("2030-01-07", "true", "NULL", "NULL"), "2030-01-07 13:00",
+                     "2030-01-07 14:00", ""},
+        CalendarCase{"a_closed_part_of_the_day", CLOSED("2030-01-07", "false", "'13:30'", "'15:00'"),
+                     "2030-01-07 13:00", "2030-01-07 14:00", ""},
+        CalendarCase{"touching_a_closed_part", CLOSED("2030-01-07", "false", "'14:00'", "'15:00'"),
+                     "2030-01-07 13:00", "2030-01-07 14:00", "Room A,Room B,Room C"},
+        CalendarCase{"another_day_closed", CLOSED("2030-01-08", "true", "NULL", "NULL"), "2030-01-07 13:00",
+                     "2030-01-07 14:00", "Room A,Room B,Room C"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+#undef DAY_SET
+#undef CLOSED
+
+// A resource is not added to a booking on a closed day, and "Customise
+// Available Time" starts a resource's own times from the default times.
+TEST_F(BookingFrmTest, AClosedDayRefusesAResourceAndOwnTimesStartFromTheDefaults) {
+  LogInAsContact(72);
+  Sql(QStringLiteral("INSERT INTO \"BookingClosedTime\" (\"BookingClosedTimeID\", \"CloseDate\", \"AllDay\") "
+                     "VALUES (1, '2030-01-07', true)"));
+  EXPECT_EQ(FailureState(*MainDM->ADOConnection, QStringLiteral("SELECT \"Web_Booking_AddResouceToBooking\"(902, 603)")),
+            QStringLiteral("23P01"));
+  EXPECT_EQ(Held(902), QString());
+  Sql(QStringLiteral("UPDATE \"LU_BookingDay\" SET \"StartTime\" = NULL, \"EndTime\" = NULL WHERE \"BookingDayID\" = 2"));
+  Sql(QStringLiteral("UPDATE \"LU_BookingDay\" SET \"StartTime\" = '09:00', \"EndTime\" = '13:00' "
+                     "WHERE \"BookingDayID\" = 6"));
+  EXPECT_EQ(FailureState(*MainDM->ADOConnection,
+                         QStringLiteral("SELECT \"Resource_PopulateBookingTime_ByResourceID\"(601)")),
+            QString());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat(\"BookingDayID\", ' ', to_char(\"StartTime\", 'HH24:MI'), '-', "
+                                  "to_char(\"EndTime\", 'HH24:MI')), ',' ORDER BY \"BookingDayID\") "
+                                  "FROM \"ResourceBookingTime\" WHERE \"ResourceID\" = 601")),
+            QStringLiteral("1 08:00-18:00,3 08:00-18:00,4 08:00-18:00,5 08:00-18:00,6 09:00-13:00"));
+}
 
 struct HeldCase {
   const char *label;
