@@ -116,6 +116,27 @@ TEST_F(AlertsDlgTest, AScheduleAlertMakesTheJobOfItsMonth) {
   EXPECT_EQ(JobCount(), 1);
 }
 
+// Schedule months ticked together are made by the server in a few calls,
+// also months more than two years apart; a month in which the schedule
+// plans no work makes no job and is not counted a failure.
+TEST_F(AlertsDlgTest, TickedScheduleMonthsAreMadeTogether) {
+  AddAlert(1, kSchedule, S("2025-08-17"));
+  AddAlert(1, kSchedule, S("2025-04-01"));
+  AddAlert(1, kSchedule, S("2027-11-01"));
+  TAlertsDlg dialog;
+  EXPECT_EQ(dialog.AlertPageControl->tabText(TAlertsDlg::alSchedule), S("Schedules (3)"));
+  dialog.CheckAllCBs[TAlertsDlg::alSchedule]->setChecked(true);
+  dialog.TemplateOkBtn->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(MonthJobAssets(8, 2025), S("9202"));
+  EXPECT_EQ(MonthJobAssets(11, 2027), S("9202"));
+  EXPECT_EQ(MonthJob(4, 2025), S("<none>"));
+  EXPECT_EQ(JobCount(), 2);
+  EXPECT_EQ(Scalar(S("SELECT string_agg(to_char(\"AlertDate\", 'YYYY-MM'), ',') FROM \"Alert\" "
+                     "WHERE \"JobID\" IS NULL")),
+            S("2025-04"));
+}
+
 // Schedule months are read a page at a time: the dialog shows the first
 // page with the rows read so far, the count of them all once it arrives
 // (counting reads every one), and reads on as the grid asks for more, by

@@ -4,7 +4,6 @@
 #include "DMMain.h"
 #include "DeclaredEnabling.h"
 #include "DataSet.h"
-#include "DlgCreateScheduleJobs.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "DataSetModel.h"
@@ -22,7 +21,9 @@
 #include <QTimer>
 #include <QTabWidget>
 #include <QTableView>
+#include <algorithm>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using namespace FormBuilder;
@@ -387,6 +388,49 @@ void TAutoSchedulePromptDlg::Refresh() {
     MessageDlg(tr("Execute alerts failed. ") + failure, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
 }
 
+namespace {
+
+// The jobs of the schedule months ticked, made by the server in batches of
+// schedules, each committed by itself: a few calls for thousands of months.
+// A month that has its job already, or in which the schedule plans no work,
+// is left as it is. Months are sent in periods of under two years.
+void CreateTickedScheduleJobs(TADOConnection &connection, std::vector<std::pair<qint64, QDate>> ticked) {
+  std::sort(ticked.begin(), ticked.end(),
+            [](const auto &a, const auto &b) { return std::tie(a.second, a.first) < std::tie(b.second, b.first); });
+  for (size_t from = 0; from < ticked.size();) {
+    const QDate first = ticked[from].second;
+    size_t to = from;
+    while (to < ticked.size() && ticked[to].second < first.addYears(2))
+      ++to;
+    QList<qint64> schedules;
+    QStringList months;
+    for (size_t k = from; k < to; ++k) {
+      schedules << ticked[k].first;
+      months << ticked[k].second.toString(Qt::ISODate);
+    }
+    const QString scheduleList = S("{%1}").arg([&schedules] {
+      QStringList ids;
+      for (const qint64 id : schedules)
+        ids << QString::number(id);
+      return ids.join(u',');
+    }());
+    const QString monthList = S("{%1}").arg(months.join(u','));
+    QVariant after = 0;
+    while (!after.isNull()) {
+      const TProcCall batch = Call(connection, S("Schedule_CreateJobs"),
+                                   {{S("FromDate"), first},
+                                    {S("ToDate"), ticked[to - 1].second},
+                                    {S("AfterScheduleID"), after},
+                                    {S("ScheduleIDs"), scheduleList},
+                                    {S("ScheduleMonths"), monthList}});
+      after = batch.Value(S("LastScheduleID"));
+    }
+    from = to;
+  }
+}
+
+} // namespace
+
 void TAutoSchedulePromptDlg::OkClicked() {
   // The order the jobs are made in, kind by kind.
   static const TAlertList kOrder[] = {alSchedule, alInsurance,   alAsset, alTraining, alAuthorisation,
@@ -401,18 +445,28 @@ void TAutoSchedulePromptDlg::OkClicked() {
     const auto value = [&table](int row, const char16_t *field) {
       return table.ValueAt(row, table.FieldByName(field).Index());
     };
+    if (list == alSchedule) {
+      std::vector<std::pair<qint64, QDate>> ticked;
+      for (int row = 0; row < table.RecordCount(); ++row)
+        if (value(row, u"L_Create").toBool()) {
+          const QDate date = value(row, u"ScheduleDate").toDate();
+          ticked.emplace_back(value(row, u"ScheduleID").toLongLong(), QDate(date.year(), date.month(), 1));
+        }
+      try {
+        CreateTickedScheduleJobs(connection, std::move(ticked));
+      } catch (const std::exception &error) {
+        failures << S("%1: %2").arg(tr("Schedules"), ErrorText(error));
+      }
+      continue;
+    }
     for (int row = 0; row < table.RecordCount(); ++row) {
       if (!value(row, u"L_Create").toBool())
         continue;
       QString item;
       try {
         switch (list) {
-        case alSchedule: {
-          const QDate date = value(row, u"ScheduleDate").toDate();
-          item = tr("Schedule %1 for %2/%3").arg(value(row, u"ScheduleID").toString()).arg(date.month()).arg(date.year());
-          CreateScheduleMonthJob(connection, value(row, u"ScheduleID").toLongLong(), date.month(), date.year());
+        case alSchedule:
           break;
-        }
         case alInsurance:
           item = tr("Insurance policy %1").arg(value(row, u"PolicyNo").toString());
           Call(connection, S("Alert_CreateJob_Insurance"), {{S("CompanyInsuranceID"), value(row, u"CompanyInsuranceID")}});
