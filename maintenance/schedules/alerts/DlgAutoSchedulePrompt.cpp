@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <tuple>
 #include <vector>
 
@@ -390,42 +391,39 @@ void TAutoSchedulePromptDlg::Refresh() {
 
 namespace {
 
-// The jobs of the schedule months ticked, made by the server in batches of
-// schedules, each committed by itself: a few calls for thousands of months.
-// A month that has its job already, or in which the schedule plans no work,
-// is left as it is. Months are sent in periods of under two years.
+// The jobs of the schedule months ticked, made by the server a batch of
+// schedules at a time, each batch committed by itself: a few calls for
+// thousands of months. A month that has its job already, or in which the
+// schedule plans no work, is left as it is. A batch's months lie within a
+// period of under two years.
 void CreateTickedScheduleJobs(TADOConnection &connection, std::vector<std::pair<qint64, QDate>> ticked) {
+  constexpr int kSchedulesABatch = 250;
   std::sort(ticked.begin(), ticked.end(),
             [](const auto &a, const auto &b) { return std::tie(a.second, a.first) < std::tie(b.second, b.first); });
-  for (size_t from = 0; from < ticked.size();) {
-    const QDate first = ticked[from].second;
-    size_t to = from;
-    while (to < ticked.size() && ticked[to].second < first.addYears(2))
-      ++to;
-    QList<qint64> schedules;
-    QStringList months;
-    for (size_t k = from; k < to; ++k) {
-      schedules << ticked[k].first;
-      months << ticked[k].second.toString(Qt::ISODate);
+  for (auto period = ticked.begin(); period != ticked.end();) {
+    const QDate first = period->second;
+    const auto end = std::find_if(period, ticked.end(), [&first](const auto &t) { return t.second >= first.addYears(2); });
+    const QDate last = std::prev(end)->second;
+    std::sort(period, end);
+    for (auto batch = period; batch != end;) {
+      QStringList ids, months;
+      int schedules = 0;
+      auto next = batch;
+      for (; next != end && (schedules < kSchedulesABatch || next->first == std::prev(next)->first); ++next) {
+        if (next == batch || next->first != std::prev(next)->first)
+          ++schedules;
+        ids << QString::number(next->first);
+        months << next->second.toString(Qt::ISODate);
+      }
+      Call(connection, S("Schedule_CreateJobs"),
+           {{S("FromDate"), first},
+            {S("ToDate"), last},
+            {S("BatchSize"), kSchedulesABatch},
+            {S("ScheduleIDs"), S("{%1}").arg(ids.join(u','))},
+            {S("ScheduleMonths"), S("{%1}").arg(months.join(u','))}});
+      batch = next;
     }
-    const QString scheduleList = S("{%1}").arg([&schedules] {
-      QStringList ids;
-      for (const qint64 id : schedules)
-        ids << QString::number(id);
-      return ids.join(u',');
-    }());
-    const QString monthList = S("{%1}").arg(months.join(u','));
-    QVariant after = 0;
-    while (!after.isNull()) {
-      const TProcCall batch = Call(connection, S("Schedule_CreateJobs"),
-                                   {{S("FromDate"), first},
-                                    {S("ToDate"), ticked[to - 1].second},
-                                    {S("AfterScheduleID"), after},
-                                    {S("ScheduleIDs"), scheduleList},
-                                    {S("ScheduleMonths"), monthList}});
-      after = batch.Value(S("LastScheduleID"));
-    }
-    from = to;
+    period = end;
   }
 }
 
