@@ -137,6 +137,38 @@ TEST_F(AlertsDlgTest, TickedScheduleMonthsAreMadeTogether) {
             S("2025-04"));
 }
 
+// More schedules than the server makes in one batch, each with two months
+// ticked: every month gets its job, and each schedule's months stay in one
+// batch.
+TEST_F(AlertsDlgTest, ManySchedulesTickedAreMadeInBatches) {
+  const int schedules = 260;
+  for (const char *insert :
+       {"INSERT INTO \"Schedule\" (\"ScheduleID\", \"ScheduleDesc\", \"SiteID\", \"ClientID\", \"ScheduleStartDate\") "
+        "SELECT 20000 + n, 'Many ' || n, s.\"SiteID\", s.\"ClientID\", s.\"ScheduleStartDate\" "
+        "FROM generate_series(1, $1::integer) n CROSS JOIN \"Schedule\" s WHERE s.\"ScheduleID\" = 9301",
+        "INSERT INTO \"ScheduleAsset\" (\"ScheduleAssetID\", \"ScheduleID\", \"AssetID\", \"OrderIndex\", "
+        "\"YearlyScheduleMonth\") SELECT 20000 + n, 20000 + n, 9202, 1, 5 FROM generate_series(1, $1::integer) n",
+        "INSERT INTO \"ScheduleAssetTypeFrequency\" (\"ScheduleAssetTypeFrequencyID\", \"ScheduleID\", "
+        "\"AssetTypeFrequencyID\") SELECT 20000 + n, 20000 + n, 9001 FROM generate_series(1, $1::integer) n",
+        "INSERT INTO \"Alert\" (\"AlertTypeID\", \"AlertLinkID\", \"AlertDate\") "
+        "SELECT 1, 20000 + n, m FROM generate_series(1, $1::integer) n, "
+        "(VALUES (date '2025-08-01'), (date '2025-11-01')) v(m)"})
+    Sql(QString::fromLatin1(insert), {Int(schedules)});
+  TAlertsDlg dialog;
+  QAbstractItemModel *model = dialog.Grids[TAlertsDlg::alSchedule]->model();
+  for (int page = 0; page < 10 && model->canFetchMore({}); ++page)
+    model->fetchMore({});
+  ASSERT_EQ(dialog.MemTbls[TAlertsDlg::alSchedule]->RecordCount(), 2 * schedules);
+  dialog.CheckAllCBs[TAlertsDlg::alSchedule]->setChecked(true);
+  dialog.TemplateOkBtn->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(JobCount(), 2 * schedules);
+  EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"JobAsset\" ja JOIN \"Job\" j USING (\"JobID\") "
+                     "WHERE ja.\"AssetID\" = 9202 AND j.\"ScheduleMonth\" IN (8, 11)")),
+            QString::number(2 * schedules));
+  EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"Alert\" WHERE \"JobID\" IS NULL")), S("0"));
+}
+
 // Schedule months are read a page at a time: the dialog shows the first
 // page with the rows read so far, the count of them all once it arrives
 // (counting reads every one), and reads on as the grid asks for more, by
