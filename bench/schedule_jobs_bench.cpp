@@ -7,6 +7,8 @@
 // - "Alert_GenerateList_All" over 100,000 schedules with 1,000,000 jobs of
 //   their last ten months; a hundredth of them lack this month's job, and
 //   those are the schedule alerts listed. The goal is under 1 s.
+// - The same run with every schedule lacking the jobs of this month and the
+//   last: 200,000 schedule months listed; the goal is under 2 s.
 // - The alerts dialog's first page of 200 schedule months and its count,
 //   among 200,000 outstanding; the goal is under 300 ms.
 // - The jobs of many schedules: one month of 10,000 schedules, and a year
@@ -120,6 +122,27 @@ void Measure(TADOConnection &setup, TBenchSession &session) {
   PrintSpread(BenchSmoke() ? "Alert_GenerateList_All: 200 schedules, 2,000 jobs"
                            : "Alert_GenerateList_All: 100,000 schedules, 1,000,000 jobs",
               generate, 1000);
+
+  // Every schedule without the jobs of this month and the last: the run
+  // lists two months of each, 200,000 alerts.
+  setup.Execute(QStringLiteral("UPDATE \"Job\" SET \"JobDeletedDate\" = localtimestamp WHERE \"JobID\" % 10 IN (0, 1)"));
+  setup.Execute(QStringLiteral("VACUUM ANALYZE \"Job\""));
+  std::vector<double> outstanding;
+  for (int n = 0; n < kRuns; ++n) {
+    client.BeginTrans();
+    outstanding.push_back(
+        BenchTimed([&] { client.Exec(QStringLiteral("SELECT \"Alert_GenerateList_All\"()"), {}, true); }));
+    BenchExpect(BenchNumber(client, QStringLiteral("SELECT count(*) FROM \"Alert\" WHERE \"AlertTypeID\" = 1 "
+                                                   "AND \"JobID\" IS NULL")) == 2 * kSchedules,
+                "two months of every schedule listed");
+    client.RollbackTrans();
+  }
+  setup.Execute(QStringLiteral("UPDATE \"Job\" SET \"JobDeletedDate\" = NULL WHERE \"JobDeletedDate\" IS NOT NULL"));
+  setup.Execute(QStringLiteral("VACUUM ANALYZE \"Job\""));
+  BenchExpect(BenchNumber(setup, QStringLiteral("SELECT count(*) FROM \"Alert\"")) == 0, "each run rolled back");
+  PrintSpread(BenchSmoke() ? "Alert_GenerateList_All: 400 schedule months outstanding"
+                           : "Alert_GenerateList_All: 200,000 schedule months outstanding",
+              outstanding, 2000);
 
   // The dialog's first page and the count in its tab, as it reads them,
   // among outstanding schedule months of two years ago, two a schedule.

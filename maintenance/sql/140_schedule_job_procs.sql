@@ -278,21 +278,29 @@ COMMENT ON FUNCTION "Schedule_CreateJob"(bigint, integer, integer, bigint) IS
 -- its caller's own transaction, and LastScheduleID (null once no schedule
 -- is left) is where the next batch starts; a few hundred schedules make a
 -- batch of a second or two, in which the schedule form's Create Jobs waits.
--- JobsMade counts this batch's jobs. For the users who may create the jobs
--- of schedules.
+-- JobsMade counts this batch's jobs. Given ScheduleIDs and ScheduleMonths,
+-- two lists of the same length pairing a schedule with a month (the months
+-- a user ticked), only those months of those schedules are made, whether
+-- or not the schedule is active, and the batches run through their
+-- schedules. For the users who may create the jobs of schedules.
+DROP FUNCTION IF EXISTS "Schedule_CreateJobs"(date, date, bigint, integer, bigint, integer);
 CREATE OR REPLACE FUNCTION "Schedule_CreateJobs"(
   "FromDate" date,
   "ToDate" date,
   "AfterScheduleID" bigint DEFAULT 0,
   "BatchSize" integer DEFAULT 250,
   "LastScheduleID" INOUT bigint DEFAULT NULL,
-  "JobsMade" INOUT integer DEFAULT NULL)
+  "JobsMade" INOUT integer DEFAULT NULL,
+  "ScheduleIDs" bigint[] DEFAULT NULL,
+  "ScheduleMonths" date[] DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
 DECLARE
   first_month constant date := date_trunc('month', "Schedule_CreateJobs"."FromDate")::date;
   last_month constant date := date_trunc('month', "Schedule_CreateJobs"."ToDate")::date;
+  ticked constant boolean := "Schedule_CreateJobs"."ScheduleIDs" IS NOT NULL
+                             OR "Schedule_CreateJobs"."ScheduleMonths" IS NOT NULL;
   batch bigint[];
 BEGIN
   PERFORM public."sa_RequireLogin"();
@@ -310,11 +318,26 @@ BEGIN
   IF "Schedule_CreateJobs"."BatchSize" IS NULL OR "Schedule_CreateJobs"."BatchSize" NOT BETWEEN 1 AND 10000 THEN
     RAISE EXCEPTION 'A batch holds from 1 to 10,000 schedules.' USING ERRCODE = '22023';
   END IF;
+  IF ticked AND ("Schedule_CreateJobs"."ScheduleIDs" IS NULL OR "Schedule_CreateJobs"."ScheduleMonths" IS NULL
+                 OR cardinality("Schedule_CreateJobs"."ScheduleIDs")
+                    <> cardinality("Schedule_CreateJobs"."ScheduleMonths")
+                 OR cardinality("Schedule_CreateJobs"."ScheduleIDs") > 1000000
+                 OR array_position("Schedule_CreateJobs"."ScheduleIDs", NULL) IS NOT NULL
+                 OR array_position("Schedule_CreateJobs"."ScheduleMonths", NULL) IS NOT NULL) THEN
+    RAISE EXCEPTION 'Each schedule named needs its month, up to a million of them.' USING ERRCODE = '22023';
+  END IF;
 
-  batch := ARRAY(SELECT sc."ScheduleID" FROM public."Schedule" sc
-                 WHERE sc."ScheduleID" > coalesce("Schedule_CreateJobs"."AfterScheduleID", 0) AND NOT sc."InActive"
-                 ORDER BY sc."ScheduleID"
-                 LIMIT "Schedule_CreateJobs"."BatchSize");
+  IF ticked THEN
+    batch := ARRAY(SELECT DISTINCT t.id FROM unnest("Schedule_CreateJobs"."ScheduleIDs") t(id)
+                   WHERE t.id > coalesce("Schedule_CreateJobs"."AfterScheduleID", 0)
+                   ORDER BY t.id
+                   LIMIT "Schedule_CreateJobs"."BatchSize");
+  ELSE
+    batch := ARRAY(SELECT sc."ScheduleID" FROM public."Schedule" sc
+                   WHERE sc."ScheduleID" > coalesce("Schedule_CreateJobs"."AfterScheduleID", 0) AND NOT sc."InActive"
+                   ORDER BY sc."ScheduleID"
+                   LIMIT "Schedule_CreateJobs"."BatchSize");
+  END IF;
   "Schedule_CreateJobs"."LastScheduleID" := batch[cardinality(batch)];
   "Schedule_CreateJobs"."JobsMade" := 0;
   IF cardinality(batch) = 0 THEN
@@ -328,6 +351,11 @@ BEGIN
     SELECT p."ScheduleID", p."AssetID", p."PlanMonth", sa."OrderIndex"
     FROM public."Schedule_PlannedChecks_ForSchedules"(batch, first_month, last_month) p
     JOIN public."ScheduleAsset" sa ON sa."ScheduleAssetID" = p."ScheduleAssetID"
+    WHERE NOT ticked
+       OR (p."ScheduleID", p."PlanMonth") IN (
+            SELECT t.id, date_trunc('month', t.month)::date
+            FROM unnest("Schedule_CreateJobs"."ScheduleIDs", "Schedule_CreateJobs"."ScheduleMonths") t(id, month)
+            WHERE t.id = ANY (batch))
   ), months AS (
     SELECT DISTINCT p."ScheduleID", p."PlanMonth"
     FROM planned p
@@ -386,5 +414,5 @@ BEGIN
 END
 $$;
 
-COMMENT ON FUNCTION "Schedule_CreateJobs"(date, date, bigint, integer, bigint, integer) IS
-  'Makes the missing jobs of a batch of schedules for the months of a period; called again from LastScheduleID to go on.';
+COMMENT ON FUNCTION "Schedule_CreateJobs"(date, date, bigint, integer, bigint, integer, bigint[], date[]) IS
+  'Makes the missing jobs of a batch of schedules for the months of a period, or the months named; called again from LastScheduleID to go on.';

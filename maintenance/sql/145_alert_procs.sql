@@ -151,15 +151,23 @@ BEGIN
     months := months || array_fill(mo.month, ARRAY[cardinality(unmade)]);
   END LOOP;
 
+  -- Each schedule is listed once a month (the months above are distinct),
+  -- and only this run, behind its lock, lists schedule months: those
+  -- listed already are passed over, and the new ones written in the order
+  -- of their key, with no conflict to settle for each of a few hundred
+  -- thousand.
   IF cardinality(schedules) > 0 THEN
     INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
-    SELECT DISTINCT 1, u."ScheduleID", u.month
+    SELECT 1, u."ScheduleID", u.month
     FROM unnest(schedules, months) u("ScheduleID", month)
-    JOIN public."Schedule_PlannedChecks_ForSchedules"(
-           ARRAY(SELECT DISTINCT x FROM unnest(schedules) x),
-           (SELECT min(x) FROM unnest(months) x), (SELECT max(x) FROM unnest(months) x)) p
-      ON p."ScheduleID" = u."ScheduleID" AND p."PlanMonth" = u.month
-    ON CONFLICT DO NOTHING;
+    WHERE (u."ScheduleID", u.month) IN (
+            SELECT p."ScheduleID", p."PlanMonth"
+            FROM public."Schedule_PlannedChecks_ForSchedules"(
+                   ARRAY(SELECT DISTINCT x FROM unnest(schedules) x),
+                   (SELECT min(x) FROM unnest(months) x), (SELECT max(x) FROM unnest(months) x)) p)
+      AND NOT EXISTS (SELECT FROM public."Alert" a
+                      WHERE a."AlertTypeID" = 1 AND a."AlertLinkID" = u."ScheduleID" AND a."AlertDate" = u.month)
+    ORDER BY u."ScheduleID", u.month;
   END IF;
 
   INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")

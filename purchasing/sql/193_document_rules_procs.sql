@@ -351,7 +351,17 @@ DECLARE
   invoice_id bigint;
   status integer;
 BEGIN
-  IF public."sa_ServerIsWriting"(TG_RELID) THEN
+  -- A new line on no invoice yet has nothing to check (the statement has
+  -- required the login): the monthly run writes a hundred thousand.
+  IF TG_OP = 'INSERT' AND NEW."SaleInvoiceID" IS NULL THEN
+    RETURN NEW;
+  END IF;
+  -- The server's own functions (running as the owner, behind their login
+  -- gate) are let through at once, without the whole check for each of the
+  -- lines the monthly run puts on its invoices.
+  IF pg_catalog.pg_has_role(current_user, (SELECT o.relowner FROM pg_catalog.pg_class o WHERE o.oid = TG_RELID),
+                            'USAGE')
+     OR public."sa_ServerIsWriting"(TG_RELID) THEN
     RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
   END IF;
   FOREACH invoice_id IN ARRAY ARRAY[CASE WHEN TG_OP <> 'INSERT' THEN OLD."SaleInvoiceID" END,

@@ -116,6 +116,59 @@ TEST_F(AlertsDlgTest, AScheduleAlertMakesTheJobOfItsMonth) {
   EXPECT_EQ(JobCount(), 1);
 }
 
+// Schedule months ticked together are made by the server in a few calls,
+// also months more than two years apart; a month in which the schedule
+// plans no work makes no job and is not counted a failure.
+TEST_F(AlertsDlgTest, TickedScheduleMonthsAreMadeTogether) {
+  AddAlert(1, kSchedule, S("2025-08-17"));
+  AddAlert(1, kSchedule, S("2025-04-01"));
+  AddAlert(1, kSchedule, S("2027-11-01"));
+  TAlertsDlg dialog;
+  EXPECT_EQ(dialog.AlertPageControl->tabText(TAlertsDlg::alSchedule), S("Schedules (3)"));
+  dialog.CheckAllCBs[TAlertsDlg::alSchedule]->setChecked(true);
+  dialog.TemplateOkBtn->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(MonthJobAssets(8, 2025), S("9202"));
+  EXPECT_EQ(MonthJobAssets(11, 2027), S("9202"));
+  EXPECT_EQ(MonthJob(4, 2025), S("<none>"));
+  EXPECT_EQ(JobCount(), 2);
+  EXPECT_EQ(Scalar(S("SELECT string_agg(to_char(\"AlertDate\", 'YYYY-MM'), ',') FROM \"Alert\" "
+                     "WHERE \"JobID\" IS NULL")),
+            S("2025-04"));
+}
+
+// More schedules than the server makes in one batch, each with two months
+// ticked: every month gets its job, and each schedule's months stay in one
+// batch.
+TEST_F(AlertsDlgTest, ManySchedulesTickedAreMadeInBatches) {
+  const int schedules = 260;
+  for (const char *insert :
+       {"INSERT INTO \"Schedule\" (\"ScheduleID\", \"ScheduleDesc\", \"SiteID\", \"ClientID\", \"ScheduleStartDate\") "
+        "SELECT 20000 + n, 'Many ' || n, s.\"SiteID\", s.\"ClientID\", s.\"ScheduleStartDate\" "
+        "FROM generate_series(1, $1::integer) n CROSS JOIN \"Schedule\" s WHERE s.\"ScheduleID\" = 9301",
+        "INSERT INTO \"ScheduleAsset\" (\"ScheduleAssetID\", \"ScheduleID\", \"AssetID\", \"OrderIndex\", "
+        "\"YearlyScheduleMonth\") SELECT 20000 + n, 20000 + n, 9202, 1, 5 FROM generate_series(1, $1::integer) n",
+        "INSERT INTO \"ScheduleAssetTypeFrequency\" (\"ScheduleAssetTypeFrequencyID\", \"ScheduleID\", "
+        "\"AssetTypeFrequencyID\") SELECT 20000 + n, 20000 + n, 9001 FROM generate_series(1, $1::integer) n",
+        "INSERT INTO \"Alert\" (\"AlertTypeID\", \"AlertLinkID\", \"AlertDate\") "
+        "SELECT 1, 20000 + n, m FROM generate_series(1, $1::integer) n, "
+        "(VALUES (date '2025-08-01'), (date '2025-11-01')) v(m)"})
+    Sql(QString::fromLatin1(insert), {Int(schedules)});
+  TAlertsDlg dialog;
+  QAbstractItemModel *model = dialog.Grids[TAlertsDlg::alSchedule]->model();
+  for (int page = 0; page < 10 && model->canFetchMore({}); ++page)
+    model->fetchMore({});
+  ASSERT_EQ(dialog.MemTbls[TAlertsDlg::alSchedule]->RecordCount(), 2 * schedules);
+  dialog.CheckAllCBs[TAlertsDlg::alSchedule]->setChecked(true);
+  dialog.TemplateOkBtn->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(JobCount(), 2 * schedules);
+  EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"JobAsset\" ja JOIN \"Job\" j USING (\"JobID\") "
+                     "WHERE ja.\"AssetID\" = 9202 AND j.\"ScheduleMonth\" IN (8, 11)")),
+            QString::number(2 * schedules));
+  EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"Alert\" WHERE \"JobID\" IS NULL")), S("0"));
+}
+
 // Schedule months are read a page at a time: the dialog shows the first
 // page with the rows read so far, the count of them all once it arrives
 // (counting reads every one), and reads on as the grid asks for more, by

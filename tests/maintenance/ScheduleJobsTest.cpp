@@ -291,6 +291,40 @@ TEST_F(ScheduleJobsTest, BatchesMakeTheMonthsTheirSchedulesLackAndAResumedRunOnl
   Sql(S("UPDATE \"Job\" SET \"JobDeletedDate\" = localtimestamp WHERE \"ScheduleID\" = 9301 "
         "AND \"ScheduleMonth\" = 6"));
   EXPECT_EQ(batch(0), S("9301:1"));
+
+  // Only the months named, of the schedules named, inactive ones included:
+  // a month with its job already and one without planned work make nothing.
+  Sql(S("DELETE FROM \"JobAsset\"; DELETE FROM \"Alert\"; DELETE FROM \"Job\""));
+  const auto named = [this](qint64 after, const QString &ids, const QString &months) {
+    const TProcCall made = Call(*dm->ADOConnection, S("Schedule_CreateJobs"),
+                                {{S("FromDate"), S("2025-01-01")}, {S("ToDate"), S("2025-12-31")},
+                                 {S("AfterScheduleID"), after}, {S("BatchSize"), 2}, {S("ScheduleIDs"), ids},
+                                 {S("ScheduleMonths"), months}});
+    const QVariant last = made.Value(S("LastScheduleID"));
+    return S("%1:%2").arg(last.isNull() ? S("end") : last.toString(), made.Value(S("JobsMade")).toString());
+  };
+  Make(3, 2025);
+  const QString made = MonthJob(3, 2025);
+  const QString ids = S("{9303,9301,9302,9301,9301,9302}");
+  const QString months = S("{2025-06-01,2025-05-17,2025-06-01,2025-03-01,2025-04-01,2025-09-01}");
+  EXPECT_EQ(named(0, ids, months), S("9302:3"));
+  EXPECT_EQ(named(9302, ids, months), S("9303:1"));
+  EXPECT_EQ(named(9303, ids, months), S("end:0"));
+  EXPECT_EQ(named(0, ids, months), S("9302:0"));
+  EXPECT_EQ(Scalar(S("SELECT string_agg(\"ScheduleID\" || '/' || \"ScheduleMonth\", ',' "
+                     "ORDER BY \"ScheduleID\", \"ScheduleMonth\") FROM \"Job\"")),
+            S("9301/3,9301/5,9302/6,9302/9,9303/6"));
+  EXPECT_EQ(MonthJob(3, 2025), made);
+  // Lists that do not pair up are refused.
+  for (const auto &[badIds, badMonths] : {std::pair{S("{9301,9302}"), S("{2025-06-01}")},
+                                          std::pair{S("{9301,NULL}"), S("{2025-06-01,2025-06-01}")},
+                                          std::pair{S("{9301}"), QString()}})
+    EXPECT_EQ(FailureState(*dm->ADOConnection,
+                           S("SELECT * FROM \"Schedule_CreateJobs\"('2025-01-01', '2025-12-31', "
+                             "\"ScheduleIDs\" => %1, \"ScheduleMonths\" => %2)")
+                               .arg(S("'%1'").arg(badIds), badMonths.isNull() ? S("NULL") : S("'%1'").arg(badMonths))),
+              S("22023"))
+        << badIds.toStdString() << " " << badMonths.toStdString();
 }
 
 // Who may make a month's job, and with what.

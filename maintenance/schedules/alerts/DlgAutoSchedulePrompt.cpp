@@ -4,7 +4,6 @@
 #include "DMMain.h"
 #include "DeclaredEnabling.h"
 #include "DataSet.h"
-#include "DlgCreateScheduleJobs.h"
 #include "FormActions.h"
 #include "FormBuilder.h"
 #include "DataSetModel.h"
@@ -22,7 +21,10 @@
 #include <QTimer>
 #include <QTabWidget>
 #include <QTableView>
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <tuple>
 #include <vector>
 
 using namespace FormBuilder;
@@ -387,6 +389,46 @@ void TAutoSchedulePromptDlg::Refresh() {
     MessageDlg(tr("Execute alerts failed. ") + failure, TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
 }
 
+namespace {
+
+// The jobs of the schedule months ticked, made by the server a batch of
+// schedules at a time, each batch committed by itself: a few calls for
+// thousands of months. A month that has its job already, or in which the
+// schedule plans no work, is left as it is. A batch's months lie within a
+// period of under two years.
+void CreateTickedScheduleJobs(TADOConnection &connection, std::vector<std::pair<qint64, QDate>> ticked) {
+  constexpr int kSchedulesABatch = 250;
+  std::sort(ticked.begin(), ticked.end(),
+            [](const auto &a, const auto &b) { return std::tie(a.second, a.first) < std::tie(b.second, b.first); });
+  for (auto period = ticked.begin(); period != ticked.end();) {
+    const QDate first = period->second;
+    const auto end = std::find_if(period, ticked.end(), [&first](const auto &t) { return t.second >= first.addYears(2); });
+    const QDate last = std::prev(end)->second;
+    std::sort(period, end);
+    for (auto batch = period; batch != end;) {
+      QStringList ids, months;
+      int schedules = 0;
+      auto next = batch;
+      for (; next != end && (schedules < kSchedulesABatch || next->first == std::prev(next)->first); ++next) {
+        if (next == batch || next->first != std::prev(next)->first)
+          ++schedules;
+        ids << QString::number(next->first);
+        months << next->second.toString(Qt::ISODate);
+      }
+      Call(connection, S("Schedule_CreateJobs"),
+           {{S("FromDate"), first},
+            {S("ToDate"), last},
+            {S("BatchSize"), kSchedulesABatch},
+            {S("ScheduleIDs"), S("{%1}").arg(ids.join(u','))},
+            {S("ScheduleMonths"), S("{%1}").arg(months.join(u','))}});
+      batch = next;
+    }
+    period = end;
+  }
+}
+
+} // namespace
+
 void TAutoSchedulePromptDlg::OkClicked() {
   // The order the jobs are made in, kind by kind.
   static const TAlertList kOrder[] = {alSchedule, alInsurance,   alAsset, alTraining, alAuthorisation,
@@ -401,18 +443,28 @@ void TAutoSchedulePromptDlg::OkClicked() {
     const auto value = [&table](int row, const char16_t *field) {
       return table.ValueAt(row, table.FieldByName(field).Index());
     };
+    if (list == alSchedule) {
+      std::vector<std::pair<qint64, QDate>> ticked;
+      for (int row = 0; row < table.RecordCount(); ++row)
+        if (value(row, u"L_Create").toBool()) {
+          const QDate date = value(row, u"ScheduleDate").toDate();
+          ticked.emplace_back(value(row, u"ScheduleID").toLongLong(), QDate(date.year(), date.month(), 1));
+        }
+      try {
+        CreateTickedScheduleJobs(connection, std::move(ticked));
+      } catch (const std::exception &error) {
+        failures << S("%1: %2").arg(tr("Schedules"), ErrorText(error));
+      }
+      continue;
+    }
     for (int row = 0; row < table.RecordCount(); ++row) {
       if (!value(row, u"L_Create").toBool())
         continue;
       QString item;
       try {
         switch (list) {
-        case alSchedule: {
-          const QDate date = value(row, u"ScheduleDate").toDate();
-          item = tr("Schedule %1 for %2/%3").arg(value(row, u"ScheduleID").toString()).arg(date.month()).arg(date.year());
-          CreateScheduleMonthJob(connection, value(row, u"ScheduleID").toLongLong(), date.month(), date.year());
+        case alSchedule:
           break;
-        }
         case alInsurance:
           item = tr("Insurance policy %1").arg(value(row, u"PolicyNo").toString());
           Call(connection, S("Alert_CreateJob_Insurance"), {{S("CompanyInsuranceID"), value(row, u"CompanyInsuranceID")}});
