@@ -364,7 +364,7 @@ BEGIN
   PERFORM public."Lease_Alert_MakeJob"(9, "Alert_CreateJob_RequestCertificate"."LeaseID");
 END
 $$;
-COMMENT ON FUNCTION "Alert_CreateJob_RequestCertificate"(bigint) IS 'A job to ask a lease's tenant for the insurance certificate.';
+COMMENT ON FUNCTION "Alert_CreateJob_RequestCertificate"(bigint) IS 'A job to ask a lease''s tenant for the insurance certificate.';
 
 CREATE OR REPLACE FUNCTION "Alert_CreateJob_AttachCertificate"("LeaseID" bigint) RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, pg_temp

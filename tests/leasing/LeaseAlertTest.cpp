@@ -238,7 +238,7 @@ TEST_P(LeaseAlertKindTest, ADueEventIsListedOnceAndMakesOneJob) {
     EXPECT_EQ(leases.FieldByName(u"AlertLinkID").AsLargeInt(), c.link);
     EXPECT_EQ(leases.FieldByName(u"AlertTypeDesc").AsString(), QString::fromLatin1(c.kind));
     EXPECT_TRUE(leases.FieldByName(u"JobDesc").AsString().contains(S(" of lease 501 of Cafe debtor at One Shop")))
-        << leases.FieldByName(u"JobDesc").AsString();
+        << leases.FieldByName(u"JobDesc").AsString().toStdString();
     leases.Edit();
     leases.FieldByName(u"L_Create").SetValue(true);
     leases.Post();
@@ -305,7 +305,7 @@ TEST_P(LeaseAlertKindTest, TwoSessionsMakeOneJob) {
   // Until it waits for the first's lock or has finished (the cap only
   // keeps a fault from holding the test).
   const QString secondPid = QString::number(PQbackendPID(second->Handle()));
-  QTest::qWaitFor(
+  (void)QTest::qWaitFor(
       [&] {
         PQconsumeInput(second->Handle());
         return !PQisBusy(second->Handle()) ||
