@@ -2,29 +2,6 @@
 -- Comments of records
 -- ---------------------------------------------------------------------------
 
--- The comments of one record of the form whose search definition has the
--- caption, newest first, with their authors' names.
-CREATE OR REPLACE FUNCTION "Comment_GetDetails_ByPrimaryID"(
-  "SearchCaption" varchar,
-  "PrimaryID" bigint)
-RETURNS TABLE ("CommentID" integer, "TypeID" integer, "PrimaryID" bigint, "CommentDate" timestamp,
-               "Comment" text, "CompanyContactID" integer, "CommentTypeID" integer, "xCompanyContact" varchar)
-LANGUAGE sql STABLE
-AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT m."CommentID", m."TypeID", m."PrimaryID", m."CommentDate", m."Comment", m."CompanyContactID",
-         m."CommentTypeID", a."C_ContactName"::varchar
-  FROM "Comment" m
-  JOIN "sa_SearchForm" f ON f."FormID" = m."TypeID"
-  LEFT JOIN "CompanyContact" a ON a."CompanyContactID" = m."CompanyContactID"
-  WHERE f."FormCaption" = "Comment_GetDetails_ByPrimaryID"."SearchCaption"
-    AND m."PrimaryID" = "Comment_GetDetails_ByPrimaryID"."PrimaryID"
-  ORDER BY m."CommentDate" DESC, m."CommentID" DESC
-$$;
-
-COMMENT ON FUNCTION "Comment_GetDetails_ByPrimaryID"(varchar, bigint) IS
-  'The comments of a record of a form, newest first, with their authors.';
-
 -- The comment types, inactive ones too, by name.
 SELECT "sa_Define_List"('LU_CommentType_All', '"LU_CommentType"', '{CommentTypeDesc,CommentTypeID}');
 
@@ -58,6 +35,23 @@ $$;
 
 COMMENT ON FUNCTION "Comment_GetDetails_ByFilter"(varchar, bigint, integer, integer) IS
   'The comments of a record of a form, newest first, with their authors; of one author and type when given.';
+
+-- The comments of one record of the form whose search definition has the
+-- caption, newest first, with their authors' names.
+CREATE OR REPLACE FUNCTION "Comment_GetDetails_ByPrimaryID"(
+  "SearchCaption" varchar,
+  "PrimaryID" bigint)
+RETURNS TABLE ("CommentID" integer, "TypeID" integer, "PrimaryID" bigint, "CommentDate" timestamp,
+               "Comment" text, "CompanyContactID" integer, "CommentTypeID" integer, "xCompanyContact" varchar)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT * FROM public."Comment_GetDetails_ByFilter"("Comment_GetDetails_ByPrimaryID"."SearchCaption",
+                                                     "Comment_GetDetails_ByPrimaryID"."PrimaryID", NULL, NULL)
+$$;
+
+COMMENT ON FUNCTION "Comment_GetDetails_ByPrimaryID"(varchar, bigint) IS
+  'The comments of a record of a form, newest first, with their authors.';
 
 INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable") VALUES
   ('Comment_GetDetails_ByFilter', 'Comment')
