@@ -205,9 +205,6 @@ QWidget *TCommentLink::filterRow() {
     box->setMinimumWidth(160);
     if (list)
       box->SetListSource(list, key, {text});
-    // The list is read again as it drops down, so a type or contact added
-    // since is offered.
-    box->SetRefreshMode(TLookupComboBox::rmOnDropDown);
     return box;
   };
   FilterContactLuCmb = combo(QStringLiteral("FilterContactLuCmb"), Contacts, QStringLiteral("CompanyContactID"),
