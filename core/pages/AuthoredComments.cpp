@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QDateTime>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
