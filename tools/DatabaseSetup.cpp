@@ -432,15 +432,117 @@ QList<Dependant> dropRecordedRoutines(TADOConnection &db) {
   return toComeBack;
 }
 
-// Fails unless every trigger and policy dropped with the routines exists again.
-void checkRecreated(TADOConnection &db, const QList<Dependant> &dependants) {
+// The forms, commands, validated tables and edited lists that the table
+// files declare in the program's shared tables reach a database made before
+// them: rows are matched by what names them (a form's caption, a command's
+// form and name, a table's name) and numbered after the database's own. A
+// form's search fields and a table's mandatory fields come with a form or
+// table that arrives, never on their own, so one an administrator removed
+// stays removed.
+QStringList bringDeclarations(TADOConnection &db, TADOConnection &declared) {
+  const auto rowsOf = [&declared](const char *sql) {
+    return SqlParam::Text(QByteArray(declared.Exec(QString::fromLatin1(sql)).Value(0, 0)));
+  };
+  QStringList done;
+  const auto say = [&done](const PgResult &r, const char *what) {
+    const int added = QByteArray(r.Value(0, 0)).toInt();
+    if (added > 0)
+      done << QStringLiteral("added %1 %2").arg(added).arg(QString::fromLatin1(what));
+  };
+  say(db.Exec(QStringLiteral(R"(
+WITH given AS (
+  SELECT r.* FROM json_populate_recordset(NULL::"sa_SearchForm", $1::json) r
+  WHERE NOT EXISTS (SELECT 1 FROM "sa_SearchForm" f WHERE f."FormCaption" = r."FormCaption")),
+added AS (
+  INSERT INTO "sa_SearchForm" ("FormID", "FormCaption", "ProcName", "SearchOnOpen", "SelectedString", "SelectedDate")
+  SELECT (SELECT coalesce(max(f."FormID"), 0) FROM "sa_SearchForm" f) + row_number() OVER (ORDER BY g."FormID"),
+         g."FormCaption", g."ProcName", g."SearchOnOpen", g."SelectedString", g."SelectedDate"
+  FROM given g
+  RETURNING "FormID", "FormCaption"),
+fields AS (
+  INSERT INTO "sa_SearchField" ("SearchID", "FormID", "DisplayName", "ProcName", "FieldType", "LookupProcName",
+                                "LookupField", "LookupSelected", "SortOrder", "GroupField", "InActive")
+  SELECT (SELECT coalesce(max(s."SearchID"), 0) FROM "sa_SearchField" s)
+           + row_number() OVER (ORDER BY a."FormID", s."SortOrder", s."SearchID"),
+         a."FormID", s."DisplayName", s."ProcName", s."FieldType", s."LookupProcName", s."LookupField",
+         s."LookupSelected", s."SortOrder", s."GroupField", s."InActive"
+  FROM json_populate_recordset(NULL::"sa_SearchField", $2::json) s
+  JOIN json_to_recordset($2::json) c("SearchID" bigint, "Caption" text) ON c."SearchID" = s."SearchID"
+  JOIN added a ON a."FormCaption" = c."Caption"
+  RETURNING 1)
+SELECT count(*) FROM added)"),
+                      {rowsOf(R"(SELECT coalesce(json_agg(f), '[]') FROM "sa_SearchForm" f)"),
+                       rowsOf(R"(SELECT coalesce(json_agg(to_jsonb(s) || jsonb_build_object('Caption', f."FormCaption")), '[]')
+                                 FROM "sa_SearchField" s JOIN "sa_SearchForm" f ON f."FormID" = s."FormID")")}),
+      "search forms");
+  say(db.Exec(QStringLiteral(R"(
+WITH added AS (
+  INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName", "ActionDescription")
+  SELECT (SELECT coalesce(max(a."ActionID"), 0) FROM "sa_SecurityAction" a)
+           + row_number() OVER (ORDER BY r."ActionID"), r."FormName", r."ActionName", r."ActionDescription"
+  FROM json_populate_recordset(NULL::"sa_SecurityAction", $1::json) r
+  WHERE NOT EXISTS (SELECT 1 FROM "sa_SecurityAction" a
+                    WHERE a."FormName" = r."FormName" AND a."ActionName" = r."ActionName")
+  RETURNING 1)
+SELECT count(*) FROM added)"),
+                      {rowsOf(R"(SELECT coalesce(json_agg(a), '[]') FROM "sa_SecurityAction" a)")}),
+      "commands");
+  db.Exec(QStringLiteral(
+      "UPDATE \"sa_NextID\" n SET \"IDValue\" = (SELECT max(a.\"ActionID\") FROM \"sa_SecurityAction\" a) "
+      "WHERE n.\"IDName\" = 'sa_SecurityAction' AND n.\"IDValue\" < (SELECT max(a.\"ActionID\") FROM \"sa_SecurityAction\" a)"));
+  say(db.Exec(QStringLiteral(R"(
+WITH given AS (
+  SELECT r.*, c."Caption" FROM json_populate_recordset(NULL::"sa_DataTable", $1::json) r
+  JOIN json_to_recordset($1::json) c("DataTableID" integer, "Caption" text) ON c."DataTableID" = r."DataTableID"
+  WHERE NOT EXISTS (SELECT 1 FROM "sa_DataTable" t WHERE t."TableName" = r."TableName")),
+added AS (
+  INSERT INTO "sa_DataTable" ("DataTableID", "TableName", "DisplayName", "RecordValidated", "FormID", "IsMissing")
+  SELECT (SELECT coalesce(max(t."DataTableID"), 0) FROM "sa_DataTable" t) + row_number() OVER (ORDER BY g."DataTableID"),
+         g."TableName", g."DisplayName", g."RecordValidated",
+         (SELECT f."FormID" FROM "sa_SearchForm" f WHERE f."FormCaption" = g."Caption"), g."IsMissing"
+  FROM given g
+  RETURNING "DataTableID", "TableName"),
+fields AS (
+  INSERT INTO "sa_DataTable_MandatoryField" ("FieldID", "DataTableID", "FieldName", "DisplayName", "RequiredToSave",
+                                             "RequiredToValidate", "RecordValidated", "IsMissing")
+  SELECT (SELECT coalesce(max(m."FieldID"), 0) FROM "sa_DataTable_MandatoryField" m)
+           + row_number() OVER (ORDER BY a."DataTableID", m."FieldID"),
+         a."DataTableID", m."FieldName", m."DisplayName", m."RequiredToSave", m."RequiredToValidate",
+         m."RecordValidated", m."IsMissing"
+  FROM json_populate_recordset(NULL::"sa_DataTable_MandatoryField", $2::json) m
+  JOIN json_to_recordset($2::json) c("FieldID" integer, "TableName" text) ON c."FieldID" = m."FieldID"
+  JOIN added a ON a."TableName" = c."TableName"
+  RETURNING 1)
+SELECT count(*) FROM added)"),
+                      {rowsOf(R"(SELECT coalesce(json_agg(to_jsonb(t) || jsonb_build_object('Caption', f."FormCaption")), '[]')
+                                 FROM "sa_DataTable" t LEFT JOIN "sa_SearchForm" f ON f."FormID" = t."FormID")"),
+                       rowsOf(R"(SELECT coalesce(json_agg(to_jsonb(m) || jsonb_build_object('TableName', t."TableName")), '[]')
+                                 FROM "sa_DataTable_MandatoryField" m
+                                 JOIN "sa_DataTable" t ON t."DataTableID" = m."DataTableID")")}),
+      "validated tables");
+  say(db.Exec(QStringLiteral(R"(
+WITH added AS (
+  INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
+  SELECT r."ProcedureName", r."BaseTable" FROM json_populate_recordset(NULL::"sa_DataSetBaseTable", $1::json) r
+  ON CONFLICT ("ProcedureName") DO NOTHING
+  RETURNING 1)
+SELECT count(*) FROM added)"),
+                      {rowsOf(R"(SELECT coalesce(json_agg(b), '[]') FROM "sa_DataSetBaseTable" b)")}),
+      "edited lists");
+  return done;
+}
+
+// Fails unless every trigger and policy dropped with the routines exists
+// again, or the files no longer make it (the declared database lacks it too:
+// retired on purpose).
+void checkRecreated(TADOConnection &db, TADOConnection &declared, const QList<Dependant> &dependants) {
   for (const Dependant &d : dependants) {
-    const PgResult found = db.Exec(
+    const QString exists =
         d.kind == QLatin1String("trigger")
-            ? QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = $1::regclass AND tgname = $2")
-            : QStringLiteral("SELECT 1 FROM pg_policy WHERE polrelid = $1::regclass AND polname = $2"),
-        {param(d.table), param(d.name)});
-    if (found.Rows() == 0)
+            ? QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = to_regclass($1) AND tgname = $2")
+            : QStringLiteral("SELECT 1 FROM pg_policy WHERE polrelid = to_regclass($1) AND polname = $2");
+    if (db.Exec(exists, {param(d.table), param(d.name)}).Rows() == 0 &&
+        declared.Exec(exists, {param(d.table), param(d.name)}).Rows() > 0)
       throw Exception(QStringLiteral("%1 \"%2\" on %3 was dropped with its function and no function file "
                                      "made it again; create it in the function file, re-runnably")
                           .arg(d.kind, d.name, d.table));
@@ -631,6 +733,7 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
       ran << QStringLiteral("ran the data step %1").arg(step.name);
     }
     reconciler.Restrict();
+    ran << bringDeclarations(db, declared.Connection());
     QByteArray routines;
     for (const SchemaFile &file : schema)
       if (file.IsFunctionFile())
@@ -640,7 +743,7 @@ void UpgradeDatabase(const QString &connectionString, const QString &sourceDir) 
     db.Exec(QStringLiteral("SELECT \"sa_ClientAccess_Apply\"()"));
     applyServerGuards(db);
     reconciler.Finish();
-    checkRecreated(db, dependants);
+    checkRecreated(db, declared.Connection(), dependants);
     const QStringList differences = reconciler.Differences();
     if (!differences.isEmpty()) {
       constexpr int kNamed = 10;

@@ -20,6 +20,7 @@ SELECT "sa_Declare_TableRights"('AssetTypeJSA', 'TAssetTypeDetailsFrm', 'NewAsse
 SELECT "sa_Declare_TableRights"('AssetTypeDeficiency', 'TAssetTypeDetailsFrm', 'NewAssetTypeAction', 'EditAssetTypeAction', 'SaveAssetTypeAction', 'AddDeficiencyAction', 'RemoveDeficiencyAction');
 SELECT "sa_Declare_TableRights"('AssetTypeImport', 'TAssetTypeDetailsFrm', 'NewAssetTypeAction', 'EditAssetTypeAction', 'SaveAssetTypeAction', 'AddImportCodeAction', 'RemoveImportCodeAction');
 SELECT "sa_Declare_TableRights"('Comment', 'TAssetTypeDetailsFrm', 'NewAssetTypeAction', 'EditAssetTypeAction', 'SaveAssetTypeAction', 'AddCommentAction', 'DeleteCommentAction');
+SELECT "Comment_Declare_Route"('TAssetTypeDetailsFrm', 'Asset Type Details');
 
 -- The asset register edits assets and what hangs off them; the type's save
 -- makes the attribute rows of its assets as well.
@@ -32,6 +33,7 @@ SELECT "sa_Declare_TableRights"('AssetDeprRate', 'TAssetDetailsFrm', 'NewAssetAc
 SELECT "sa_Declare_TableRights"('AssetDepr', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'GenerateDepreciationAction');
 SELECT "sa_Declare_TableRights"('AssetRoomHistory', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction');
 SELECT "sa_Declare_TableRights"('Comment', 'TAssetDetailsFrm', 'NewAssetAction', 'EditAssetAction', 'SaveAssetAction', 'AddCommentAction', 'DeleteCommentAction');
+SELECT "Comment_Declare_Route"('TAssetDetailsFrm', 'Asset Details');
 
 SELECT "sa_Declare_TableRights"('LU_AssetSystem', 'TMainFrm', 'OpenDynamicLookupAction');
 SELECT "sa_Declare_TableRights"('LU_ApplicableStandard', 'TMainFrm', 'OpenDynamicLookupAction');
@@ -56,7 +58,9 @@ SELECT "sa_Declare_TableRights"('StorePosition', 'TStoreDetailsFrm', 'NewStoreAc
 SELECT "sa_Declare_TableRights"('StorePositionInventory', 'TInventoryDetailsFrm', 'EditInventoryAction', 'SaveInventoryAction');
 SELECT "sa_Declare_TableForFunctions"('StorePositionInventoryLevel');
 SELECT "sa_Declare_TableRights"('Comment', 'TInventoryDetailsFrm', 'NewInventoryAction', 'EditInventoryAction', 'SaveInventoryAction', 'AddCommentAction', 'DeleteCommentAction');
+SELECT "Comment_Declare_Route"('TInventoryDetailsFrm', 'Inventory Details');
 SELECT "sa_Declare_TableRights"('Comment', 'TStoreDetailsFrm', 'NewStoreAction', 'EditStoreAction', 'SaveStoreAction', 'AddCommentAction', 'DeleteCommentAction');
+SELECT "Comment_Declare_Route"('TStoreDetailsFrm', 'Store Details');
 SELECT "sa_Declare_TableRights"('Document', 'TInventoryDetailsFrm', 'NewInventoryAction', 'EditInventoryAction', 'SaveInventoryAction');
 SELECT "sa_Declare_TableRights"('Document', 'TStoreDetailsFrm', 'NewStoreAction', 'EditStoreAction', 'SaveStoreAction');
 SELECT "sa_Declare_TableRights"('DocumentUsage', 'TInventoryDetailsFrm', 'NewInventoryAction', 'EditInventoryAction', 'SaveInventoryAction');

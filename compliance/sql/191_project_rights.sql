@@ -22,4 +22,5 @@ FROM unnest(ARRAY['LU_ProjectStatus', 'LU_ProjectGroup', 'LU_ApprovalType']::var
 SELECT "sa_Declare_TableRights"('Training', 'TTrainingDetailsFrm', 'NewTrainingAction', 'EditTrainingAction', 'SaveTrainingAction');
 SELECT "sa_Declare_TableRights"('TrainingPrereq', 'TTrainingDetailsFrm', 'NewTrainingAction', 'EditTrainingAction', 'SaveTrainingAction', 'AddTrainingPrereqAction', 'RemoveTrainingPrereqAction');
 SELECT "sa_Declare_TableRights"('Comment', 'TTrainingDetailsFrm', 'NewTrainingAction', 'EditTrainingAction', 'SaveTrainingAction', 'AddCommentAction', 'DeleteCommentAction');
+SELECT "Comment_Declare_Route"('TTrainingDetailsFrm', 'Training Details');
 SELECT "sa_Declare_TableRights"('LU_Interval', 'TMainFrm', 'OpenDynamicLookupAction');

@@ -11,6 +11,7 @@ SELECT "sa_Declare_TableRights"(t, 'TBuildingPermitFrm', 'NewBuildingPermitActio
 FROM unnest(ARRAY['BuildingPermitSystem', 'BuildingPermitSystemNote']::varchar[]) AS t;
 SELECT "sa_Declare_TableRights"('BuildingPermitSystemAsset', 'TBuildingPermitFrm', 'NewBuildingPermitAction', 'EditBuildingPermitAction', 'SaveBuildingPermitAction', 'AddAssetAction', 'DeleteAssetAction', 'DeleteSystemAction');
 SELECT "sa_Declare_TableRights"('Comment', 'TBuildingPermitFrm', 'NewBuildingPermitAction', 'EditBuildingPermitAction', 'SaveBuildingPermitAction', 'AddCommentAction', 'DeleteCommentAction');
+SELECT "Comment_Declare_Route"('TBuildingPermitFrm', 'Building Permit Details');
 
 SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenDynamicLookupAction')
 FROM unnest(ARRAY['LU_BuildingClassification', 'LU_DivisionType', 'LU_CertificateType', 'LU_ESMNote']::varchar[]) AS t;
@@ -23,6 +24,7 @@ SELECT "sa_Declare_TableRights"('SafetyDataSheetDocument', 'TSafetyDataSheetFrm'
 SELECT "sa_Declare_TableRights"('SafetyDataSheetAssessment', 'TSafetyDataSheetFrm', 'NewAction', 'EditAction', 'SaveAction', 'AddAssessmentAction', 'DeleteAssessmentAction');
 SELECT "sa_Declare_TableRights"('SafetyDataSheetSite', 'TSafetyDataSheetFrm', 'NewAction', 'EditAction', 'SaveAction', 'AddSiteAction', 'DeleteSiteAction');
 SELECT "sa_Declare_TableRights"('Comment', 'TSafetyDataSheetFrm', 'NewAction', 'EditAction', 'SaveAction', 'AddCommentAction', 'DeleteCommentAction');
+SELECT "Comment_Declare_Route"('TSafetyDataSheetFrm', 'Safety Data Sheets');
 SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenDynamicLookupAction')
 FROM unnest(ARRAY['LU_SafetyDataSheetCategory', 'LU_SafetyDataSheet_Risk']::varchar[]) AS t;
 

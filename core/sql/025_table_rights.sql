@@ -42,3 +42,22 @@ CREATE TABLE "sa_TableReadRight" (
 );
 
 COMMENT ON TABLE "sa_TableReadRight" IS 'Form actions that each allow reading a table read by its rights.';
+
+-- A form whose rights change only its own rows of a table that other forms
+-- edit too (an order's lines among every job's costs, the comments of its
+-- own records): a user whose rights on the table come only from such forms
+-- changes a row only when it is one of theirs. A row is the form's when
+-- "ColumnName" holds a value ("Value", when one is given) and
+-- "EmptyColumnName", when named, holds none; "Message" tells the user who
+-- tries another.
+CREATE TABLE "sa_TableGuardRoute" (
+  "TableName" varchar(128) NOT NULL REFERENCES "sa_TableGuard" ON DELETE CASCADE,
+  "FormName" varchar(200) NOT NULL,
+  "ColumnName" varchar(128) NOT NULL,
+  "Value" bigint,
+  "EmptyColumnName" varchar(128),
+  "Message" varchar(500) NOT NULL CHECK ("Message" <> ''),
+  PRIMARY KEY ("TableName", "FormName")
+);
+
+COMMENT ON TABLE "sa_TableGuardRoute" IS 'The rows of a shared table that a form''s rights alone may change.';

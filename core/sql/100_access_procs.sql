@@ -61,6 +61,8 @@ AS $$
     ('sa_ClientAccess_Apply', 'server only'),
     ('sa_Declare_TableGuard', 'server only'),
     ('sa_Declare_TableRights', 'server only'),
+    ('sa_Declare_TableRoute', 'server only'),
+    ('Comment_Declare_Route', 'server only'),
     ('sa_Declare_PrivateColumns', 'server only'),
     ('sa_RequireColumns', 'server only'),
     ('sa_Declare_ServerOwnedColumns', 'server only'),
@@ -205,6 +207,7 @@ AS $$
     ('sa_SchemaFunction', 'security table'),
     ('sa_TableGuard', 'security table'),
     ('sa_TableGuardRight', 'security table'),
+    ('sa_TableGuardRoute', 'security table'),
     ('sa_TableReadRight', 'security table'),
     ('sa_PrivateColumn', 'security table'),
     ('sa_ServerOwnedColumn', 'security table'),
@@ -418,6 +421,7 @@ BEGIN
       EXECUTE format('DROP POLICY IF EXISTS "sa_WriterForOwner" ON %s', obj.rel);
       EXECUTE format('DROP TRIGGER IF EXISTS "sa_TableRights" ON %s', obj.rel);
       EXECUTE format('DROP TRIGGER IF EXISTS "sa_EditLock" ON %s', obj.rel);
+      EXECUTE format('DROP TRIGGER IF EXISTS "sa_TableRoute" ON %s', obj.rel);
       IF obj.relname <> 'sa_User' THEN
         EXECUTE format('REVOKE ALL ON TABLE %s FROM tavimor_writer', obj.rel);
       END IF;
@@ -433,6 +437,11 @@ BEGIN
                        obj.rel, owner_session, owner_session);
         EXECUTE format('CREATE OR REPLACE TRIGGER "sa_TableRights" BEFORE INSERT OR UPDATE OR DELETE ON %s '
                        'FOR EACH STATEMENT EXECUTE FUNCTION "sa_TableRights_Check"()', obj.rel);
+        -- A shared table some of whose forms change only their own rows.
+        IF EXISTS (SELECT 1 FROM "sa_TableGuardRoute" r WHERE r."TableName" = obj.relname) THEN
+          EXECUTE format('CREATE TRIGGER "sa_TableRoute" BEFORE INSERT OR UPDATE OR DELETE ON %s '
+                         'FOR EACH ROW EXECUTE FUNCTION "sa_TableRights_CheckRoute"()', obj.rel);
+        END IF;
         -- Whatever function running as the writer changes a record, another
         -- session's edit of it holds it back, as it holds back the writer's
         -- own posts. A record is locked by a whole-number key of one column.

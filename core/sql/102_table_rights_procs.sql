@@ -6,6 +6,8 @@
 -- whose declaration was removed is refused until it is declared again.
 -- ---------------------------------------------------------------------------
 
+-- Not left to the cascade: an upgrade adds the keys after these files run.
+DELETE FROM "sa_TableGuardRoute";
 DELETE FROM "sa_TableGuard";
 DELETE FROM "sa_PrivateColumn";
 
@@ -205,6 +207,115 @@ $$;
 
 COMMENT ON FUNCTION "sa_TableRights_HeldBeyond"(varchar, varchar) IS
   'Whether the session''s user may change the table through a form other than the one named.';
+
+-- Declares that the form's rights alone change only the table's rows that
+-- are the form's (see "sa_TableGuardRoute"); the form must be declared for
+-- the table first. "Value" is a key the column must hold, or null for any.
+CREATE OR REPLACE FUNCTION "sa_Declare_TableRoute"(
+  "TableName" varchar(128),
+  "FormName" varchar(200),
+  "ColumnName" varchar(128),
+  "Message" varchar(500),
+  "Value" bigint DEFAULT NULL,
+  "EmptyColumnName" varchar(128) DEFAULT NULL)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  route public."sa_TableGuardRoute";
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM public."sa_TableGuardRight" r
+                 WHERE r."TableName" = "sa_Declare_TableRoute"."TableName"
+                   AND r."FormName" = "sa_Declare_TableRoute"."FormName") THEN
+    RAISE EXCEPTION 'Table "%" is given rows of form % before the form is declared for it.',
+      "sa_Declare_TableRoute"."TableName", "sa_Declare_TableRoute"."FormName";
+  END IF;
+  PERFORM public."sa_RequireColumns"("sa_Declare_TableRoute"."TableName",
+    array_remove(ARRAY["sa_Declare_TableRoute"."ColumnName", "sa_Declare_TableRoute"."EmptyColumnName"], NULL));
+  route := ROW("sa_Declare_TableRoute"."TableName", "sa_Declare_TableRoute"."FormName",
+               "sa_Declare_TableRoute"."ColumnName", "sa_Declare_TableRoute"."Value",
+               "sa_Declare_TableRoute"."EmptyColumnName", "sa_Declare_TableRoute"."Message");
+  INSERT INTO public."sa_TableGuardRoute" SELECT route.* ON CONFLICT DO NOTHING;
+  IF NOT EXISTS (SELECT 1 FROM public."sa_TableGuardRoute" r WHERE r IS NOT DISTINCT FROM route) THEN
+    RAISE EXCEPTION 'Table "%" is given the rows of form % twice, differently.',
+      "sa_Declare_TableRoute"."TableName", "sa_Declare_TableRoute"."FormName";
+  END IF;
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Declare_TableRoute"(varchar, varchar, varchar, varchar, bigint, varchar) IS
+  'Declares the rows of a shared table that a form''s rights alone may change.';
+
+-- The rows of the table the session's user may change: null for every row
+-- (a right through a form that changes any), otherwise the routes of the
+-- forms whose rights the user holds, as a JSON array (empty for none).
+CREATE OR REPLACE FUNCTION "sa_TableRights_Routes"("TableName" varchar(128))
+RETURNS jsonb
+LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  held varchar(200)[];
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  held := ARRAY(SELECT DISTINCT r."FormName" FROM public."sa_TableGuardRight" r
+                WHERE r."TableName" = "sa_TableRights_Routes"."TableName"
+                  AND public."sa_SessionHasRight"(r."FormName", r."ActionName"));
+  IF EXISTS (SELECT 1 FROM unnest(held) f(name)
+             WHERE NOT EXISTS (SELECT 1 FROM public."sa_TableGuardRoute" o
+                               WHERE o."TableName" = "sa_TableRights_Routes"."TableName" AND o."FormName" = f.name)) THEN
+    RETURN NULL;
+  END IF;
+  RETURN coalesce((SELECT jsonb_agg(jsonb_build_object('column', o."ColumnName", 'value', o."Value",
+                                                       'empty', o."EmptyColumnName", 'message', o."Message")
+                                    ORDER BY o."FormName")
+                   FROM public."sa_TableGuardRoute" o
+                   WHERE o."TableName" = "sa_TableRights_Routes"."TableName" AND o."FormName" = ANY (held)),
+                  '[]'::jsonb);
+END
+$$;
+
+COMMENT ON FUNCTION "sa_TableRights_Routes"(varchar) IS
+  'The rows of a shared table the session''s user may change: null for all, else the routes held.';
+
+-- The row trigger of a shared table with routes: a client's insert, update
+-- or delete of a row (before and after, for an update) that none of its
+-- routes allows is refused. Runs as the caller, like the statement trigger.
+CREATE OR REPLACE FUNCTION "sa_TableRights_CheckRoute"()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+  owner oid := (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = TG_RELID);
+  routes jsonb;
+  image jsonb;
+BEGIN
+  IF pg_catalog.pg_has_role(current_user, owner, 'USAGE') OR pg_catalog.pg_has_role(session_user, owner, 'USAGE') THEN
+    RETURN coalesce(NEW, OLD);
+  END IF;
+  routes := public."sa_TableRights_Routes"(TG_TABLE_NAME::varchar);
+  IF routes IS NULL THEN
+    RETURN coalesce(NEW, OLD);
+  END IF;
+  FOREACH image IN ARRAY CASE TG_OP WHEN 'INSERT' THEN ARRAY[to_jsonb(NEW)]
+                                    WHEN 'DELETE' THEN ARRAY[to_jsonb(OLD)]
+                                    ELSE ARRAY[to_jsonb(OLD), to_jsonb(NEW)] END LOOP
+    IF NOT EXISTS (SELECT 1 FROM jsonb_array_elements(routes) r
+                   WHERE image->>(r->>'column') IS NOT NULL
+                     AND (r->>'value' IS NULL OR image->>(r->>'column') = r->>'value')
+                     AND (r->>'empty' IS NULL OR image->>(r->>'empty') IS NULL)) THEN
+      RAISE EXCEPTION '%', coalesce(routes->0->>'message', format('You do not have the right to change "%s".', TG_TABLE_NAME))
+        USING ERRCODE = '42501';
+    END IF;
+  END LOOP;
+  RETURN coalesce(NEW, OLD);
+END
+$$;
+
+COMMENT ON FUNCTION "sa_TableRights_CheckRoute"() IS
+  'Refuses a client''s change of a shared table''s row that the rights it holds do not reach.';
 
 -- The statement trigger on every table clients may write. Runs as the
 -- caller, so current_user tells a client, or the writer acting for one,

@@ -19,3 +19,4 @@ SELECT "sa_Declare_TableRights"('CompanyTenant', 'TLeaseFrm', 'NewLeaseAction', 
 -- The lease's comments are written in its edit.
 SELECT "sa_Declare_TableRights"('Comment', 'TLeaseFrm', 'NewLeaseAction', 'EditLeaseAction', 'SaveLeaseAction',
                                 'AddCommentAction', 'DeleteCommentAction');
+SELECT "Comment_Declare_Route"('TLeaseFrm', 'Lease Details');

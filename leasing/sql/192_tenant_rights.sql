@@ -11,6 +11,7 @@ SELECT "sa_Declare_PrivateColumns"('Tenant', 'DOB', 'MedicareNumber', 'MedicareP
 SELECT "sa_Declare_PrivateColumns"('TenantConsent', 'GivenDate', 'RecordedDate', 'RecordedUserID', 'ConsentStatus');
 SELECT "sa_Declare_TableRights"('Comment', 'TALTenantFrm', 'NewTenantAction', 'EditTenantAction', 'SaveTenantAction',
                                 'NewCommentAction', 'DeleteCommentAction');
+SELECT "Comment_Declare_Route"('TALTenantFrm', 'AL Tenant');
 
 SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenDynamicLookupAction')
 FROM unnest(ARRAY['LU_TenantStatus', 'LU_TenantReferral', 'LU_TenantPriority']::varchar[]) AS t;
@@ -42,6 +43,7 @@ SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenDynamicLookupAction')
 FROM unnest(ARRAY['LU_SitePropertyStatus', 'LU_TenantRentReview']::varchar[]) AS t;
 SELECT "sa_Declare_TableRights"('Comment', 'TALSitePropertyFrm', 'NewSitePropertyAction', 'EditSitePropertyAction',
                                 'SaveSitePropertyAction', 'AddCommentAction', 'DeleteCommentAction');
+SELECT "Comment_Declare_Route"('TALSitePropertyFrm', 'AL Site Property');
 
 -- A tenant's types, branches and campaigns are ticked in its edit.
 SELECT "sa_Declare_TableRights"(t, 'TALTenantFrm', 'NewTenantAction', 'EditTenantAction', 'SaveTenantAction')

@@ -8,6 +8,8 @@ SELECT "sa_Declare_TableRights"('TaskSchedule', 'TMainFrm', 'OpenScheduleDetails
 -- schedule form's edit; the jobs made from it are written by the server's
 -- own functions under their own rights.
 SELECT "sa_Declare_TableRights"('Schedule', 'TScheduleDetailsFrm', 'NewScheduleAction', 'EditScheduleAction', 'SaveScheduleAction');
+SELECT "sa_Declare_TableRights"('Comment', 'TScheduleDetailsFrm', 'NewScheduleAction', 'EditScheduleAction', 'SaveScheduleAction', 'AddCommentAction', 'DeleteCommentAction');
+SELECT "Comment_Declare_Route"('TScheduleDetailsFrm', 'Schedule Details');
 SELECT "sa_Declare_TableRights"('ScheduleAsset', 'TScheduleDetailsFrm', 'NewScheduleAction', 'EditScheduleAction', 'SaveScheduleAction');
 SELECT "sa_Declare_TableRights"('ScheduleAssetTypeFrequency', 'TScheduleDetailsFrm', 'NewScheduleAction', 'EditScheduleAction', 'SaveScheduleAction');
 SELECT "sa_Declare_TableRights"('ScheduleCertificate', 'TScheduleDetailsFrm', 'NewScheduleAction', 'EditScheduleAction', 'SaveScheduleAction');
@@ -30,6 +32,8 @@ SELECT "sa_Declare_TableRights"(t, 'TContractDetailFrm', 'NewContractAction', 'E
 FROM unnest(ARRAY['Contract', 'ContractSchedule', 'ContractDate', 'ContractDateWorkType', 'ContractWorkTypeRate',
                   'ContractMarkupCostType', 'ContractMarkupCostTypeRate', 'ContractSubContractor',
                   'ContractSite']::varchar[]) AS t;
+SELECT "sa_Declare_TableRights"('Comment', 'TContractDetailFrm', 'NewContractAction', 'EditContractAction', 'SaveContractAction', 'NewCommentAction', 'DeleteCommentAction');
+SELECT "Comment_Declare_Route"('TContractDetailFrm', 'Contract Details');
 SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenDynamicLookupAction')
 FROM unnest(ARRAY['LU_ContractType', 'LU_ContractStatus', 'LU_ContractCategory', 'LU_ReviewType']::varchar[]) AS t;
 SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenCPISettingAction')

@@ -51,8 +51,11 @@ SELECT "sa_Declare_TableRights"('VQN_ContactLicense', 'TMainFrm', 'OpenVerifiedI
 
 -- Comments are written on the company, site and key forms.
 SELECT "sa_Declare_TableRights"('Comment', 'TCompanyDetailsFrm', 'NewCompanyAction', 'EditCompanyAction', 'SaveCompanyAction', 'NewCommentAction', 'DeleteCommentAction');
+SELECT "Comment_Declare_Route"('TCompanyDetailsFrm', 'Company Details');
 SELECT "sa_Declare_TableRights"('Comment', 'TSiteDetailsFrm', 'NewSiteAction', 'EditSiteAction', 'SaveSiteAction', 'NewCommentAction', 'DeleteCommentAction');
+SELECT "Comment_Declare_Route"('TSiteDetailsFrm', 'Site Details');
 SELECT "sa_Declare_TableRights"('Comment', 'TKeyDetailFrm', 'NewKeyAction', 'EditKeyAction', 'SaveKeyAction', 'NewCommentAction', 'DeleteCommentAction');
+SELECT "Comment_Declare_Route"('TKeyDetailFrm', 'Key Details');
 
 -- The site form.
 SELECT "sa_Declare_TableRights"('Site', 'TSiteDetailsFrm', 'NewSiteAction', 'EditSiteAction', 'SaveSiteAction', 'MergeAction', 'EditPropertyNumber');

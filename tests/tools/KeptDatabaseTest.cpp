@@ -121,7 +121,8 @@ QMap<QString, QStringList> keptColumns(TADOConnection &kept, TADOConnection &upg
 // are compared with a new database's below).
 const QSet<QString> kRewritten = {QStringLiteral("sa_SchemaFile"), QStringLiteral("sa_SchemaFunction"),
                                   QStringLiteral("Tavimor"), QStringLiteral("sa_PrivateColumn"),
-                                  QStringLiteral("sa_TableGuard"), QStringLiteral("sa_TableGuardRight")};
+                                  QStringLiteral("sa_TableGuard"), QStringLiteral("sa_TableGuardRight"),
+                                  QStringLiteral("sa_TableGuardRoute")};
 
 // Declarations that grow with a release's new forms and tables: which
 // tables are guarded and by whom, the base tables of edited lists, the
@@ -131,6 +132,40 @@ const QSet<QString> kDeclarations = {QStringLiteral("sa_TableGuard"), QStringLit
                                      QStringLiteral("sa_DataSetBaseTable"), QStringLiteral("sa_DataTable"),
                                      QStringLiteral("sa_SecurityAction"), QStringLiteral("sa_SearchForm"),
                                      QStringLiteral("sa_SearchField")};
+
+// Who may change each table, with the rows a form's rights alone reach (a
+// comment's form by its caption: form numbers differ between databases).
+QStringList guardsOf(TADOConnection &db) {
+  const PgResult r = db.Exec(QStringLiteral(
+      "SELECT format('%s %s', \"TableName\", \"Guard\") FROM \"sa_TableGuard\" UNION ALL "
+      "SELECT format('%s %s.%s', \"TableName\", \"FormName\", \"ActionName\") FROM \"sa_TableGuardRight\" UNION ALL "
+      "SELECT format('%s %s rows %s=%s, %s empty', o.\"TableName\", o.\"FormName\", o.\"ColumnName\", "
+      "              coalesce(f.\"FormCaption\", o.\"Value\"::text, 'any'), o.\"EmptyColumnName\") "
+      "FROM \"sa_TableGuardRoute\" o LEFT JOIN \"sa_SearchForm\" f ON o.\"TableName\" = 'Comment' "
+      "AND f.\"FormID\" = o.\"Value\" ORDER BY 1"));
+  QStringList guards;
+  for (int row = 0; row < r.Rows(); ++row)
+    guards << keptText(r, row, 0);
+  return guards;
+}
+
+// The declarations of forms and tables by what names them, not by their
+// numbers (which differ between databases).
+QStringList declarationKeysOf(TADOConnection &db) {
+  const PgResult r = db.Exec(QStringLiteral(
+      "SELECT 'search form ' || \"FormCaption\" FROM \"sa_SearchForm\" UNION ALL "
+      "SELECT 'search field ' || f.\"FormCaption\" || '.' || s.\"ProcName\" "
+      "FROM \"sa_SearchField\" s JOIN \"sa_SearchForm\" f ON f.\"FormID\" = s.\"FormID\" UNION ALL "
+      "SELECT 'command ' || \"FormName\" || '.' || \"ActionName\" FROM \"sa_SecurityAction\" UNION ALL "
+      "SELECT 'validated table ' || \"TableName\" FROM \"sa_DataTable\" UNION ALL "
+      "SELECT 'mandatory field ' || t.\"TableName\" || '.' || m.\"FieldName\" "
+      "FROM \"sa_DataTable_MandatoryField\" m JOIN \"sa_DataTable\" t ON t.\"DataTableID\" = m.\"DataTableID\" "
+      "UNION ALL SELECT 'edited list ' || \"ProcedureName\" FROM \"sa_DataSetBaseTable\" ORDER BY 1"));
+  QStringList keys;
+  for (int row = 0; row < r.Rows(); ++row)
+    keys << keptText(r, row, 0);
+  return keys;
+}
 
 class KeptDatabaseTest : public ::testing::Test {
 protected:
@@ -178,15 +213,7 @@ TEST_F(KeptDatabaseTest, EveryKeptReleaseUpgradesToTodaysShapeWithEveryRowKept) 
   const DropAtEnd fresh{TestServer::CreateDatabase(QStringLiteral("kept_fresh"))};
   auto freshDb = ownerOf(fresh.name);
   const QStringList today = SchemaCatalogue(*freshDb);
-  const QStringList todayGuards = [&] {
-    QStringList guards;
-    const PgResult r = freshDb->Exec(QStringLiteral(
-        "SELECT format('%s %s', \"TableName\", \"Guard\") FROM \"sa_TableGuard\" UNION ALL "
-        "SELECT format('%s %s.%s', \"TableName\", \"FormName\", \"ActionName\") FROM \"sa_TableGuardRight\" ORDER BY 1"));
-    for (int row = 0; row < r.Rows(); ++row)
-      guards << keptText(r, row, 0);
-    return guards;
-  }();
+  const QStringList todayGuards = guardsOf(*freshDb);
 
   for (auto kept = s_kept.constBegin(); kept != s_kept.constEnd(); ++kept) {
     SCOPED_TRACE("kept release " + kept.key().toStdString());
@@ -228,6 +255,13 @@ TEST_F(KeptDatabaseTest, EveryKeptReleaseUpgradesToTodaysShapeWithEveryRowKept) 
       EXPECT_EQ(it.value(), after.value(it.key())) << "rows of " << it.key().toStdString();
     }
 
+    // Every form, command, validated table and edited list a new database
+    // declares is there too: without them a form added since that release
+    // could not be searched, granted or saved.
+    const QStringList upDeclared = declarationKeysOf(*upDb);
+    for (const QString &key : declarationKeysOf(*freshDb))
+      EXPECT_TRUE(upDeclared.contains(key)) << "the upgrade brought " << key.toStdString();
+
     // Again: nothing to change, every row the same, the rights as a new
     // database's.
     const ToolRun second = RunTool({"upgrade", ServerFor(upgraded.name)});
@@ -240,13 +274,7 @@ TEST_F(KeptDatabaseTest, EveryKeptReleaseUpgradesToTodaysShapeWithEveryRowKept) 
     for (auto it = after.constBegin(); it != after.constEnd(); ++it)
       if (!kRewritten.contains(it.key()))
         EXPECT_EQ(it.value(), again.value(it.key())) << "rows of " << it.key().toStdString();
-    QStringList guards;
-    const PgResult r = againDb->Exec(QStringLiteral(
-        "SELECT format('%s %s', \"TableName\", \"Guard\") FROM \"sa_TableGuard\" UNION ALL "
-        "SELECT format('%s %s.%s', \"TableName\", \"FormName\", \"ActionName\") FROM \"sa_TableGuardRight\" ORDER BY 1"));
-    for (int row = 0; row < r.Rows(); ++row)
-      guards << keptText(r, row, 0);
-    EXPECT_EQ(guards, todayGuards);
+    EXPECT_EQ(guardsOf(*againDb), todayGuards);
   }
 }
 
