@@ -4,7 +4,9 @@
 #include "DMMain.h"
 #include "Exceptions.h"
 #include "FieldBindings.h"
+#include "FieldBinding.h"
 #include "FormBuilder.h"
+#include "LookupComboBox.h"
 #include "MessageService.h"
 #include "ProcCall.h"
 #include "TemplateFrmMaintenance.h"
@@ -62,10 +64,16 @@ TAuthoredComments::TAuthoredComments(QWidget *window, TEditSession *session, TSt
 
 void TAuthoredComments::LayOut(QWidget *page, const QString &dateCaption) {
   TPageParts parts(m_partsOwner, m_rules);
-  Grid = parts.Grid({.Name = QStringLiteral("CommentGrid"),
-                     .DataSet = m_dataSet,
-                     .Columns = {{m_dateField, 130, dateCaption},
-                                 {QStringLiteral("xCompanyContact"), 180, QStringLiteral("Entered By")}}});
+  std::vector<TGridColumn> columns = {{m_dateField, 130, dateCaption},
+                                      {QStringLiteral("xCompanyContact"), 180, QStringLiteral("Entered By")}};
+  if (Types)
+    columns.push_back({.FieldName = QStringLiteral("CommentTypeID"),
+                       .Width = 140,
+                       .Caption = QStringLiteral("Type"),
+                       .LookupList = Types,
+                       .LookupKey = QStringLiteral("CommentTypeID"),
+                       .LookupText = QStringLiteral("CommentTypeDesc")});
+  Grid = parts.Grid({.Name = QStringLiteral("CommentGrid"), .DataSet = m_dataSet, .Columns = std::move(columns)});
   TFormFields f(*m_session->BindingsFor(m_dataSet), m_window);
   const TBoundField comment = f.Memo(QStringLiteral("Comment"), QStringLiteral("Comment"), QStringLiteral("CommentEdit"));
   Editor = qobject_cast<QPlainTextEdit *>(comment.Editor);
@@ -76,8 +84,17 @@ void TAuthoredComments::LayOut(QWidget *page, const QString &dateCaption) {
                : f.Text(QStringLiteral("xCompanyContact"), QStringLiteral("Comment entered by"),
                         QStringLiteral("CommentContactLuCmb"));
   author.Editor->setEnabled(false);
+  FormBuilder::Form header{author};
+  if (Types) {
+    const TBoundField type = f.Lookup(QStringLiteral("CommentTypeID"), QStringLiteral("Type"), Types,
+                                      QStringLiteral("CommentTypeID"), {QStringLiteral("CommentTypeDesc")},
+                                      QStringLiteral("CommentTypeLuCmb"));
+    TypeEditor = type.As<TLookupComboBox>();
+    m_typeBinding = type.Binding;
+    header = FormBuilder::Form{type, br, author};
+  }
   Row{Column{Row{parts.Button(List->NewAction), parts.Button(List->DeleteAction), st}, Grid},
-      Column{FormBuilder::Form{author}, comment.Editor}}
+      Column{header, comment.Editor}}
       .AttachTo(page);
   applyRowRule();
 }
@@ -116,6 +133,9 @@ void TAuthoredComments::applyRowRule() {
         Editor->setReadOnly(true);
     }
   }
+  // The type is its author's like the text (in browse nothing is typed).
+  if (m_typeBinding)
+    m_typeBinding->SetReadOnly(!mine);
   if (formState == fsBrowse)
     return;
   List->DeleteAction->setEnabled(mine);
@@ -123,8 +143,9 @@ void TAuthoredComments::applyRowRule() {
     Editor->setReadOnly(!mine);
 }
 
-TADOStoredProc *TCommentLink::declareList(TProjectTemplateMaintenanceFrm *form) {
-  TADOStoredProc *list = form->DeclareRecordDataSet(QStringLiteral("Comment_GetDetails_ByPrimaryID"),
+TADOStoredProc *TCommentLink::declareList(TProjectTemplateMaintenanceFrm *form, bool filtered) {
+  TADOStoredProc *list = form->DeclareRecordDataSet(filtered ? QStringLiteral("Comment_GetDetails_ByFilter")
+                                                             : QStringLiteral("Comment_GetDetails_ByPrimaryID"),
                                                     QStringLiteral("@PrimaryID"));
   list->setObjectName(QStringLiteral("CommentSP"));
   ChainEvent(list->BeforeOpen, [form](TDataSet &ds) {
@@ -134,7 +155,7 @@ TADOStoredProc *TCommentLink::declareList(TProjectTemplateMaintenanceFrm *form) 
 }
 
 TCommentLink::TCommentLink(TProjectTemplateMaintenanceFrm *form, TCommentLinkDecl decl)
-    : TAuthoredComments(form, declareList(form),
+    : TAuthoredComments(form, declareList(form, decl.Filtered),
                         {.TableName = QStringLiteral("Comment"),
                          .KeyField = QStringLiteral("CommentID"),
                          .ParentField = QStringLiteral("PrimaryID"),
@@ -148,15 +169,65 @@ TCommentLink::TCommentLink(TProjectTemplateMaintenanceFrm *form, TCommentLinkDec
                                ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(form->FormCaption));
                              }},
                         QStringLiteral("CommentDate")),
-      m_linkForm(form) {
+      m_linkForm(form), m_filtered(decl.Filtered) {
   CommentSP = List->DataSet();
+  if (!m_filtered)
+    return;
+  // Every reading of the record's comments (and its count) is for the
+  // filter as it stands: none chosen reads them all.
+  ChainEvent(CommentSP->BeforeOpen, [this](TDataSet &ds) {
+    const auto key = [](const TLookupComboBox *combo) { return combo ? combo->KeyValue() : QVariant(); };
+    SetInputs(static_cast<TADOStoredProc &>(ds), {{QStringLiteral("CompanyContactID"), key(FilterContactLuCmb)},
+                                                  {QStringLiteral("CommentTypeID"), key(FilterCommentTypeLuCmb)}});
+  });
 }
 
 QWidget *TCommentLink::AddPage() {
   auto *page = new QWidget;
   page->setObjectName(QStringLiteral("CommentTS"));
-  LayOut(page, QStringLiteral("Date"));
+  if (m_filtered) {
+    auto *comments = new QWidget(page);
+    LayOut(comments, QStringLiteral("Date"));
+    Column{filterRow(), comments}.AttachTo(page);
+  } else {
+    LayOut(page, QStringLiteral("Date"));
+  }
   m_linkForm->AddDetailsPage(page, QStringLiteral("Comments"), CommentSP);
   return page;
+}
+
+QWidget *TCommentLink::filterRow() {
+  const auto combo = [this](const QString &name, TDataSet *list, const QString &key, const QString &text) {
+    auto *box = new TLookupComboBox(m_linkForm);
+    box->setObjectName(name);
+    box->SetClearable(true);
+    box->setMinimumWidth(160);
+    if (list)
+      box->SetListSource(list, key, {text});
+    return box;
+  };
+  FilterContactLuCmb = combo(QStringLiteral("FilterContactLuCmb"), Contacts, QStringLiteral("CompanyContactID"),
+                             QStringLiteral("FullName"));
+  FilterCommentTypeLuCmb = combo(QStringLiteral("FilterCommentTypeLuCmb"), Types, QStringLiteral("CommentTypeID"),
+                                 QStringLiteral("CommentTypeDesc"));
+  SearchCommentBtn = new QPushButton(QStringLiteral("Search"), m_linkForm);
+  SearchCommentBtn->setObjectName(QStringLiteral("SearchCommentBtn"));
+  connect(SearchCommentBtn, &QPushButton::clicked, this, [this] { RunGuarded(m_linkForm, [this] { Search(); }); });
+  auto *row = new QWidget(m_linkForm);
+  row->setObjectName(QStringLiteral("CommentFilterPnl"));
+  Row{QStringLiteral("Filter:"), QStringLiteral("Contact"), FilterContactLuCmb, QStringLiteral("Type"),
+      FilterCommentTypeLuCmb, SearchCommentBtn, st}
+      .AttachTo(row);
+  return row;
+}
+
+void TCommentLink::Search() {
+  TADOStoredProc &list = *CommentSP;
+  if (list.State() == TDataSetState::dsEdit || list.State() == TDataSetState::dsInsert)
+    list.Post();
+  if (m_linkForm->PrimaryID <= 0)
+    return;
+  list.Close();
+  list.Open();
 }
 

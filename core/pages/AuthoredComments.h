@@ -6,11 +6,14 @@
 #include <QVariant>
 
 class QPlainTextEdit;
+class QPushButton;
 class QTableView;
 class QWidget;
 class TADOStoredProc;
 class TDataSet;
 class TEditSession;
+class TFieldBinding;
+class TLookupComboBox;
 class TProjectTemplateMaintenanceFrm;
 class TStateRules;
 class TTemplateMenuBaseDlg;
@@ -41,6 +44,11 @@ public:
   // FullName): the author is shown from it by the row's CompanyContactID,
   // so a new comment names its author before it is saved.
   TDataSet *Contacts = nullptr;
+  // When set before LayOut, the comment types (CommentTypeID,
+  // CommentTypeDesc): the list shows each comment's "Type", and a comment's
+  // type is chosen in "CommentTypeLuCmb", by its author alone like its text.
+  TDataSet *Types = nullptr;
+  TLookupComboBox *TypeEditor = nullptr;
   // Lays the page out on page: the comments by date and author with New
   // and Delete, and beside them the current one with its author.
   void LayOut(QWidget *page, const QString &dateCaption);
@@ -69,6 +77,7 @@ private:
   QString m_dateField;
   QVariant m_ownContact;
   bool m_ownContactKnown = false;
+  TFieldBinding *m_typeBinding = nullptr;
 };
 
 // What differs between the record forms that keep comments in the generic
@@ -78,6 +87,9 @@ struct TCommentLinkDecl {
   QString NewActionName = QStringLiteral("AddCommentAction");
   QString DeleteActionName = QStringLiteral("DeleteCommentAction");
   QString DeleteQuestion = QStringLiteral("Are you sure you want to delete this comment?");
+  // The comments are read through "Comment_GetDetails_ByFilter", and the
+  // page filters them by author and comment type (see TCommentLink).
+  bool Filtered = false;
 };
 
 // The Comments tab of a record form over the generic comment table: rows
@@ -91,14 +103,26 @@ class TCommentLink : public TAuthoredComments {
 public:
   explicit TCommentLink(TProjectTemplateMaintenanceFrm *form, TCommentLinkDecl decl = {});
 
-  // "Comment_GetDetails_ByPrimaryID" for the form and the record.
+  // "Comment_GetDetails_ByPrimaryID" (or, filtered, "..._ByFilter") for
+  // the form and the record.
   TADOStoredProc *CommentSP = nullptr;
   // Lays the page out and adds it to the form's details as "Comments (n)";
   // returns the page ("CommentTS").
   QWidget *AddPage();
 
+  // A filtered page's filter, made by AddPage: the author (from Contacts)
+  // and the comment type (from Types) the comments are read for, each
+  // emptied with Delete (any), and "Search", which reads them again.
+  TLookupComboBox *FilterContactLuCmb = nullptr;
+  TLookupComboBox *FilterCommentTypeLuCmb = nullptr;
+  QPushButton *SearchCommentBtn = nullptr;
+  // Reads the comments again for the filter, a pending one posted first.
+  void Search();
+
 private:
-  static TADOStoredProc *declareList(TProjectTemplateMaintenanceFrm *form);
+  static TADOStoredProc *declareList(TProjectTemplateMaintenanceFrm *form, bool filtered);
+  QWidget *filterRow();
   TProjectTemplateMaintenanceFrm *m_linkForm;
+  bool m_filtered;
 };
 

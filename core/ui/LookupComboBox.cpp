@@ -298,6 +298,11 @@ void TLookupComboBox::keyPressEvent(QKeyEvent *event) {
     event->ignore();
     return;
   }
+  if (m_clearable && event->key() == Qt::Key_Delete && !m_dropped) {
+    SetKeyValue(QVariant());
+    Q_EMIT keyValueChosen(QVariant());
+    return;
+  }
   QComboBox::keyPressEvent(event);
 }
 

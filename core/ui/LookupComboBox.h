@@ -99,6 +99,9 @@ public:
   std::function<void()> BeforeDropDown;
   std::function<void()> AfterCloseUp;
 
+  // A combo that may hold no key (a filter's "any"): Delete empties it,
+  // as a choice of the user.
+  void SetClearable(bool clearable) { m_clearable = clearable; }
   void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
   bool IsReadOnly() const { return m_readOnly; }
   bool IsDroppedDown() const { return m_dropped; }
@@ -139,6 +142,7 @@ private:
   QVariant m_key;
   int m_refreshMode = rmNone;
   bool m_readOnly = false;
+  bool m_clearable = false;
   bool m_dropped = false;
   bool m_choicePending = false;
   int m_syncing = 0;

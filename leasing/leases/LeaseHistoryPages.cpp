@@ -137,7 +137,12 @@ TLeaseHistoryPages::TLeaseHistoryPages(TLeaseFrm *form) : QObject(form), m_form(
   OpenDocumentDetailAction = DeclareOpenDocumentAction(*form, Document);
   Document = new TDocument(form, {.Kind = dtLease});
 
-  Comments = new TCommentLink(form);
+  // The comments, filtered by author and type and read again by "Search".
+  Comments = new TCommentLink(form, {.Filtered = true});
+  ListCompanyContactSP = form->DeclareLookup("ListCompanyContactSP", "Job_ListContact_All");
+  LU_CommentTypeSP = form->DeclareLookup("LU_CommentTypeSP", "LU_CommentType_All");
+  Comments->Contacts = ListCompanyContactSP;
+  Comments->Types = LU_CommentTypeSP;
   Comments->AddPage();
 }
 

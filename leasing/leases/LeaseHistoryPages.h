@@ -49,6 +49,9 @@ public:
   TDocument *Document = nullptr;
   QAction *OpenDocumentDetailAction = nullptr;
   TCommentLink *Comments = nullptr;
+  // Every contact (the comments' authors) and the comment types.
+  TADOStoredProc *ListCompanyContactSP = nullptr;
+  TADOStoredProc *LU_CommentTypeSP = nullptr;
 
 private:
   void buildInvoices();

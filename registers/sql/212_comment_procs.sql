@@ -2,6 +2,40 @@
 -- Comments of records
 -- ---------------------------------------------------------------------------
 
+-- The comment types, inactive ones too, by name.
+SELECT "sa_Define_List"('LU_CommentType_All', '"LU_CommentType"', '{CommentTypeDesc,CommentTypeID}');
+
+-- The comments of one record of the form whose search definition has the
+-- caption, newest first, with their authors' names: of one author and of
+-- one comment type where these are given (null: any).
+CREATE OR REPLACE FUNCTION "Comment_GetDetails_ByFilter"(
+  "SearchCaption" varchar,
+  "PrimaryID" bigint,
+  "CompanyContactID" integer DEFAULT NULL,
+  "CommentTypeID" integer DEFAULT NULL)
+RETURNS TABLE ("CommentID" integer, "TypeID" integer, "PrimaryID" bigint, "CommentDate" timestamp,
+               "Comment" text, "CompanyContactID" integer, "CommentTypeID" integer, "xCompanyContact" varchar)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT m."CommentID", m."TypeID", m."PrimaryID", m."CommentDate", m."Comment", m."CompanyContactID",
+         m."CommentTypeID", a."C_ContactName"::varchar
+  FROM public."Comment" m
+  JOIN public."sa_SearchForm" f ON f."FormID" = m."TypeID"
+  LEFT JOIN public."CompanyContact" a ON a."CompanyContactID" = m."CompanyContactID"
+  WHERE f."FormCaption" = "Comment_GetDetails_ByFilter"."SearchCaption"
+    AND m."PrimaryID" = "Comment_GetDetails_ByFilter"."PrimaryID"
+    AND ("Comment_GetDetails_ByFilter"."CompanyContactID" IS NULL
+         OR m."CompanyContactID" = "Comment_GetDetails_ByFilter"."CompanyContactID")
+    AND ("Comment_GetDetails_ByFilter"."CommentTypeID" IS NULL
+         OR m."CommentTypeID" = "Comment_GetDetails_ByFilter"."CommentTypeID")
+  ORDER BY m."CommentDate" DESC, m."CommentID" DESC
+$$;
+
+COMMENT ON FUNCTION "Comment_GetDetails_ByFilter"(varchar, bigint, integer, integer) IS
+  'The comments of a record of a form, newest first, with their authors; of one author and type when given.';
+
 -- The comments of one record of the form whose search definition has the
 -- caption, newest first, with their authors' names.
 CREATE OR REPLACE FUNCTION "Comment_GetDetails_ByPrimaryID"(
@@ -10,20 +44,18 @@ CREATE OR REPLACE FUNCTION "Comment_GetDetails_ByPrimaryID"(
 RETURNS TABLE ("CommentID" integer, "TypeID" integer, "PrimaryID" bigint, "CommentDate" timestamp,
                "Comment" text, "CompanyContactID" integer, "CommentTypeID" integer, "xCompanyContact" varchar)
 LANGUAGE sql STABLE
+SET search_path = public, pg_temp
 AS $$
-  SELECT "sa_RequireLogin"();
-  SELECT m."CommentID", m."TypeID", m."PrimaryID", m."CommentDate", m."Comment", m."CompanyContactID",
-         m."CommentTypeID", a."C_ContactName"::varchar
-  FROM "Comment" m
-  JOIN "sa_SearchForm" f ON f."FormID" = m."TypeID"
-  LEFT JOIN "CompanyContact" a ON a."CompanyContactID" = m."CompanyContactID"
-  WHERE f."FormCaption" = "Comment_GetDetails_ByPrimaryID"."SearchCaption"
-    AND m."PrimaryID" = "Comment_GetDetails_ByPrimaryID"."PrimaryID"
-  ORDER BY m."CommentDate" DESC, m."CommentID" DESC
+  SELECT * FROM public."Comment_GetDetails_ByFilter"("Comment_GetDetails_ByPrimaryID"."SearchCaption",
+                                                     "Comment_GetDetails_ByPrimaryID"."PrimaryID", NULL, NULL)
 $$;
 
 COMMENT ON FUNCTION "Comment_GetDetails_ByPrimaryID"(varchar, bigint) IS
   'The comments of a record of a form, newest first, with their authors.';
+
+INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable") VALUES
+  ('Comment_GetDetails_ByFilter', 'Comment')
+ON CONFLICT ("ProcedureName") DO NOTHING;
 
 -- A form that keeps comments on its records changes, with its own rights,
 -- only the comments of its records: those whose "TypeID" is its search

@@ -132,6 +132,7 @@ SELECT "sa_Declare_TableRights"('LU_Entity', 'TMainFrm', 'OpenDynamicLookupActio
 SELECT "sa_Declare_TableRights"('LU_CustomerGroup', 'TMainFrm', 'OpenDynamicLookupAction');
 SELECT "sa_Declare_TableRights"('LU_TaxGroup', 'TMainFrm', 'OpenDynamicLookupAction');
 SELECT "sa_Declare_TableRights"('LU_Overhead', 'TMainFrm', 'OpenDynamicLookupAction');
+SELECT "sa_Declare_TableRights"('LU_CommentType', 'TMainFrm', 'OpenDynamicLookupAction');
 
 -- The chart of accounts belongs to account maintenance (its own trigger
 -- says so too).

@@ -1,10 +1,12 @@
 // The lease alerts on a real server: the generating run lists what of the
-// leases falls due (a review, its fee, the new-lease fee, an option's and a
-// security's expiry, a task), the alerts dialog shows them with their
-// site and tenancy, and ticked they make one job each, written on their
-// record so that they are not listed again; a job made twice is refused,
-// and the job calls are refused to a user without the alerts' right and
-// to a session that has not logged in.
+// leases falls due (a review, its fee, the new-lease fee, an option's
+// exercise, reminder, negotiation, expiry and renewal fee, a security's
+// expiry, the insurance certificate's request and attaching, a task), the
+// alerts dialog shows them with their site and tenancy, and ticked they
+// make one job each, written on their record (or their alert) so that they
+// are not listed again; a job made twice, also by two sessions at once, is
+// refused, and the job calls are refused to a user without the alerts'
+// right and to a session that has not logged in.
 
 #include "RecordFormFixture.h"
 
@@ -20,7 +22,9 @@
 #include <QDate>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -118,8 +122,8 @@ TEST_F(LeaseAlertTest, TheDueEventsOfALeaseMakeOneJobEach) {
   EXPECT_EQ(again.MemTbls[TAlertsDlg::alLease]->RecordCount(), 0);
 }
 
-// A job call made a second time is refused and makes nothing more; a kind
-// that makes no job is refused too.
+// A job call made a second time is refused and makes nothing more; so is
+// one for a record that is not there, or whose event has no date.
 TEST_F(LeaseAlertTest, AJobIsMadeOnce) {
   struct Call {
     const char *sql;
@@ -129,7 +133,7 @@ TEST_F(LeaseAlertTest, AJobIsMadeOnce) {
                         {"SELECT \"Alert_CreateJob_LeaseReview\"(601)", "23505"},
                         {"SELECT \"Alert_CreateJob_ReviewFee\"(601)", ""},
                         {"SELECT \"Alert_CreateJob_LeaseTask\"(999)", "P0002"},
-                        {"SELECT \"Alert_CreateJob_NegotiateLease\"(701)", "0A000"}};
+                        {"SELECT \"Alert_CreateJob_NegotiateLease\"(701)", "P0002"}};
   for (const Call &call : calls)
     EXPECT_EQ(FailureState(*MainDM->ADOConnection, QString::fromLatin1(call.sql)), QString::fromLatin1(call.state))
         << call.sql;
@@ -165,6 +169,172 @@ TEST_F(LeaseAlertTest, WithoutTheRightNoJobIsMade) {
   }
   EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"Job\"")), S("0"));
   EXPECT_EQ(Listed(), S("<null>"));
+}
+
+// Option 711 of the active lease 501 and option 712 of the inactive lease
+// 502, neither with a date nor exercised; neither lease needs insurance.
+const char *const kMoreLeaseAlertData = R"SQL(
+INSERT INTO "LeaseOption" ("LeaseOptionID", "LeaseID", "OptionNumber", "OptionDate", "ExpiryDate") VALUES
+  (711, 501, 2, NULL, NULL), (712, 502, 1, NULL, NULL);
+)SQL";
+
+// A kind of lease alert: what puts its date on both leases' records (%1,
+// the date), the record of the active lease it names, its description in
+// the list, the call that makes its job and what shows the job made.
+struct AlertKindCase {
+  const char *label;
+  int type;
+  const char *dated;
+  qint64 link;
+  const char *kind;
+  const char *call;
+  const char *made;
+};
+
+class LeaseAlertKindTest : public LeaseAlertTest, public ::testing::WithParamInterface<AlertKindCase> {
+protected:
+  void SetUp() override {
+    LeaseAlertTest::SetUp();
+    Sql(QString::fromUtf8(kMoreLeaseAlertData));
+  }
+  // The alerts of a kind the server lists now, "type:link".
+  QString ListedOf(int type) const {
+    return Scalar(S("SELECT string_agg(concat(a.\"AlertTypeID\", ':', a.\"AlertLinkID\"), ',' "
+                    "ORDER BY a.\"AlertLinkID\") FROM \"Alert\" a "
+                    "WHERE a.\"AlertTypeID\" = $1 AND a.\"JobID\" IS NULL"),
+                  {Int(type)});
+  }
+  void Generate() const { ASSERT_EQ(FailureState(*MainDM->ADOConnection, S("SELECT \"Alert_GenerateList_All\"()")), QString()); }
+};
+
+// Not due (its date half a year away), a kind is not listed; due, it is
+// listed once for the active lease alone, however often the run goes;
+// ticked in the dialog it makes one job, shown on its record, a second
+// call is refused, and the next run lists it no more.
+TEST_P(LeaseAlertKindTest, ADueEventIsListedOnceAndMakesOneJob) {
+  const AlertKindCase &c = GetParam();
+  const QString dated = QString::fromLatin1(c.dated);
+  Sql(dated.arg(S("current_date + 200")));
+  Generate();
+  EXPECT_EQ(ListedOf(c.type), S("<null>"));
+
+  Sql(dated.arg(S("current_date + 5")));
+  Generate();
+  Generate();
+  const QString listed = QString::number(c.type) + QLatin1Char(':') + QString::number(c.link);
+  EXPECT_EQ(ListedOf(c.type), listed);
+
+  TAlertsDlg dialog;
+  messages.Expect(TMsgDlgType::mtInformation, S("Alerts executed successfully."));
+  dialog.RefreshBtn->click();
+  TDataSet &leases = *dialog.MemTbls[TAlertsDlg::alLease];
+  bool found = false;
+  for (int row = 1; row <= leases.RecordCount(); ++row) {
+    leases.SetRecNo(row);
+    if (leases.FieldByName(u"AlertTypeID").AsInteger() != c.type)
+      continue;
+    ASSERT_FALSE(found) << "listed twice";
+    found = true;
+    EXPECT_EQ(leases.FieldByName(u"AlertLinkID").AsLargeInt(), c.link);
+    EXPECT_EQ(leases.FieldByName(u"AlertTypeDesc").AsString(), QString::fromLatin1(c.kind));
+    EXPECT_TRUE(leases.FieldByName(u"JobDesc").AsString().contains(S(" of lease 501 of Cafe debtor at One Shop")))
+        << leases.FieldByName(u"JobDesc").AsString().toStdString();
+    leases.Edit();
+    leases.FieldByName(u"L_Create").SetValue(true);
+    leases.Post();
+  }
+  ASSERT_TRUE(found);
+  dialog.TemplateOkBtn->click();
+  EXPECT_EQ(Scalar(QString::fromLatin1(c.made)), S("1"));
+  EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"Job\" j WHERE j.\"CompanyTenantID\" = 72 AND j.\"SiteID\" = 41")),
+            S("1"));
+  EXPECT_EQ(FailureState(*MainDM->ADOConnection, QString::fromLatin1(c.call), {Int(c.link)}), S("23505"));
+  EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"Job\"")), S("1"));
+  Generate();
+  EXPECT_EQ(ListedOf(c.type), S("<null>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LeaseAlertKindTest,
+    ::testing::Values(
+        AlertKindCase{"ExerciseOption", 6,
+                      "UPDATE \"LeaseOption\" SET \"EarliestExerciseDate\" = %1 WHERE \"LeaseOptionID\" IN (711, 712)", 711,
+                      "Exercise Option", "SELECT \"Alert_CreateJob_ExerciseOption\"($1)",
+                      "SELECT count(*) FROM \"LeaseOptionJob\" WHERE \"LeaseOptionID\" = 711 AND \"Listed\""},
+        AlertKindCase{"ReminderToExerciseOption", 7,
+                      "UPDATE \"LeaseOption\" SET \"LatestExerciseDate\" = %1 WHERE \"LeaseOptionID\" IN (711, 712)", 711,
+                      "Reminder To Exercise Option", "SELECT \"Alert_CreateJob_ReminderToExerciseOption\"($1)",
+                      "SELECT count(*) FROM \"LeaseOptionJob\" WHERE \"LeaseOptionID\" = 711 AND \"Listed\""},
+        AlertKindCase{"NegotiateLease", 11,
+                      "UPDATE \"LeaseOption\" SET \"RequiredDate\" = %1 WHERE \"LeaseOptionID\" IN (711, 712)", 711,
+                      "Negotiate Lease", "SELECT \"Alert_CreateJob_NegotiateLease\"($1)",
+                      "SELECT count(*) FROM \"LeaseOptionJob\" WHERE \"LeaseOptionID\" = 711 AND \"Listed\""},
+        AlertKindCase{"RequestCertificate", 9,
+                      "UPDATE \"Lease\" SET \"InsuranceRequired\" = true, \"StartDate\" = %1 WHERE \"LeaseID\" IN (501, 502)",
+                      501, "Request Certificate", "SELECT \"Alert_CreateJob_RequestCertificate\"($1)",
+                      "SELECT count(*) FROM \"Alert\" WHERE \"AlertTypeID\" = 9 AND \"AlertLinkID\" = 501 "
+                      "AND \"JobID\" IS NOT NULL"},
+        AlertKindCase{"AttachCertificate", 10,
+                      "UPDATE \"Lease\" SET \"InsuranceRequired\" = true, \"InsuranceCertViewDate\" = %1 "
+                      "WHERE \"LeaseID\" IN (501, 502)",
+                      501, "Attach Certificate", "SELECT \"Alert_CreateJob_AttachCertificate\"($1)",
+                      "SELECT count(*) FROM \"Alert\" WHERE \"AlertTypeID\" = 10 AND \"AlertLinkID\" = 501 "
+                      "AND \"JobID\" IS NOT NULL"},
+        AlertKindCase{"RenewalFee", 19,
+                      "UPDATE \"LeaseOption\" SET \"Exercised\" = true, \"OptionDate\" = %1, \"ExpiryDate\" = %1 + 700 "
+                      "WHERE \"LeaseOptionID\" IN (711, 712)",
+                      711, "Renewal Fee", "SELECT \"Alert_CreateJob_RenewalFee\"($1)",
+                      "SELECT count(*) FROM \"LeaseOption\" WHERE \"LeaseOptionID\" = 711 AND \"FeeID\" IS NOT NULL"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// Two users making the job of one alert at once: the second waits for the
+// first, and once the first has committed it is refused and makes nothing.
+TEST_P(LeaseAlertKindTest, TwoSessionsMakeOneJob) {
+  const AlertKindCase &c = GetParam();
+  Sql(QString::fromLatin1(c.dated).arg(S("current_date + 5")));
+  Generate();
+  AddUser({S("second"), S("Secret-2"), 1});
+  auto second = ClientNotLoggedIn();
+  ASSERT_EQ(CheckLogin(*second, S("second"), S("Secret-2")).value(S("Success")), S("1"));
+
+  TADOConnection &first = *MainDM->ADOConnection;
+  first.BeginTrans();
+  first.Exec(QString::fromLatin1(c.call), {Int(c.link)});
+  const QByteArray call = QString::fromLatin1(c.call).replace(S("$1"), QString::number(c.link)).toUtf8();
+  ASSERT_EQ(PQsendQuery(second->Handle(), call.constData()), 1);
+  // Until it waits for the first's lock or has finished (the cap only
+  // keeps a fault from holding the test).
+  const QString secondPid = QString::number(PQbackendPID(second->Handle()));
+  (void)QTest::qWaitFor(
+      [&] {
+        PQconsumeInput(second->Handle());
+        return !PQisBusy(second->Handle()) ||
+               Scalar(S("SELECT count(*) FROM pg_locks WHERE pid = %1 AND NOT granted").arg(secondPid)) != S("0");
+      },
+      60000);
+  PQconsumeInput(second->Handle());
+  EXPECT_EQ(PQisBusy(second->Handle()), 1);
+  first.CommitTrans();
+
+  PGresult *result = PQgetResult(second->Handle());
+  EXPECT_EQ(PQresultStatus(result), PGRES_FATAL_ERROR);
+  EXPECT_EQ(QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)), QByteArray("23505"));
+  PQclear(result);
+  while ((result = PQgetResult(second->Handle())))
+    PQclear(result);
+  EXPECT_EQ(Scalar(QString::fromLatin1(c.made)), S("1"));
+  EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"Job\"")), S("1"));
+}
+
+// The new kinds' job calls, without the alerts' right and before login.
+TEST_P(LeaseAlertKindTest, WithoutTheRightTheKindMakesNoJob) {
+  const AlertKindCase &c = GetParam();
+  Sql(QString::fromLatin1(c.dated).arg(S("current_date + 5")));
+  auto clerk = OrdinaryClient(S("alert_clerk"), S("Clerk#2026"), {S("TMainFrm")});
+  auto stranger = ClientNotLoggedIn();
+  EXPECT_EQ(FailureState(*clerk, QString::fromLatin1(c.call), {Int(c.link)}), S("42501"));
+  EXPECT_FALSE(FailureState(*stranger, QString::fromLatin1(c.call), {Int(c.link)}).isEmpty());
+  EXPECT_EQ(Scalar(S("SELECT count(*) FROM \"Job\"")), S("0"));
 }
 
 } // namespace
