@@ -13,6 +13,13 @@ CREATE VIEW "sa_DataTableSearch" AS
   FROM "sa_DataTable" t;
 COMMENT ON VIEW "sa_DataTableSearch" IS 'Data tables as the data-table form''s search lists them.';
 
+-- The search's fields and its order.
+CREATE INDEX "sa_DataTable_TableName_Prefix" ON "sa_DataTable" (lower("TableName"::text) text_pattern_ops);
+CREATE INDEX "sa_DataTable_TableName_Contains" ON "sa_DataTable" USING gin (lower("TableName"::text) gin_trgm_ops);
+CREATE INDEX "sa_DataTable_DisplayName_Prefix" ON "sa_DataTable" (lower("DisplayName"::text) text_pattern_ops);
+CREATE INDEX "sa_DataTable_DisplayName_Contains" ON "sa_DataTable" USING gin (lower("DisplayName"::text) gin_trgm_ops);
+CREATE INDEX "sa_DataTable_Order" ON "sa_DataTable" ("TableName", "DataTableID");
+
 INSERT INTO "sa_SecurityAction" ("ActionID", "FormName", "ActionName", "ActionDescription")
 SELECT (SELECT coalesce(max(s."ActionID"), 0) FROM "sa_SecurityAction" s) + row_number() OVER (ORDER BY a.ord),
        'TDataTableMaintenanceFrm', a.name, a.description

@@ -78,6 +78,7 @@ INSERT INTO "LU_ApprovalGroup" ("ApprovalGroupID", "ApprovalGroupDesc") VALUES (
 INSERT INTO "BookingResource" ("BookingResourceID", "BookingID", "ResourceID") VALUES (96, 93, 94);
 INSERT INTO "BookingResourceApproval" ("BookingResourceApprovalID", "BookingResourceID", "ApprovalGroupID", "StatusID")
 VALUES (97, 96, 95, 1);
+INSERT INTO "JobDeficiency" ("JobDeficiencyID", "JobID", "Level") VALUES (98, 12, 'Ground');
 )SQL"));
     const qint64 clerk = AddMoneyUser(QStringLiteral("rules_clerk"));
     const qint64 approver = AddMoneyUser(QStringLiteral("rules_approver"), 3);
