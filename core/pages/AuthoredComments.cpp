@@ -5,13 +5,17 @@
 #include "Exceptions.h"
 #include "FieldBindings.h"
 #include "FormBuilder.h"
+#include "MenuStyle.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "RowColours.h"
 #include "TemplateFrmMaintenance.h"
 #include "TemplateFrmMenuBase.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -62,10 +66,11 @@ TAuthoredComments::TAuthoredComments(QWidget *window, TEditSession *session, TSt
 
 void TAuthoredComments::LayOut(QWidget *page, const QString &dateCaption) {
   TPageParts parts(m_partsOwner, m_rules);
-  Grid = parts.Grid({.Name = QStringLiteral("CommentGrid"),
-                     .DataSet = m_dataSet,
-                     .Columns = {{m_dateField, 130, dateCaption},
-                                 {QStringLiteral("xCompanyContact"), 180, QStringLiteral("Entered By")}}});
+  std::vector<TGridColumn> columns{{m_dateField, 130, dateCaption},
+                                   {QStringLiteral("xCompanyContact"), 180, QStringLiteral("Entered By")}};
+  if (ShowsImportant)
+    columns.push_back({QStringLiteral("Important"), 70, QStringLiteral("Important")});
+  Grid = parts.Grid({.Name = QStringLiteral("CommentGrid"), .DataSet = m_dataSet, .Columns = std::move(columns)});
   TFormFields f(*m_session->BindingsFor(m_dataSet), m_window);
   const TBoundField comment = f.Memo(QStringLiteral("Comment"), QStringLiteral("Comment"), QStringLiteral("CommentEdit"));
   Editor = qobject_cast<QPlainTextEdit *>(comment.Editor);
@@ -76,8 +81,27 @@ void TAuthoredComments::LayOut(QWidget *page, const QString &dateCaption) {
                : f.Text(QStringLiteral("xCompanyContact"), QStringLiteral("Comment entered by"),
                         QStringLiteral("CommentContactLuCmb"));
   author.Editor->setEnabled(false);
+  QWidget *authorPanel = nullptr;
+  if (!ShowsImportant) {
+    authorPanel = FormBuilder::Form{author}.Page(QStringLiteral("CommentHeaderPnl"));
+  } else {
+    const TBoundField important =
+        f.Check(QStringLiteral("Important"), QStringLiteral("Important"), QStringLiteral("ImportantCB"));
+    ImportantCB = important.As<QCheckBox>();
+    authorPanel = FormBuilder::Form{author, important}.Page(QStringLiteral("CommentHeaderPnl"));
+    // Black on white, an important comment on light red.
+    new TRowColours(Grid, [list = QPointer<TDataSet>(m_dataSet), grid = Grid](int row, int) {
+      TCellColours colours{Qt::black, Qt::white};
+      if (!list || !list->Active())
+        return colours;
+      const int field = list->FieldByName(u"Important").Index();
+      if (!list->IsNullAt(row, field) && list->ValueAt(row, field).toBool())
+        colours.Background = LightenColor(Qt::red, ColorDepthClass(ScreenDepth(grid)));
+      return colours;
+    });
+  }
   Row{Column{Row{parts.Button(List->NewAction), parts.Button(List->DeleteAction), st}, Grid},
-      Column{FormBuilder::Form{author}, comment.Editor}}
+      Column{authorPanel, comment.Editor}}
       .AttachTo(page);
   applyRowRule();
 }
@@ -116,6 +140,8 @@ void TAuthoredComments::applyRowRule() {
         Editor->setReadOnly(true);
     }
   }
+  if (ImportantCB)
+    ImportantCB->setEnabled(formState != fsBrowse && mine);
   if (formState == fsBrowse)
     return;
   List->DeleteAction->setEnabled(mine);
@@ -146,10 +172,13 @@ TCommentLink::TCommentLink(TProjectTemplateMaintenanceFrm *form, TCommentLinkDec
                          .InitRow =
                              [form](TDataSet &ds) {
                                ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(form->FormCaption));
+                               if (ds.FieldByName(u"Important").IsNull())
+                                 ds.FieldByName(u"Important").SetValue(false);
                              }},
                         QStringLiteral("CommentDate")),
       m_linkForm(form) {
   CommentSP = List->DataSet();
+  ShowsImportant = decl.Important;
 }
 
 QWidget *TCommentLink::AddPage() {

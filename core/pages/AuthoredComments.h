@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QVariant>
 
+class QCheckBox;
 class QPlainTextEdit;
 class QTableView;
 class QWidget;
@@ -41,6 +42,11 @@ public:
   // FullName): the author is shown from it by the row's CompanyContactID,
   // so a new comment names its author before it is saved.
   TDataSet *Contacts = nullptr;
+  // When set before LayOut, the rows' "Important" flag is shown: a column
+  // and a check box beside the author (set by the author alone), and the
+  // important comments' rows drawn on light red.
+  bool ShowsImportant = false;
+  QCheckBox *ImportantCB = nullptr;
   // Lays the page out on page: the comments by date and author with New
   // and Delete, and beside them the current one with its author.
   void LayOut(QWidget *page, const QString &dateCaption);
@@ -78,6 +84,8 @@ struct TCommentLinkDecl {
   QString NewActionName = QStringLiteral("AddCommentAction");
   QString DeleteActionName = QStringLiteral("DeleteCommentAction");
   QString DeleteQuestion = QStringLiteral("Are you sure you want to delete this comment?");
+  // The comments can be marked important (see ShowsImportant).
+  bool Important = false;
 };
 
 // The Comments tab of a record form over the generic comment table: rows

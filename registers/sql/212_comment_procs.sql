@@ -8,12 +8,13 @@ CREATE OR REPLACE FUNCTION "Comment_GetDetails_ByPrimaryID"(
   "SearchCaption" varchar,
   "PrimaryID" bigint)
 RETURNS TABLE ("CommentID" integer, "TypeID" integer, "PrimaryID" bigint, "CommentDate" timestamp,
-               "Comment" text, "CompanyContactID" integer, "CommentTypeID" integer, "xCompanyContact" varchar)
+               "Comment" text, "CompanyContactID" integer, "CommentTypeID" integer, "Important" boolean,
+               "xCompanyContact" varchar)
 LANGUAGE sql STABLE
 AS $$
   SELECT "sa_RequireLogin"();
   SELECT m."CommentID", m."TypeID", m."PrimaryID", m."CommentDate", m."Comment", m."CompanyContactID",
-         m."CommentTypeID", a."C_ContactName"::varchar
+         m."CommentTypeID", m."Important", a."C_ContactName"::varchar
   FROM "Comment" m
   JOIN "sa_SearchForm" f ON f."FormID" = m."TypeID"
   LEFT JOIN "CompanyContact" a ON a."CompanyContactID" = m."CompanyContactID"
