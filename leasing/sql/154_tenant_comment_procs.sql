@@ -14,6 +14,7 @@ RETURNS varchar
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+  SELECT public."sa_RequireLogin"();
   SELECT v.form::varchar
   FROM public."sa_SearchForm" f
   JOIN (VALUES ('AL Tenant', 'TALTenantFrm'), ('AL Site Property', 'TALSitePropertyFrm')) AS v(caption, form)
@@ -32,6 +33,7 @@ RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = public, pg_temp
 AS $$
+  SELECT public."sa_RequireLogin"();
   SELECT EXISTS (SELECT 1 FROM public."sa_TableGuardRight" r
                  WHERE r."TableName" = 'Comment' AND r."FormName" = "ALComment_MayWrite"."FormName"
                    AND public."sa_SessionHasRight"(r."FormName", r."ActionName"))
