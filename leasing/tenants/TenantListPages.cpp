@@ -8,10 +8,13 @@
 #include "DMMain.h"
 #include "FormBuilder.h"
 #include "GridPage.h"
+#include "ProcCall.h"
+#include "TemplateFrmMaintenance.h"
 #include "Utf8.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 
 using namespace FormBuilder;
 
@@ -129,7 +132,7 @@ TTenantListPages::TTenantListPages(TALTenantFrm *form) : QObject(form), m_form(f
                     {S("PostCode"), 80, S("Post Code")},
                     {S("Postal"), 60, S("Postal")},
                     {S("InActive"), 60, S("Inactive")}}});
-  page("Contact", "Contacts", Contacts,
+  QWidget *contacts = page("Contact", "Contacts", Contacts,
        {.Name = S("ContactGrid"),
         .DataSet = TenantContactSP,
         .Columns = {{S("FirstName"), 120, S("First Name")},
@@ -145,6 +148,29 @@ TTenantListPages::TTenantListPages(TALTenantFrm *form) : QObject(form), m_form(f
                     {S("PostCode"), 70, S("Post Code")},
                     TenantLookupColumn("StateID", 80, "State", LU_StateSP, "StateID", "StateDesc")}},
        {MoveContactPreferenceUpAction, MoveContactPreferenceDownAction});
+  PowerOfAttorneySP = NewStoredProc(this, "PowerOfAttorneySP", "ALTenant_PowerOfAttorney_ByTenantContactID",
+                                    form->FormConnection);
+  PowerOfAttorneyLB = new QListWidget(contacts);
+  PowerOfAttorneyLB->setObjectName(S("PowerOfAttorneyLB"));
+  form->StateRules->Enable(PowerOfAttorneyLB, InEditing);
+  if (QWidget *host = contacts->findChild<QWidget *>(S("ContactTSContent")); (host ? host : contacts)->layout())
+    (host ? host : contacts)
+        ->layout()
+        ->addWidget(Group{S("Power Of Attorney"), {PowerOfAttorneyLB}}.Page(S("PowerOfAttorneyPnl")));
+  ChainEvent(TenantContactSP->AfterOpen, [this](TDataSet &) { LoadPowerOfAttorney(); });
+  ChainEvent(TenantContactSP->AfterScroll, [this](TDataSet &ds) {
+    if (!ds.ControlsDisabled())
+      LoadPowerOfAttorney();
+  });
+  ChainEvent(TenantContactSP->BeforeScroll, [this](TDataSet &ds) {
+    if (!ds.ControlsDisabled())
+      StorePowerOfAttorney();
+  });
+  form->DeclareSaveStep({.Name = S("Powers of attorney"), .Phase = TSavePhase::BeforeValidation, .Order = 0,
+                         .Run = [this] {
+                           StorePowerOfAttorney();
+                           return true;
+                         }});
   QWidget *income = page("Income", "Income", Incomes,
                          {.Name = S("IncomeGrid"),
                           .DataSet = TenantIncomeSP,
@@ -230,4 +256,43 @@ void TTenantListPages::Move(TDataSet &list, const char16_t *field, bool up) {
   list.Edit();
   list.FieldByName(field).SetValue(place);
   list.Post();
+}
+
+void TTenantListPages::LoadPowerOfAttorney() {
+  PowerOfAttorneyLB->clear();
+  PowerOfAttorneySP->Close();
+  TDataSet &contacts = *TenantContactSP;
+  if (!contacts.Active() || contacts.IsEmpty() || contacts.FieldByName(u"TenantContactID").IsNull())
+    return;
+  OpenWith(*PowerOfAttorneySP, {{S("TenantContactID"), contacts.FieldByName(u"TenantContactID").Value()}});
+  for (PowerOfAttorneySP->First(); !PowerOfAttorneySP->Eof(); PowerOfAttorneySP->Next()) {
+    auto *item = new QListWidgetItem(PowerOfAttorneySP->FieldByName(u"PowerOfAttorneyDesc").AsString(),
+                                     PowerOfAttorneyLB);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(PowerOfAttorneySP->FieldByName(u"ValueState").AsBoolean() ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+// The ticks are combined by the server in list order from nothing held.
+// Only an edit writes them: the contact row is the tenant's, under the
+// form's lock.
+void TTenantListPages::StorePowerOfAttorney() {
+  TDataSet &contacts = *TenantContactSP;
+  if (PowerOfAttorneyLB->count() == 0 || m_form->FormState == fsBrowse || !contacts.Active() || contacts.IsEmpty())
+    return;
+  QVariant state = 0;
+  for (int i = 0; i < PowerOfAttorneyLB->count(); ++i)
+    state = m_form->Session
+                ->Call(S("ALTenant_CalPowerOfAttorneyState"),
+                       {{S("Index"), i + 1},
+                        {S("Value"), PowerOfAttorneyLB->item(i)->checkState() == Qt::Checked},
+                        {S("State"), state}})
+                .Value(S("State"));
+  const TField &held = contacts.FieldByName(u"PowerOfAttorneyID");
+  if (!held.IsNull() && held.AsLargeInt() == state.toLongLong())
+    return;
+  if (contacts.State() == TDataSetState::dsBrowse)
+    contacts.Edit();
+  contacts.FieldByName(u"PowerOfAttorneyID").SetValue(state);
+  contacts.Post();
 }
