@@ -23,8 +23,43 @@ $$;
 COMMENT ON FUNCTION "ALTenant_RequirePersonal"() IS
   'Refuses a session whose user may not see tenants'' personal details.';
 
--- The jobs raised for a tenant, newest first, in their status's colours,
--- with what they cost (tax excluded).
+-- The jobs raised for a tenant or a dwelling (the key given), newest
+-- first, in their status's colours, with what they cost and charge (tax
+-- excluded). A tenant's only for the users who may see tenants' personal
+-- details.
+CREATE OR REPLACE FUNCTION "ALJob_History"(
+  "TenantID" bigint,
+  "SitePropertyID" bigint)
+RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar, "ReceivedDate" timestamp,
+               "CompletedDate" timestamp, "JobTypeDesc" varchar, "JobStatusDescription" varchar,
+               "BackgroundColor" integer, "FontColor" integer, "Cost" numeric(19,4), "Charge" numeric(19,4))
+LANGUAGE plpgsql STABLE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+  PERFORM public."sa_RequireLogin"();
+  IF "ALJob_History"."TenantID" IS NOT NULL THEN
+    PERFORM public."ALTenant_RequirePersonal"();
+  END IF;
+  RETURN QUERY
+  SELECT j."JobID", j."JobDesc", j."CallerName"::varchar, j."ReceivedDate", j."CompletedDate", t."JobTypeDesc"::varchar,
+         s."JobStatusDescription"::varchar, s."BackgroundColor", s."FontColor",
+         ((SELECT coalesce(sum(l."CostExTax"), 0) FROM public."JobLabour" l WHERE l."JobID" = j."JobID")
+          + (SELECT coalesce(sum(a."NetCost"), 0) FROM public."JobAdditionalCost" a WHERE a."JobID" = j."JobID"))::numeric(19,4),
+         ((SELECT coalesce(sum(l."ChargeExTax"), 0) FROM public."JobLabour" l WHERE l."JobID" = j."JobID")
+          + (SELECT coalesce(sum(a."NetCharge"), 0) FROM public."JobAdditionalCost" a WHERE a."JobID" = j."JobID"))::numeric(19,4)
+  FROM public."Job" j
+  LEFT JOIN public."LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
+  LEFT JOIN public."LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
+  WHERE j."TenantID" = "ALJob_History"."TenantID" OR j."SitePropertyID" = "ALJob_History"."SitePropertyID"
+  ORDER BY j."ReceivedDate" DESC NULLS LAST, j."JobID" DESC;
+END
+$$;
+
+COMMENT ON FUNCTION "ALJob_History"(bigint, bigint) IS
+  'The jobs raised for an assisted-living tenant or dwelling, newest first, coloured by status, with costs and charges.';
+
+-- A tenant's jobs, with what they cost.
 CREATE OR REPLACE FUNCTION "ALTenant_JobHistory_ByTenantID"(
   "TenantID" bigint)
 RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar, "ReceivedDate" timestamp,
@@ -34,17 +69,10 @@ LANGUAGE plpgsql STABLE
 SET search_path = public, pg_temp
 AS $$
 BEGIN
-  PERFORM public."ALTenant_RequirePersonal"();
   RETURN QUERY
-  SELECT j."JobID", j."JobDesc", j."CallerName"::varchar, j."ReceivedDate", j."CompletedDate", t."JobTypeDesc"::varchar,
-         s."JobStatusDescription"::varchar, s."BackgroundColor", s."FontColor",
-         ((SELECT coalesce(sum(l."CostExTax"), 0) FROM public."JobLabour" l WHERE l."JobID" = j."JobID")
-          + (SELECT coalesce(sum(a."NetCost"), 0) FROM public."JobAdditionalCost" a WHERE a."JobID" = j."JobID"))::numeric(19,4)
-  FROM public."Job" j
-  LEFT JOIN public."LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
-  LEFT JOIN public."LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
-  WHERE j."TenantID" = "ALTenant_JobHistory_ByTenantID"."TenantID"
-  ORDER BY j."ReceivedDate" DESC NULLS LAST, j."JobID" DESC;
+  SELECT h."JobID", h."JobDesc", h."CallerName", h."ReceivedDate", h."CompletedDate", h."JobTypeDesc",
+         h."JobStatusDescription", h."BackgroundColor", h."FontColor", h."Cost"
+  FROM public."ALJob_History"("ALTenant_JobHistory_ByTenantID"."TenantID", NULL) h;
 END
 $$;
 
@@ -67,8 +95,7 @@ $$;
 COMMENT ON FUNCTION "ALTenant_JobHistoryCount_ByTenantID"(bigint, integer) IS
   'How many jobs were raised for a tenant.';
 
--- The jobs raised for a dwelling, newest first, in their status's colours,
--- with what they cost and charge (tax excluded).
+-- A dwelling's jobs, with what they cost and charge.
 CREATE OR REPLACE FUNCTION "ALProperty_JobHistory_BySitePropertyID"(
   "SitePropertyID" bigint)
 RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar, "ReceivedDate" timestamp,
@@ -77,18 +104,7 @@ RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar, "ReceivedDa
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT j."JobID", j."JobDesc", j."CallerName"::varchar, j."ReceivedDate", j."CompletedDate", t."JobTypeDesc"::varchar,
-         s."JobStatusDescription"::varchar, s."BackgroundColor", s."FontColor",
-         ((SELECT coalesce(sum(l."CostExTax"), 0) FROM public."JobLabour" l WHERE l."JobID" = j."JobID")
-          + (SELECT coalesce(sum(a."NetCost"), 0) FROM public."JobAdditionalCost" a WHERE a."JobID" = j."JobID"))::numeric(19,4),
-         ((SELECT coalesce(sum(l."ChargeExTax"), 0) FROM public."JobLabour" l WHERE l."JobID" = j."JobID")
-          + (SELECT coalesce(sum(a."NetCharge"), 0) FROM public."JobAdditionalCost" a WHERE a."JobID" = j."JobID"))::numeric(19,4)
-  FROM public."Job" j
-  LEFT JOIN public."LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
-  LEFT JOIN public."LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
-  WHERE j."SitePropertyID" = "ALProperty_JobHistory_BySitePropertyID"."SitePropertyID"
-  ORDER BY j."ReceivedDate" DESC NULLS LAST, j."JobID" DESC
+  SELECT * FROM public."ALJob_History"(NULL, "ALProperty_JobHistory_BySitePropertyID"."SitePropertyID")
 $$;
 
 COMMENT ON FUNCTION "ALProperty_JobHistory_BySitePropertyID"(bigint) IS

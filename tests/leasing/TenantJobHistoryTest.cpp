@@ -255,6 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
         JobReadCase{"TenantJobCount", "SELECT * FROM \"ALTenant_JobHistoryCount_ByTenantID\"(601)", true},
         JobReadCase{"TenantNotifications", "SELECT * FROM \"JobNotification_List_ByTenantID\"(601)", true},
         JobReadCase{"TenantNotificationCount", "SELECT * FROM \"JobNotification_Count_ByTenantID\"(601)", true},
+        JobReadCase{"TenantJobsUnderneath", "SELECT * FROM \"ALJob_History\"(601, NULL)", true},
+        JobReadCase{"PropertyJobsUnderneath", "SELECT * FROM \"ALJob_History\"(NULL, 621)", false},
         JobReadCase{"PropertyJobs", "SELECT * FROM \"ALProperty_JobHistory_BySitePropertyID\"(621)", false},
         JobReadCase{"PropertyJobCount", "SELECT * FROM \"ALProperty_JobHistoryCount_BySitePropertyID\"(621)", false}),
     [](const auto &info) { return std::string(info.param.label); });
