@@ -4,6 +4,7 @@
 #include "TenantIncome.h"
 
 #include "ADODataSet.h"
+#include "AddressFields.h"
 #include "ChildList.h"
 #include "DMMain.h"
 #include "FormBuilder.h"
@@ -123,31 +124,62 @@ TTenantListPages::TTenantListPages(TALTenantFrm *form) : QObject(form), m_form(f
     form->AddDetailsPage(tab, S(caption), rows->DataSet());
     return tab;
   };
-  page("Address", "Addresses ", Addresses,
-       {.Name = S("AddressGrid"),
-        .DataSet = TenantAddressSP,
-        .Columns = {{S("Address"), 260, S("Address")},
-                    {S("Suburb"), 140, S("Suburb")},
-                    TenantLookupColumn("StateID", 80, "State", LU_StateSP, "StateID", "StateDesc"),
-                    {S("PostCode"), 80, S("Post Code")},
-                    {S("Postal"), 60, S("Postal")},
-                    {S("InActive"), 60, S("Inactive")}}});
+  QWidget *addresses = page("Address", "Addresses ", Addresses,
+                            {.Name = S("AddressGrid"),
+                             .DataSet = TenantAddressSP,
+                             .Columns = {{S("Address"), 260, S("Address")}}});
   QWidget *contacts = page("Contact", "Contacts", Contacts,
        {.Name = S("ContactGrid"),
         .DataSet = TenantContactSP,
         .Columns = {{S("FirstName"), 120, S("First Name")},
                     {S("LastName"), 120, S("Last Name")},
-                    {S("PreferenceIndex"), 70, S("Preference")},
-                    TenantLookupColumn("RelationshipTypeID", 120, "Relationship", LU_RelationshipTypeSP, "RelationshipTypeID",
-                           "RelationshipTypeDesc"),
-                    {S("PhoneNo"), 100, S("Phone Nº")},
-                    {S("MobileNo"), 100, S("Mobile Nº")},
-                    {S("Email"), 160, S("Email")},
-                    {S("Address"), 200, S("Address")},
-                    {S("Suburb"), 120, S("Suburb")},
-                    {S("PostCode"), 70, S("Post Code")},
-                    TenantLookupColumn("StateID", 80, "State", LU_StateSP, "StateID", "StateDesc")}},
+                    {S("PreferenceIndex"), 70, S("Preference")}}},
        {MoveContactPreferenceUpAction, MoveContactPreferenceDownAction});
+  // The current address's and contact's details beside their grids.
+  const auto details = [form](QWidget *tab, QWidget *panel) {
+    form->StateRules->Enable(panel, InEditing);
+    QWidget *host = tab->findChild<QWidget *>(tab->objectName() + S("Content"));
+    if ((host ? host : tab)->layout())
+      (host ? host : tab)->layout()->addWidget(panel);
+  };
+  const auto placeFields = [this, form](TADOStoredProc *list, const char *prefix) {
+    return new TAddressFields(form, *form->BindingsFor(list), MainDM ? MainDM->ADOConnection : nullptr,
+                              {.StateField = QString(),
+                               .SuburbName = S(prefix) + S("SuburbCmb"),
+                               .PostcodeName = S(prefix) + S("PostCodeCmb"),
+                               .StateCode = [this, list] {
+                                 const TField *state = list->FindField(u"StateID");
+                                 if (!state || state->IsNull() || !LU_StateSP->Active())
+                                   return QString();
+                                 return LU_StateSP->Lookup(S("StateID"), {state->Value()}, S("StateCode")).toString();
+                               }});
+  };
+  {
+    TFormFields f(*form->BindingsFor(TenantAddressSP), form);
+    TAddressFields *where = placeFields(TenantAddressSP, "Address");
+    details(addresses, FormBuilder::Form{f.Text(S("Address"), S("Address"), S("AddressEdit")), br, where->Suburb,
+             f.Lookup(S("StateID"), S("State"), LU_StateSP, S("StateID"), {S("StateDesc")}, S("AddressStateCmb"))
+                 .NarrowedTo(kActiveListRows),
+             where->Postcode, br, f.Check(S("Postal"), S("Postal"), S("PostalCB")),
+             f.Check(S("InActive"), S("Inactive"), S("AddressInActiveCB"))}
+                           .Page(S("AddressDetailPnl")));
+  }
+  {
+    TFormFields f(*form->BindingsFor(TenantContactSP), form);
+    TAddressFields *where = placeFields(TenantContactSP, "Contact");
+    details(contacts, FormBuilder::Form{f.Text(S("FirstName"), S("First Name"), S("ContactFirstNameEdit")),
+             f.Text(S("LastName"), S("Last Name"), S("ContactLastNameEdit")), br,
+             f.Lookup(S("RelationshipTypeID"), S("Relationship"), LU_RelationshipTypeSP, S("RelationshipTypeID"),
+                      {S("RelationshipTypeDesc")}, S("RelationshipTypeCmb"))
+                 .NarrowedTo(kActiveListRows),
+             br, f.Text(S("Address"), S("Address"), S("ContactAddressEdit")), br, where->Suburb,
+             f.Lookup(S("StateID"), S("State"), LU_StateSP, S("StateID"), {S("StateDesc")}, S("ContactStateCmb"))
+                 .NarrowedTo(kActiveListRows),
+             where->Postcode, br, f.Text(S("PhoneNo"), S("Phone Nº"), S("ContactPhoneNoEdit")),
+             f.Text(S("MobileNo"), S("Mobile Nº"), S("ContactMobileNoEdit")), br,
+             f.Text(S("Email"), S("Email"), S("ContactEmailEdit"))}
+                          .Page(S("ContactDetailPnl")));
+  }
   PowerOfAttorneySP = NewStoredProc(this, "PowerOfAttorneySP", "ALTenant_PowerOfAttorney_ByTenantContactID",
                                     form->FormConnection);
   PowerOfAttorneyLB = new QListWidget(contacts);

@@ -2,11 +2,13 @@
 // take the next place in their order, moving one up swaps its place with
 // the one above, a row typed into a list is kept by Save and dropped by
 // Cancel, the tenant's income over a year, and the powers of attorney a
-// next of kin holds, ticked in the tenant's edit.
+// next of kin holds, ticked in the tenant's edit, and the panels that edit
+// the current address and next of kin.
 
 #include "RecordFormFixture.h"
 
 #include "ADODataSet.h"
+#include "AddressFields.h"
 #include "ChildList.h"
 #include "FrmALTenant.h"
 #include "PgResult.h"
@@ -17,6 +19,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTableView>
 #include <QTest>
@@ -287,6 +290,69 @@ INSTANTIATE_TEST_SUITE_P(
                        "INSERT INTO \"TenantContact\" (\"TenantContactID\", \"TenantID\", \"PowerOfAttorneyID\") "
                        "VALUES (699, 601, -1)",
                        ""}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// --- address and contact details --------------------------------------------------------------
+
+// The states and postcodes the detail panels offer; address 631 and next of
+// kin 611 in Richmond, Victoria.
+const char *const kPlaceData = R"SQL(
+INSERT INTO "LU_State" ("StateID", "StateCode", "StateDesc") VALUES (81, 'VIC', 'Victoria'), (82, 'NSW', 'New South Wales')
+ON CONFLICT DO NOTHING;
+INSERT INTO "Postcode" ("Postcode", "Suburb", "State") VALUES
+  ('3121', 'Richmond', 'VIC'), ('3121', 'Burnley', 'VIC'), ('2753', 'Richmond', 'NSW');
+UPDATE "TenantAddress" SET "Suburb" = 'Richmond', "PostCode" = '3121', "StateID" = 81 WHERE "TenantAddressID" = 631;
+UPDATE "TenantContact" SET "Suburb" = 'Richmond', "PostCode" = '3121', "StateID" = 81 WHERE "TenantContactID" = 611;
+)SQL";
+
+struct DetailCase {
+  const char *label;
+  bool contact;       // the contact list, otherwise the addresses
+  const char *prefix; // of the panel's editors' names
+  const char *edit;   // the text editor typed into
+  const char *stored; // the query of what the save kept
+};
+
+class TenantDetailPanelTest : public TenantListsTest, public ::testing::WithParamInterface<DetailCase> {};
+
+// The grid lists the rows; the panel beside it shows and edits the current
+// one, its suburbs and post codes offered from the postcode table for the
+// row's state.
+TEST_P(TenantDetailPanelTest, ThePanelEditsTheCurrentRowWithItsPlaceOffered) {
+  const DetailCase &c = GetParam();
+  Sql(QString::fromUtf8(kPlaceData));
+  TALTenantFrm *form = Editing();
+  ASSERT_NE(form, nullptr);
+  TTenantListPages &lists = *form->ListPages;
+  TDataSet &list = c.contact ? *lists.TenantContactSP : *lists.TenantAddressSP;
+  ASSERT_TRUE(list.Locate(c.contact ? S("TenantContactID") : S("TenantAddressID"), c.contact ? 611 : 631));
+  auto *suburb = form->findChild<TAddressCombo *>(S(c.prefix) + S("SuburbCmb"));
+  auto *postcode = form->findChild<TAddressCombo *>(S(c.prefix) + S("PostCodeCmb"));
+  ASSERT_TRUE(suburb && postcode);
+  EXPECT_EQ(suburb->currentText() + S("|") + postcode->currentText(), S("Richmond|3121"));
+  EXPECT_EQ(suburb->Choices().join(QLatin1Char(',')), S("Burnley,Richmond"));
+  EXPECT_EQ(postcode->Choices().join(QLatin1Char(',')), S("3121"));
+  auto *edit = form->findChild<QLineEdit *>(S(c.edit));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->isEnabled());
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, S("Changed"));
+  QTest::keyClick(edit, Qt::Key_Tab);
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QString::fromLatin1(c.stored)), S("Changed|Richmond|3121|81"));
+  EXPECT_FALSE(edit->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, TenantDetailPanelTest,
+    ::testing::Values(DetailCase{"Address", false, "Address", "AddressEdit",
+                                 "SELECT concat_ws('|', \"Address\", \"Suburb\", \"PostCode\", \"StateID\") "
+                                 "FROM \"TenantAddress\" WHERE \"TenantAddressID\" = 631"},
+                      DetailCase{"Contact", true, "Contact", "ContactFirstNameEdit",
+                                 "SELECT concat_ws('|', \"FirstName\", \"Suburb\", \"PostCode\", \"StateID\") "
+                                 "FROM \"TenantContact\" WHERE \"TenantContactID\" = 611"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace
