@@ -1,5 +1,6 @@
 #include "TenantJobPages.h"
 
+#include "FieldLinks.h"
 #include "ListPage.h"
 #include "TemplateFrmMaintenance.h"
 #include "Utf8.h"

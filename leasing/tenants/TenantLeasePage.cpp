@@ -6,6 +6,7 @@
 #include "ADODataSet.h"
 #include "ChildList.h"
 #include "DateEdit.h"
+#include "FieldLinks.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "GridPage.h"
@@ -66,6 +67,11 @@ TTenantLeasePage::TTenantLeasePage(TALTenantFrm *form) : QObject(form), m_form(f
            },
        .Category = S("LeaseGrid")});
 
+  OpenInspectionJobAction = form->DeclareLinkAction(
+      {.Name = S("OpenInspectionJobAction"), .Text = S("Open Inspection Job"), .Category = S("LeaseGrid")},
+      {.Form = S("TJobDetailsFrm"), .KeyField = S("JobID"), .Right = S("OpenJobDetailsAction"),
+       .Source = TenantLeaseSP});
+
   TPageParts parts = form->Parts();
   LeaseGrid = parts.Grid(
       {.Name = S("LeaseGrid"),
@@ -85,7 +91,7 @@ TTenantLeasePage::TTenantLeasePage(TALTenantFrm *form) : QObject(form), m_form(f
                     .LookupText = S("RentReviewCode"),
                     .LookupFilter = S("InActive = 0 or InActive = null")}},
        .EditableIn = InEditing,
-       .Menu = {OpenPropertyAction}});
+       .Menu = {OpenPropertyAction, OpenInspectionJobAction}});
   LeaseRentGrid = parts.Grid({.Name = S("LeaseRentGrid"),
                               .DataSet = TenantLeaseRentSP,
                               .Columns = {{S("ChangeDate"), 90, S("Change Date")}, {S("Rent"), 100, S("Rent (Monthly)")}},

@@ -25,6 +25,8 @@ public:
   QAction *AssignLeaseAction = nullptr;
   QAction *DeleteLeaseAction = nullptr;
   QAction *OpenPropertyAction = nullptr;
+  // The lease's inspection job, for users who may open jobs.
+  QAction *OpenInspectionJobAction = nullptr;
   QTableView *LeaseGrid = nullptr;
   QTableView *LeaseRentGrid = nullptr;
 

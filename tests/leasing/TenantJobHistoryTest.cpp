@@ -1,7 +1,8 @@
 // The job history of the assisted-living tenant and dwelling and the
 // tenant's notifications on a real server: the counts in the tabs' captions,
 // the jobs in their status's colours with their costs summed, "Open Job"
-// with and without the right, the notifications read when their page is in
+// and the lease's "Open Inspection Job" with and without the right, the
+// notifications read when their page is in
 // front, their recipients unfolded, and the server's refusals for a user
 // without the tenant form's rights and a session that has not logged in.
 
@@ -17,6 +18,7 @@
 #include "RowColours.h"
 #include "ScriptedMessages.h"
 #include "StoredColour.h"
+#include "TenantLeasePage.h"
 #include "Utf8.h"
 
 #include <QAction>
@@ -178,6 +180,46 @@ TEST_P(TenantOpenJobTest, OpenJobOpensTheCurrentJobOnlyWithTheRight) {
 INSTANTIATE_TEST_SUITE_P(Rights, TenantOpenJobTest,
                          ::testing::Values(OpenJobCase{"WithTheRight", true, 702},
                                            OpenJobCase{"WithoutTheRight", false, 0}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// Tenant 601's lease 641 has inspection job 702, lease 642 none.
+struct InspectionJobCase {
+  const char *label;
+  bool right;
+  int lease;
+  qint64 opened;
+};
+
+class TenantInspectionJobTest : public TenantJobHistoryTest,
+                                public ::testing::WithParamInterface<InspectionJobCase> {};
+
+TEST_P(TenantInspectionJobTest, TheLeasesInspectionJobOpensOnlyWithTheRightAndAJob) {
+  const InspectionJobCase &c = GetParam();
+  Sql(S("INSERT INTO \"TenantLease\" (\"TenantLeaseID\", \"TenantID\", \"SitePropertyID\", \"LeaseStartDate\", "
+        "\"LeaseEndDate\", \"JobID\") VALUES (641, 601, 621, '2025-01-01', '2025-06-30', 702), "
+        "(642, 601, 621, '2025-07-01', NULL, NULL)"));
+  TKeyedRecordForm *opened = nullptr;
+  RegisterFormClass(S("TJobDetailsFrm"), [&opened] { return opened = new TKeyedRecordForm; });
+  if (!c.right)
+    DenyOpeningJobs();
+  LogIn(S("carer"), S("Secret-1"), 1);
+  auto *form = Open<TALTenantFrm>(S("TALTenantFrm"), 601);
+  ASSERT_NE(form, nullptr);
+  TTenantLeasePage &leases = *form->LeasePage;
+  ASSERT_TRUE(leases.TenantLeaseSP->Locate(S("TenantLeaseID"), c.lease));
+  EXPECT_TRUE(leases.LeaseGrid->actions().contains(leases.OpenInspectionJobAction));
+  EXPECT_EQ(leases.OpenInspectionJobAction->isEnabled(), c.opened != 0);
+  leases.OpenInspectionJobAction->trigger();
+  if (opened)
+    Keep(static_cast<QWidget *>(opened));
+  EXPECT_EQ(opened ? opened->key : 0, c.opened);
+  EXPECT_EQ(Said(), std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Leases, TenantInspectionJobTest,
+                         ::testing::Values(InspectionJobCase{"WithTheRight", true, 641, 702},
+                                           InspectionJobCase{"WithoutTheRight", false, 641, 0},
+                                           InspectionJobCase{"ALeaseWithoutAJob", true, 642, 0}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // --- notifications ---------------------------------------------------------------------------
