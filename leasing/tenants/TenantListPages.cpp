@@ -7,6 +7,7 @@
 #include "AddressFields.h"
 #include "ChildList.h"
 #include "DMMain.h"
+#include "DlgPostCodeSelect.h"
 #include "FormBuilder.h"
 #include "GridPage.h"
 #include "ProcCall.h"
@@ -160,7 +161,8 @@ TTenantListPages::TTenantListPages(TALTenantFrm *form) : QObject(form), m_form(f
     details(addresses, FormBuilder::Form{f.Text(S("Address"), S("Address"), S("AddressEdit")), br, where->Suburb,
              f.Lookup(S("StateID"), S("State"), LU_StateSP, S("StateID"), {S("StateDesc")}, S("AddressStateCmb"))
                  .NarrowedTo(kActiveListRows),
-             where->Postcode, br, f.Check(S("Postal"), S("Postal"), S("PostalCB")),
+             where->Postcode.WithPicker(S("PickAddressPostcodeBtn"), [this] { PickPostcode(*TenantAddressSP); }),
+             br, f.Check(S("Postal"), S("Postal"), S("PostalCB")),
              f.Check(S("InActive"), S("Inactive"), S("AddressInActiveCB"))}
                            .Page(S("AddressDetailPnl")));
   }
@@ -175,7 +177,8 @@ TTenantListPages::TTenantListPages(TALTenantFrm *form) : QObject(form), m_form(f
              br, f.Text(S("Address"), S("Address"), S("ContactAddressEdit")), br, where->Suburb,
              f.Lookup(S("StateID"), S("State"), LU_StateSP, S("StateID"), {S("StateDesc")}, S("ContactStateCmb"))
                  .NarrowedTo(kActiveListRows),
-             where->Postcode, br, f.Text(S("PhoneNo"), S("Phone Nº"), S("ContactPhoneNoEdit")),
+             where->Postcode.WithPicker(S("PickContactPostcodeBtn"), [this] { PickPostcode(*TenantContactSP); }),
+             br, f.Text(S("PhoneNo"), S("Phone Nº"), S("ContactPhoneNoEdit")),
              f.Text(S("MobileNo"), S("Mobile Nº"), S("ContactMobileNoEdit")), br,
              f.Text(S("Email"), S("Email"), S("ContactEmailEdit"))}
                           .Page(S("ContactDetailPnl")));
@@ -327,4 +330,27 @@ void TTenantListPages::StorePowerOfAttorney() {
     contacts.Edit();
   contacts.FieldByName(u"PowerOfAttorneyID").SetValue(state);
   contacts.Post();
+}
+
+// The picker starts at the row's suburb, post code and state; the state
+// picked is found by its code, and an unknown one leaves the row without.
+void TTenantListPages::PickPostcode(TDataSet &list) {
+  if (m_form->FormState == fsBrowse || !list.Active() || list.IsEmpty())
+    return;
+  QString stateCode;
+  if (!list.FieldByName(u"StateID").IsNull() && LU_StateSP->Active())
+    stateCode = LU_StateSP->Lookup(S("StateID"), {list.FieldByName(u"StateID").Value()}, S("StateCode")).toString();
+  const std::optional<TPickedAddress> picked = PickAddress(
+      m_form, {list.FieldByName(u"Suburb").AsString(), list.FieldByName(u"PostCode").AsString(), stateCode});
+  if (!picked)
+    return;
+  if (list.State() == TDataSetState::dsBrowse)
+    list.Edit();
+  list.FieldByName(u"Suburb").SetValue(picked->Suburb);
+  list.FieldByName(u"PostCode").SetValue(picked->Postcode);
+  if (!picked->State.isEmpty() && LU_StateSP->Active() &&
+      LU_StateSP->Locate(S("StateCode"), picked->State, loCaseInsensitive))
+    list.FieldByName(u"StateID").SetValue(LU_StateSP->FieldByName(u"StateID").Value());
+  else
+    list.FieldByName(u"StateID").Clear();
 }

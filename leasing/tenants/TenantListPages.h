@@ -54,6 +54,9 @@ public:
   // back into its row (while the form edits; an empty list writes nothing).
   void LoadPowerOfAttorney();
   void StorePowerOfAttorney();
+  // The postcode picker for the current address or contact (list), in the
+  // form's edit.
+  void PickPostcode(TDataSet &list);
 
 private:
   TALTenantFrm *m_form;

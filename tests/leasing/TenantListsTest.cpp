@@ -7,9 +7,12 @@
 
 #include "RecordFormFixture.h"
 
+#include "../core/ModalDriver.h"
+
 #include "ADODataSet.h"
 #include "AddressFields.h"
 #include "ChildList.h"
+#include "DlgPostCodeSelect.h"
 #include "FrmALTenant.h"
 #include "PgResult.h"
 #include "ScriptedMessages.h"
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -300,7 +304,7 @@ const char *const kPlaceData = R"SQL(
 INSERT INTO "LU_State" ("StateID", "StateCode", "StateDesc") VALUES (81, 'VIC', 'Victoria'), (82, 'NSW', 'New South Wales')
 ON CONFLICT DO NOTHING;
 INSERT INTO "Postcode" ("Postcode", "Suburb", "State") VALUES
-  ('3121', 'Richmond', 'VIC'), ('3121', 'Burnley', 'VIC'), ('2753', 'Richmond', 'NSW');
+  ('3121', 'Richmond', 'VIC'), ('3121', 'Burnley', 'VIC'), ('2753', 'Richmond', 'NSW'), ('9999', 'Nowhere', 'ZZ');
 UPDATE "TenantAddress" SET "Suburb" = 'Richmond', "PostCode" = '3121', "StateID" = 81 WHERE "TenantAddressID" = 631;
 UPDATE "TenantContact" SET "Suburb" = 'Richmond', "PostCode" = '3121', "StateID" = 81 WHERE "TenantContactID" = 611;
 )SQL";
@@ -353,6 +357,53 @@ INSTANTIATE_TEST_SUITE_P(
                       DetailCase{"Contact", true, "Contact", "ContactFirstNameEdit",
                                  "SELECT concat_ws('|', \"FirstName\", \"Suburb\", \"PostCode\", \"StateID\") "
                                  "FROM \"TenantContact\" WHERE \"TenantContactID\" = 611"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+struct PickCase {
+  const char *label;
+  bool contact;
+  const char *button;
+  const char *suburb;  // picked
+  const char *stored;  // suburb|post code|state afterwards
+};
+
+class TenantPostcodePickTest : public TenantListsTest, public ::testing::WithParamInterface<PickCase> {};
+
+// The picked suburb and post code are the row's; its state is found by the
+// picked code, and a code of no state leaves the row without one.
+TEST_P(TenantPostcodePickTest, ThePickedPlaceIsTheRowsWithItsStateByCode) {
+  const PickCase &c = GetParam();
+  Sql(QString::fromUtf8(kPlaceData));
+  TALTenantFrm *form = Editing();
+  ASSERT_NE(form, nullptr);
+  TTenantListPages &lists = *form->ListPages;
+  TDataSet &list = c.contact ? *lists.TenantContactSP : *lists.TenantAddressSP;
+  ASSERT_TRUE(list.Locate(c.contact ? S("TenantContactID") : S("TenantAddressID"), c.contact ? 611 : 631));
+  auto *button = form->findChild<QPushButton *>(S(c.button));
+  ASSERT_NE(button, nullptr);
+  {
+    auto answer = OnNextModal<TPostCodeSelectDlg>([&c](TPostCodeSelectDlg &d) {
+      d.PostcodeSP->Locate(S("Suburb"), S(c.suburb));
+      d.accept();
+    });
+    button->click();
+  }
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(c.contact ? S("SELECT concat_ws('|', \"Suburb\", \"PostCode\", coalesce(\"StateID\"::text, '-')) "
+                                 "FROM \"TenantContact\" WHERE \"TenantContactID\" = 611")
+                             : S("SELECT concat_ws('|', \"Suburb\", \"PostCode\", coalesce(\"StateID\"::text, '-')) "
+                                 "FROM \"TenantAddress\" WHERE \"TenantAddressID\" = 631")),
+            QString::fromLatin1(c.stored));
+  EXPECT_FALSE(button->isEnabled()) << "browse picks nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, TenantPostcodePickTest,
+    ::testing::Values(PickCase{"AddressKnownState", false, "PickAddressPostcodeBtn", "Burnley", "Burnley|3121|81"},
+                      PickCase{"AddressUnknownState", false, "PickAddressPostcodeBtn", "Nowhere", "Nowhere|9999|-"},
+                      PickCase{"ContactKnownState", true, "PickContactPostcodeBtn", "Burnley", "Burnley|3121|81"},
+                      PickCase{"ContactUnknownState", true, "PickContactPostcodeBtn", "Nowhere", "Nowhere|9999|-"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace
