@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QAction;
+class QLabel;
 class QTableView;
 class TADOStoredProc;
 class TALTenantFrm;
@@ -29,11 +30,14 @@ public:
   QAction *OpenInspectionJobAction = nullptr;
   QTableView *LeaseGrid = nullptr;
   QTableView *LeaseRentGrid = nullptr;
+  // The leases' costs summed under their grid.
+  QLabel *CostTotalLbl = nullptr;
 
   void AssignLeaseActionExecute();
   void DeleteLeaseActionExecute();
 
 private:
+  void sumCosts();
   void assign();
   void end(qint64 lease);
   TALTenantFrm *m_form;

@@ -1,7 +1,8 @@
 // The job history of the assisted-living tenant and dwelling and the
 // tenant's notifications on a real server: the counts in the tabs' captions,
 // the jobs in their status's colours with their costs summed, "Open Job"
-// and the lease's "Open Inspection Job" with and without the right, the
+// the lease's "Open Inspection Job" with and without the right and the
+// leases' costs summed, the
 // notifications read when their page is in
 // front, their recipients unfolded, and the server's refusals for a user
 // without the tenant form's rights and a session that has not logged in.
@@ -9,10 +10,12 @@
 #include "RecordFormFixture.h"
 
 #include "ADODataSet.h"
+#include "DMMain.h"
 #include "DataSetModel.h"
 #include "FrmALSiteProperty.h"
 #include "FrmALTenant.h"
 #include "ListPage.h"
+#include "Money.h"
 #include "NotificationsView.h"
 #include "PgResult.h"
 #include "RowColours.h"
@@ -182,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(Rights, TenantOpenJobTest,
                                            OpenJobCase{"WithoutTheRight", false, 0}),
                          [](const auto &info) { return std::string(info.param.label); });
 
-// Tenant 601's lease 641 has inspection job 702, lease 642 none.
+// Tenant 601's lease 641 (cost 120.50) has inspection job 702, lease 642
+// (cost 30) none.
 struct InspectionJobCase {
   const char *label;
   bool right;
@@ -196,8 +200,8 @@ class TenantInspectionJobTest : public TenantJobHistoryTest,
 TEST_P(TenantInspectionJobTest, TheLeasesInspectionJobOpensOnlyWithTheRightAndAJob) {
   const InspectionJobCase &c = GetParam();
   Sql(S("INSERT INTO \"TenantLease\" (\"TenantLeaseID\", \"TenantID\", \"SitePropertyID\", \"LeaseStartDate\", "
-        "\"LeaseEndDate\", \"JobID\") VALUES (641, 601, 621, '2025-01-01', '2025-06-30', 702), "
-        "(642, 601, 621, '2025-07-01', NULL, NULL)"));
+        "\"LeaseEndDate\", \"JobID\", \"Cost\") VALUES (641, 601, 621, '2025-01-01', '2025-06-30', 702, 120.5), "
+        "(642, 601, 621, '2025-07-01', NULL, NULL, 30)"));
   TKeyedRecordForm *opened = nullptr;
   RegisterFormClass(S("TJobDetailsFrm"), [&opened] { return opened = new TKeyedRecordForm; });
   if (!c.right)
@@ -206,6 +210,8 @@ TEST_P(TenantInspectionJobTest, TheLeasesInspectionJobOpensOnlyWithTheRightAndAJ
   auto *form = Open<TALTenantFrm>(S("TALTenantFrm"), 601);
   ASSERT_NE(form, nullptr);
   TTenantLeasePage &leases = *form->LeasePage;
+  // The leases' costs summed under their grid.
+  EXPECT_EQ(leases.CostTotalLbl->text(), MainDM->FormatCurrency(*TMoney::Parse(u"150.50")));
   ASSERT_TRUE(leases.TenantLeaseSP->Locate(S("TenantLeaseID"), c.lease));
   EXPECT_TRUE(leases.LeaseGrid->actions().contains(leases.OpenInspectionJobAction));
   EXPECT_EQ(leases.OpenInspectionJobAction->isEnabled(), c.opened != 0);
