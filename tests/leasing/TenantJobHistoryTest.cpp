@@ -1,9 +1,8 @@
 // The job history of the assisted-living tenant and dwelling and the
 // tenant's notifications on a real server: the counts in the tabs' captions,
 // the jobs in their status's colours with their costs summed, "Open Job"
-// the lease's "Open Inspection Job" with and without the right and the
-// leases' costs summed, the
-// notifications read when their page is in
+// and the lease's "Open Inspection Job" with and without the right, the
+// leases' costs summed, the notifications read when their page is in
 // front, their recipients unfolded, and the server's refusals for a user
 // without the tenant form's rights and a session that has not logged in.
 
