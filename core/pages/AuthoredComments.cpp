@@ -7,13 +7,17 @@
 #include "FieldBinding.h"
 #include "FormBuilder.h"
 #include "LookupComboBox.h"
+#include "MenuStyle.h"
 #include "MessageService.h"
 #include "ProcCall.h"
+#include "RowColours.h"
 #include "TemplateFrmMaintenance.h"
 #include "TemplateFrmMenuBase.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -73,6 +77,8 @@ void TAuthoredComments::LayOut(QWidget *page, const QString &dateCaption) {
                        .LookupList = Types,
                        .LookupKey = QStringLiteral("CommentTypeID"),
                        .LookupText = QStringLiteral("CommentTypeDesc")});
+  if (ShowsImportant)
+    columns.push_back({QStringLiteral("Important"), 70, QStringLiteral("Important")});
   Grid = parts.Grid({.Name = QStringLiteral("CommentGrid"), .DataSet = m_dataSet, .Columns = std::move(columns)});
   TFormFields f(*m_session->BindingsFor(m_dataSet), m_window);
   const TBoundField comment = f.Memo(QStringLiteral("Comment"), QStringLiteral("Comment"), QStringLiteral("CommentEdit"));
@@ -85,16 +91,32 @@ void TAuthoredComments::LayOut(QWidget *page, const QString &dateCaption) {
                         QStringLiteral("CommentContactLuCmb"));
   author.Editor->setEnabled(false);
   FormBuilder::Form header{author};
+  TBoundField type;
   if (Types) {
-    const TBoundField type = f.Lookup(QStringLiteral("CommentTypeID"), QStringLiteral("Type"), Types,
-                                      QStringLiteral("CommentTypeID"), {QStringLiteral("CommentTypeDesc")},
-                                      QStringLiteral("CommentTypeLuCmb"));
+    type = f.Lookup(QStringLiteral("CommentTypeID"), QStringLiteral("Type"), Types, QStringLiteral("CommentTypeID"),
+                    {QStringLiteral("CommentTypeDesc")}, QStringLiteral("CommentTypeLuCmb"));
     TypeEditor = type.As<TLookupComboBox>();
     m_typeBinding = type.Binding;
     header = FormBuilder::Form{type, br, author};
   }
+  if (ShowsImportant) {
+    const TBoundField important =
+        f.Check(QStringLiteral("Important"), QStringLiteral("Important"), QStringLiteral("ImportantCB"));
+    ImportantCB = important.As<QCheckBox>();
+    header = Types ? FormBuilder::Form{type, br, author, important} : FormBuilder::Form{author, important};
+    // Black on white, an important comment on light red.
+    new TRowColours(Grid, [list = QPointer<TDataSet>(m_dataSet), grid = Grid](int row, int) {
+      TCellColours colours{Qt::black, Qt::white};
+      if (!list || !list->Active())
+        return colours;
+      const int field = list->FieldByName(u"Important").Index();
+      if (!list->IsNullAt(row, field) && list->ValueAt(row, field).toBool())
+        colours.Background = LightenColor(Qt::red, ColorDepthClass(ScreenDepth(grid)));
+      return colours;
+    });
+  }
   Row{Column{Row{parts.Button(List->NewAction), parts.Button(List->DeleteAction), st}, Grid},
-      Column{header, comment.Editor}}
+      Column{header.Page(QStringLiteral("CommentHeaderPnl")), comment.Editor}}
       .AttachTo(page);
   applyRowRule();
 }
@@ -136,6 +158,8 @@ void TAuthoredComments::applyRowRule() {
   // The type is its author's like the text (in browse nothing is typed).
   if (m_typeBinding)
     m_typeBinding->SetReadOnly(!mine);
+  if (ImportantCB)
+    ImportantCB->setEnabled(formState != fsBrowse && mine);
   if (formState == fsBrowse)
     return;
   List->DeleteAction->setEnabled(mine);
@@ -167,10 +191,13 @@ TCommentLink::TCommentLink(TProjectTemplateMaintenanceFrm *form, TCommentLinkDec
                          .InitRow =
                              [form](TDataSet &ds) {
                                ds.FieldByName(u"TypeID").SetValue(MainDM->GetFormIDByCaption(form->FormCaption));
+                               if (ds.FieldByName(u"Important").IsNull())
+                                 ds.FieldByName(u"Important").SetValue(false);
                              }},
                         QStringLiteral("CommentDate")),
       m_linkForm(form), m_filtered(decl.Filtered) {
   CommentSP = List->DataSet();
+  ShowsImportant = decl.Important;
   if (!m_filtered)
     return;
   // Every reading of the record's comments (and its count) is for the

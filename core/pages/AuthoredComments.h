@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QVariant>
 
+class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -49,6 +50,11 @@ public:
   // type is chosen in "CommentTypeLuCmb", by its author alone like its text.
   TDataSet *Types = nullptr;
   TLookupComboBox *TypeEditor = nullptr;
+  // When set before LayOut, the rows' "Important" flag is shown: a column
+  // and a check box beside the author (set by the author alone), and the
+  // important comments' rows drawn on light red.
+  bool ShowsImportant = false;
+  QCheckBox *ImportantCB = nullptr;
   // Lays the page out on page: the comments by date and author with New
   // and Delete, and beside them the current one with its author.
   void LayOut(QWidget *page, const QString &dateCaption);
@@ -90,6 +96,8 @@ struct TCommentLinkDecl {
   // The comments are read through "Comment_GetDetails_ByFilter", and the
   // page filters them by author and comment type (see TCommentLink).
   bool Filtered = false;
+  // The comments can be marked important (see ShowsImportant).
+  bool Important = false;
 };
 
 // The Comments tab of a record form over the generic comment table: rows

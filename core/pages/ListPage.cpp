@@ -6,7 +6,10 @@
 #include "RowColours.h"
 #include "TemplateFrmMaintenance.h"
 
+#include "Money.h"
+
 #include <QBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QTabWidget>
 #include <QTableView>
@@ -19,7 +22,46 @@ TListPage::TListPage(TListPageDecl decl, QWidget *parent) : QWidget(parent) {
   Grid = parts.Grid({.Name = decl.GridName, .DataSet = List(), .Columns = decl.Columns}, &GridLink);
   if (!decl.BackgroundField.isEmpty() || !decl.TextColourField.isEmpty())
     new TRowColours(Grid, StoredColourRule(List(), decl.BackgroundField, decl.TextColourField));
-  FormBuilder::Column{Grid}.AttachTo(this);
+  m_totals = decl.Totals;
+  if (m_totals.empty()) {
+    FormBuilder::Column{Grid}.AttachTo(this);
+    return;
+  }
+  auto *footer = new QWidget(this);
+  footer->setObjectName(decl.GridName + QStringLiteral("Footer"));
+  auto *row = new QHBoxLayout(footer);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch();
+  for (const TFooterTotal &total : m_totals) {
+    if (!total.Caption.isEmpty())
+      row->addWidget(new QLabel(total.Caption, footer));
+    auto *label = new QLabel(footer);
+    label->setObjectName(total.Field + QStringLiteral("TotalLbl"));
+    row->addWidget(label);
+    TotalLabels[total.Field] = label;
+  }
+  FormBuilder::Column{Grid, footer}.AttachTo(this);
+  for (auto signal : {&TDataSet::dataSetReset, &TDataSet::stateChanged})
+    connect(List(), signal, this, [this] { sumTotals(); });
+  sumTotals();
+}
+
+// Money is summed exactly; a list not read shows nothing.
+void TListPage::sumTotals() {
+  TDataSet *list = List();
+  for (const TFooterTotal &total : m_totals) {
+    QLabel *label = TotalLabels[total.Field];
+    if (!list->Active()) {
+      label->clear();
+      continue;
+    }
+    TMoney sum;
+    const int field = list->FieldByName(total.Field).Index();
+    for (int row = 0; row < list->RecordCount(); ++row)
+      if (!list->IsNullAt(row, field))
+        sum += TMoney::Parse(list->ValueAt(row, field).toString()).value_or(TMoney());
+    label->setText(QString::number(sum.ToDouble(), 'f', total.Decimals));
+  }
 }
 
 void TListPage::SetKey(const QVariant &key, bool listNow) { Committed->SetKey(key, listNow); }

@@ -13,13 +13,16 @@
 
 #include "CommittedList.h"
 #include "FormBuilder.h"
+#include "GridPage.h"
 
 #include <QString>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <vector>
 
+class QLabel;
 class QTableView;
 class TADOStoredProc;
 class TGridLink;
@@ -35,6 +38,8 @@ struct TListPageDecl {
   // colours; a row without one keeps the grid's.
   QString BackgroundField{};
   QString TextColourField{};
+  // Sums of the rows read, in a footer under the grid ("<Field>TotalLbl").
+  std::vector<TFooterTotal> Totals{};
 };
 
 class TListPage : public QWidget {
@@ -45,6 +50,8 @@ public:
   TCommittedList *Committed = nullptr;
   QTableView *Grid = nullptr;
   TGridLink *GridLink = nullptr;
+  // The footer's labels by field (none without totals).
+  std::map<QString, QLabel *> TotalLabels;
   TADOStoredProc *List() const { return Committed->List(); }
 
   // A record was loaded: its count for the caption; the list is read at
@@ -66,7 +73,10 @@ Q_SIGNALS:
   void CaptionChanged(const QString &caption);
 
 private:
+  void sumTotals();
+
   QWidget *m_tabPage = nullptr;
+  std::vector<TFooterTotal> m_totals;
 };
 
 // Where a list page goes on its record form and when it is read.

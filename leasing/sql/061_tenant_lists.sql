@@ -14,6 +14,14 @@ CREATE TABLE "LU_TenantAgencyType" (
 );
 COMMENT ON TABLE "LU_TenantAgencyType" IS 'Kinds of agency involved with an assisted-living tenant.';
 
+-- The powers of attorney a next of kin may hold. A contact's holdings are
+-- one number, a bit per power: the power with key n is bit n - 1.
+CREATE TABLE "LU_PowerOfAttorney" (
+  "PowerOfAttorneyID" integer PRIMARY KEY CHECK ("PowerOfAttorneyID" BETWEEN 1 AND 30),
+  "PowerOfAttorneyDesc" varchar(50) NOT NULL
+);
+COMMENT ON TABLE "LU_PowerOfAttorney" IS 'Kinds of power of attorney a tenant''s next of kin may hold.';
+
 CREATE TABLE "TenantAddress" (
   "TenantAddressID" bigint PRIMARY KEY,
   "TenantID" bigint NOT NULL REFERENCES "Tenant" ("TenantID") ON DELETE CASCADE,
@@ -44,7 +52,7 @@ CREATE TABLE "TenantContact" (
   -- The contact's place in the order the tenant's next of kin are called.
   "PreferenceIndex" integer CHECK ("PreferenceIndex" BETWEEN -100000 AND 100000),
   -- The powers of attorney the contact holds, combined by the server.
-  "PowerOfAttorneyID" integer
+  "PowerOfAttorneyID" integer CHECK ("PowerOfAttorneyID" BETWEEN 0 AND 1073741823)
 );
 CREATE INDEX "TenantContact_TenantID" ON "TenantContact" ("TenantID", "PreferenceIndex");
 CREATE INDEX "TenantContact_StateID" ON "TenantContact" ("StateID");

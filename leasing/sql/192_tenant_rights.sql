@@ -28,7 +28,8 @@ SELECT "sa_Declare_TableRights"('TenantAgency', 'TALTenantFrm', 'NewTenantAction
                                 'SaveTenantAction', 'NewAgencyAction', 'DeleteAgencyAction');
 SELECT "sa_Declare_TableRights"('TenantPreference', 'TALTenantFrm', 'NewTenantAction', 'EditTenantAction',
                                 'SaveTenantAction', 'NewPreferenceAction', 'DeletePreferenceAction');
-SELECT "sa_Declare_TableRights"('LU_TenantAgencyType', 'TMainFrm', 'OpenDynamicLookupAction');
+SELECT "sa_Declare_TableRights"(t, 'TMainFrm', 'OpenDynamicLookupAction')
+FROM unnest(ARRAY['LU_TenantAgencyType', 'LU_PowerOfAttorney']::varchar[]) AS t;
 
 -- A tenant's leases and their rents are made, ended and changed in the
 -- tenant form's edit; a property in the site property form's.

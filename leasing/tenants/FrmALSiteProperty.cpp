@@ -1,5 +1,7 @@
 #include "FrmALSiteProperty.h"
 
+#include "TenantJobPages.h"
+
 #include "ADODataSet.h"
 #include "AuthoredComments.h"
 #include "FieldBindings.h"
@@ -86,6 +88,13 @@ TALSitePropertyFrm::TALSitePropertyFrm(QWidget *parent) : TProjectTemplateMainte
 
   Comments = new TCommentLink(this);
   Comments->AddPage();
+  const TJobHistoryPage jobs =
+      DeclareJobHistoryPage(this, {.Procedure = S("ALProperty_JobHistory_BySitePropertyID"),
+                                   .CountProcedure = S("ALProperty_JobHistoryCount_BySitePropertyID"),
+                                   .KeyParam = S("SitePropertyID"),
+                                   .CostCaption = S("Cost")});
+  JobHistoryPage = jobs.Page;
+  OpenJobAction = jobs.OpenJobAction;
 
   FormCreate();
 }

@@ -6,6 +6,7 @@ class QAction;
 class QTableView;
 class TADOStoredProc;
 class TCommentLink;
+class TListPage;
 
 // "Site Property": a dwelling of the assisted-living module with its name,
 // type, status and inactive flag, the tenants who have leased it and its
@@ -27,6 +28,9 @@ public:
   QWidget *DetailsPnl = nullptr;
   QTableView *TenantGrid = nullptr;
   QAction *OpenTenantAction = nullptr;
+  // The jobs raised for the property.
+  TListPage *JobHistoryPage = nullptr;
+  QAction *OpenJobAction = nullptr;
 
 protected:
   void InitNewRecord(TDataSet &DataSet) override;

@@ -3,6 +3,7 @@
 #include "FrmALSiteProperty.h"
 #include "TenantAge.h"
 #include "TenantLeasePage.h"
+#include "TenantJobPages.h"
 #include "TenantListPages.h"
 
 #include "ADODataSet.h"
@@ -15,7 +16,9 @@
 #include "FieldBindings.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
+#include "ListPage.h"
 #include "MessageService.h"
+#include "NotificationsView.h"
 #include "ProcCall.h"
 #include "Utf8.h"
 
@@ -60,10 +63,21 @@ TALTenantFrm::TALTenantFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(par
   ListPages = new TTenantListPages(this);
   LeasePage = new TTenantLeasePage(this);
   buildConsentPage();
-  Comments = new TCommentLink(this, {.NewActionName = S("NewCommentAction"), .DeleteActionName = S("DeleteCommentAction")});
+  Comments = new TCommentLink(
+      this, {.NewActionName = S("NewCommentAction"), .DeleteActionName = S("DeleteCommentAction"), .Important = true});
   CommentSP = Comments->CommentSP;
   Comments->Contacts = DeclareLookup("CompanyContact_List_UserContactSP", "Job_ListContact_All");
   Comments->AddPage();
+  const TJobHistoryPage jobs = DeclareJobHistoryPage(this, {.Procedure = S("ALTenant_JobHistory_ByTenantID"),
+                                                            .CountProcedure = S("ALTenant_JobHistoryCount_ByTenantID"),
+                                                            .KeyParam = S("TenantID"),
+                                                            .CostCaption = S("Cost (Ex Tax)")});
+  JobHistoryPage = jobs.Page;
+  OpenJobAction = jobs.OpenJobAction;
+  NotificationsPage = DeclareNotificationsPage(this, {.Name = S("NotificationTS"),
+                                                      .ListProcedure = S("JobNotification_List_ByTenantID"),
+                                                      .CountProcedure = S("JobNotification_Count_ByTenantID"),
+                                                      .KeyParam = S("TenantID")});
   declareSaveSteps();
 
   DeclareFieldChange({S("PrimaryTenant")}, [this] { showRelationship(); });

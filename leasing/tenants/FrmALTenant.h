@@ -13,6 +13,8 @@ class QTableView;
 class TADOStoredProc;
 class TCheckList;
 class TCommentLink;
+class TListPage;
+class TNotificationsView;
 class TTenantListPages;
 class TTenantLeasePage;
 
@@ -55,6 +57,10 @@ public:
   TTenantListPages *ListPages = nullptr;
   // Leases and their rents, Assign/End Lease.
   TTenantLeasePage *LeasePage = nullptr;
+  // The jobs raised for the tenant, and the notifications sent about them.
+  TListPage *JobHistoryPage = nullptr;
+  QAction *OpenJobAction = nullptr;
+  TNotificationsView *NotificationsPage = nullptr;
 
   QWidget *DetailsPnl = nullptr;
   QWidget *TenantDetailTS = nullptr;

@@ -5,15 +5,19 @@
 
 #include "ADODataSet.h"
 #include "ChildList.h"
+#include "DMMain.h"
 #include "DateEdit.h"
+#include "FieldLinks.h"
 #include "FormBuilder.h"
 #include "FormRegistry.h"
 #include "GridPage.h"
 #include "MessageService.h"
+#include "Money.h"
 #include "ProcCall.h"
 #include "Utf8.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
 
@@ -66,6 +70,11 @@ TTenantLeasePage::TTenantLeasePage(TALTenantFrm *form) : QObject(form), m_form(f
            },
        .Category = S("LeaseGrid")});
 
+  OpenInspectionJobAction = form->DeclareLinkAction(
+      {.Name = S("OpenInspectionJobAction"), .Text = S("Open Inspection Job"), .Category = S("LeaseGrid")},
+      {.Form = S("TJobDetailsFrm"), .KeyField = S("JobID"), .Right = S("OpenJobDetailsAction"),
+       .Source = TenantLeaseSP});
+
   TPageParts parts = form->Parts();
   LeaseGrid = parts.Grid(
       {.Name = S("LeaseGrid"),
@@ -85,19 +94,37 @@ TTenantLeasePage::TTenantLeasePage(TALTenantFrm *form) : QObject(form), m_form(f
                     .LookupText = S("RentReviewCode"),
                     .LookupFilter = S("InActive = 0 or InActive = null")}},
        .EditableIn = InEditing,
-       .Menu = {OpenPropertyAction}});
+       .Menu = {OpenPropertyAction, OpenInspectionJobAction}});
   LeaseRentGrid = parts.Grid({.Name = S("LeaseRentGrid"),
                               .DataSet = TenantLeaseRentSP,
                               .Columns = {{S("ChangeDate"), 90, S("Change Date")}, {S("Rent"), 100, S("Rent (Monthly)")}},
                               .EditableIn = InEditing,
                               .FocusesNewRow = true});
+  CostTotalLbl = new QLabel(form);
+  CostTotalLbl->setObjectName(S("CostTotalLbl"));
+  for (auto signal : {&TDataSet::dataSetReset, &TDataSet::stateChanged})
+    connect(TenantLeaseSP, signal, this, [this] { sumCosts(); });
+  for (auto signal : {&TDataSet::rowChanged, &TDataSet::rowInserted, &TDataSet::rowRemoved})
+    connect(TenantLeaseSP, signal, this, [this] { sumCosts(); });
   QWidget *tab = new QWidget(form);
   tab->setObjectName(S("LeaseTS"));
   Row{Column{parts.ListButtons(AssignLeaseAction, DeleteLeaseAction, S("AssignLeaseBtn"), S("DeleteLeaseBtn")),
-             LeaseGrid},
+             LeaseGrid, Row{st, CostTotalLbl}},
       Group{S("Rent"), {Column{parts.ListButtons(*Rents), LeaseRentGrid}}}}
       .AttachTo(tab);
   form->AddDetailsPage(tab, S("Lease"), TenantLeaseSP);
+}
+
+void TTenantLeasePage::sumCosts() {
+  TMoney total;
+  TDataSet &leases = *TenantLeaseSP;
+  if (leases.Active()) {
+    const int cost = leases.FieldByName(u"Cost").Index();
+    for (int row = 0; row < leases.RecordCount(); ++row)
+      if (!leases.IsNullAt(row, cost))
+        total += TMoney::Parse(leases.ValueAt(row, cost).toString()).value_or(TMoney());
+  }
+  CostTotalLbl->setText(MainDM ? MainDM->FormatCurrency(total) : total.ToString());
 }
 
 // With no current lease the tenant is given one, otherwise the current one

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QAction;
+class QLabel;
 class QTableView;
 class TADOStoredProc;
 class TALTenantFrm;
@@ -25,13 +26,18 @@ public:
   QAction *AssignLeaseAction = nullptr;
   QAction *DeleteLeaseAction = nullptr;
   QAction *OpenPropertyAction = nullptr;
+  // The lease's inspection job, for users who may open jobs.
+  QAction *OpenInspectionJobAction = nullptr;
   QTableView *LeaseGrid = nullptr;
   QTableView *LeaseRentGrid = nullptr;
+  // The leases' costs summed under their grid.
+  QLabel *CostTotalLbl = nullptr;
 
   void AssignLeaseActionExecute();
   void DeleteLeaseActionExecute();
 
 private:
+  void sumCosts();
   void assign();
   void end(qint64 lease);
   TALTenantFrm *m_form;

@@ -4,14 +4,19 @@
 #include "TenantIncome.h"
 
 #include "ADODataSet.h"
+#include "AddressFields.h"
 #include "ChildList.h"
 #include "DMMain.h"
+#include "DlgPostCodeSelect.h"
 #include "FormBuilder.h"
 #include "GridPage.h"
+#include "ProcCall.h"
+#include "TemplateFrmMaintenance.h"
 #include "Utf8.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 
 using namespace FormBuilder;
 
@@ -120,31 +125,87 @@ TTenantListPages::TTenantListPages(TALTenantFrm *form) : QObject(form), m_form(f
     form->AddDetailsPage(tab, S(caption), rows->DataSet());
     return tab;
   };
-  page("Address", "Addresses ", Addresses,
-       {.Name = S("AddressGrid"),
-        .DataSet = TenantAddressSP,
-        .Columns = {{S("Address"), 260, S("Address")},
-                    {S("Suburb"), 140, S("Suburb")},
-                    TenantLookupColumn("StateID", 80, "State", LU_StateSP, "StateID", "StateDesc"),
-                    {S("PostCode"), 80, S("Post Code")},
-                    {S("Postal"), 60, S("Postal")},
-                    {S("InActive"), 60, S("Inactive")}}});
-  page("Contact", "Contacts", Contacts,
+  QWidget *addresses = page("Address", "Addresses ", Addresses,
+                            {.Name = S("AddressGrid"),
+                             .DataSet = TenantAddressSP,
+                             .Columns = {{S("Address"), 260, S("Address")}}});
+  QWidget *contacts = page("Contact", "Contacts", Contacts,
        {.Name = S("ContactGrid"),
         .DataSet = TenantContactSP,
         .Columns = {{S("FirstName"), 120, S("First Name")},
                     {S("LastName"), 120, S("Last Name")},
-                    {S("PreferenceIndex"), 70, S("Preference")},
-                    TenantLookupColumn("RelationshipTypeID", 120, "Relationship", LU_RelationshipTypeSP, "RelationshipTypeID",
-                           "RelationshipTypeDesc"),
-                    {S("PhoneNo"), 100, S("Phone Nº")},
-                    {S("MobileNo"), 100, S("Mobile Nº")},
-                    {S("Email"), 160, S("Email")},
-                    {S("Address"), 200, S("Address")},
-                    {S("Suburb"), 120, S("Suburb")},
-                    {S("PostCode"), 70, S("Post Code")},
-                    TenantLookupColumn("StateID", 80, "State", LU_StateSP, "StateID", "StateDesc")}},
+                    {S("PreferenceIndex"), 70, S("Preference")}}},
        {MoveContactPreferenceUpAction, MoveContactPreferenceDownAction});
+  // The current address's and contact's details beside their grids.
+  const auto details = [form](QWidget *tab, QWidget *panel) {
+    form->StateRules->Enable(panel, InEditing);
+    QWidget *host = tab->findChild<QWidget *>(tab->objectName() + S("Content"));
+    if ((host ? host : tab)->layout())
+      (host ? host : tab)->layout()->addWidget(panel);
+  };
+  const auto placeFields = [this, form](TADOStoredProc *list, const char *prefix) {
+    return new TAddressFields(form, *form->BindingsFor(list), MainDM ? MainDM->ADOConnection : nullptr,
+                              {.StateField = QString(),
+                               .SuburbName = S(prefix) + S("SuburbCmb"),
+                               .PostcodeName = S(prefix) + S("PostCodeCmb"),
+                               .StateCode = [this, list] {
+                                 const TField *state = list->FindField(u"StateID");
+                                 if (!state || state->IsNull() || !LU_StateSP->Active())
+                                   return QString();
+                                 return LU_StateSP->Lookup(S("StateID"), {state->Value()}, S("StateCode")).toString();
+                               }});
+  };
+  {
+    TFormFields f(*form->BindingsFor(TenantAddressSP), form);
+    TAddressFields *where = placeFields(TenantAddressSP, "Address");
+    details(addresses, FormBuilder::Form{f.Text(S("Address"), S("Address"), S("AddressEdit")), br, where->Suburb,
+             f.Lookup(S("StateID"), S("State"), LU_StateSP, S("StateID"), {S("StateDesc")}, S("AddressStateCmb"))
+                 .NarrowedTo(kActiveListRows),
+             where->Postcode.WithPicker(S("PickAddressPostcodeBtn"), [this] { PickPostcode(*TenantAddressSP); }),
+             br, f.Check(S("Postal"), S("Postal"), S("PostalCB")),
+             f.Check(S("InActive"), S("Inactive"), S("AddressInActiveCB"))}
+                           .Page(S("AddressDetailPnl")));
+  }
+  {
+    TFormFields f(*form->BindingsFor(TenantContactSP), form);
+    TAddressFields *where = placeFields(TenantContactSP, "Contact");
+    details(contacts, FormBuilder::Form{f.Text(S("FirstName"), S("First Name"), S("ContactFirstNameEdit")),
+             f.Text(S("LastName"), S("Last Name"), S("ContactLastNameEdit")), br,
+             f.Lookup(S("RelationshipTypeID"), S("Relationship"), LU_RelationshipTypeSP, S("RelationshipTypeID"),
+                      {S("RelationshipTypeDesc")}, S("RelationshipTypeCmb"))
+                 .NarrowedTo(kActiveListRows),
+             br, f.Text(S("Address"), S("Address"), S("ContactAddressEdit")), br, where->Suburb,
+             f.Lookup(S("StateID"), S("State"), LU_StateSP, S("StateID"), {S("StateDesc")}, S("ContactStateCmb"))
+                 .NarrowedTo(kActiveListRows),
+             where->Postcode.WithPicker(S("PickContactPostcodeBtn"), [this] { PickPostcode(*TenantContactSP); }),
+             br, f.Text(S("PhoneNo"), S("Phone Nº"), S("ContactPhoneNoEdit")),
+             f.Text(S("MobileNo"), S("Mobile Nº"), S("ContactMobileNoEdit")), br,
+             f.Text(S("Email"), S("Email"), S("ContactEmailEdit"))}
+                          .Page(S("ContactDetailPnl")));
+  }
+  PowerOfAttorneySP = NewStoredProc(this, "PowerOfAttorneySP", "ALTenant_PowerOfAttorney_ByTenantContactID",
+                                    form->FormConnection);
+  PowerOfAttorneyLB = new QListWidget(contacts);
+  PowerOfAttorneyLB->setObjectName(S("PowerOfAttorneyLB"));
+  form->StateRules->Enable(PowerOfAttorneyLB, InEditing);
+  if (QWidget *host = contacts->findChild<QWidget *>(S("ContactTSContent")); (host ? host : contacts)->layout())
+    (host ? host : contacts)
+        ->layout()
+        ->addWidget(Group{S("Power Of Attorney"), {PowerOfAttorneyLB}}.Page(S("PowerOfAttorneyPnl")));
+  ChainEvent(TenantContactSP->AfterOpen, [this](TDataSet &) { LoadPowerOfAttorney(); });
+  ChainEvent(TenantContactSP->AfterScroll, [this](TDataSet &ds) {
+    if (!ds.ControlsDisabled())
+      LoadPowerOfAttorney();
+  });
+  ChainEvent(TenantContactSP->BeforeScroll, [this](TDataSet &ds) {
+    if (!ds.ControlsDisabled())
+      StorePowerOfAttorney();
+  });
+  form->DeclareSaveStep({.Name = S("Powers of attorney"), .Phase = TSavePhase::BeforeValidation, .Order = 0,
+                         .Run = [this] {
+                           StorePowerOfAttorney();
+                           return true;
+                         }});
   QWidget *income = page("Income", "Income", Incomes,
                          {.Name = S("IncomeGrid"),
                           .DataSet = TenantIncomeSP,
@@ -230,4 +291,66 @@ void TTenantListPages::Move(TDataSet &list, const char16_t *field, bool up) {
   list.Edit();
   list.FieldByName(field).SetValue(place);
   list.Post();
+}
+
+void TTenantListPages::LoadPowerOfAttorney() {
+  PowerOfAttorneyLB->clear();
+  PowerOfAttorneySP->Close();
+  TDataSet &contacts = *TenantContactSP;
+  if (!contacts.Active() || contacts.IsEmpty() || contacts.FieldByName(u"TenantContactID").IsNull())
+    return;
+  OpenWith(*PowerOfAttorneySP, {{S("TenantContactID"), contacts.FieldByName(u"TenantContactID").Value()}});
+  for (PowerOfAttorneySP->First(); !PowerOfAttorneySP->Eof(); PowerOfAttorneySP->Next()) {
+    auto *item = new QListWidgetItem(PowerOfAttorneySP->FieldByName(u"PowerOfAttorneyDesc").AsString(),
+                                     PowerOfAttorneyLB);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(PowerOfAttorneySP->FieldByName(u"ValueState").AsBoolean() ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+// The ticks are combined by the server in list order from nothing held.
+// Only an edit writes them: the contact row is the tenant's, under the
+// form's lock.
+void TTenantListPages::StorePowerOfAttorney() {
+  TDataSet &contacts = *TenantContactSP;
+  if (PowerOfAttorneyLB->count() == 0 || m_form->FormState == fsBrowse || !contacts.Active() || contacts.IsEmpty())
+    return;
+  QVariant state = 0;
+  for (int i = 0; i < PowerOfAttorneyLB->count(); ++i)
+    state = m_form->Session
+                ->Call(S("ALTenant_CalPowerOfAttorneyState"),
+                       {{S("Index"), i + 1},
+                        {S("Value"), PowerOfAttorneyLB->item(i)->checkState() == Qt::Checked},
+                        {S("State"), state}})
+                .Value(S("State"));
+  const TField &held = contacts.FieldByName(u"PowerOfAttorneyID");
+  if (!held.IsNull() && held.AsLargeInt() == state.toLongLong())
+    return;
+  if (contacts.State() == TDataSetState::dsBrowse)
+    contacts.Edit();
+  contacts.FieldByName(u"PowerOfAttorneyID").SetValue(state);
+  contacts.Post();
+}
+
+// The picker starts at the row's suburb, post code and state; the state
+// picked is found by its code, and an unknown one leaves the row without.
+void TTenantListPages::PickPostcode(TDataSet &list) {
+  if (m_form->FormState == fsBrowse || !list.Active() || list.IsEmpty())
+    return;
+  QString stateCode;
+  if (!list.FieldByName(u"StateID").IsNull() && LU_StateSP->Active())
+    stateCode = LU_StateSP->Lookup(S("StateID"), {list.FieldByName(u"StateID").Value()}, S("StateCode")).toString();
+  const std::optional<TPickedAddress> picked = PickAddress(
+      m_form, {list.FieldByName(u"Suburb").AsString(), list.FieldByName(u"PostCode").AsString(), stateCode});
+  if (!picked)
+    return;
+  if (list.State() == TDataSetState::dsBrowse)
+    list.Edit();
+  list.FieldByName(u"Suburb").SetValue(picked->Suburb);
+  list.FieldByName(u"PostCode").SetValue(picked->Postcode);
+  if (!picked->State.isEmpty() && LU_StateSP->Active() &&
+      LU_StateSP->Locate(S("StateCode"), picked->State, loCaseInsensitive))
+    list.FieldByName(u"StateID").SetValue(LU_StateSP->FieldByName(u"StateID").Value());
+  else
+    list.FieldByName(u"StateID").Clear();
 }

@@ -4,6 +4,7 @@
 
 class QAction;
 class QLabel;
+class QListWidget;
 class QTableView;
 class TADOStoredProc;
 class TALTenantFrm;
@@ -41,11 +42,21 @@ public:
   QAction *MovePreferenceDownAction = nullptr;
   // The tenant's income over a year, all sources together.
   QLabel *AnnualIncomeLbl = nullptr;
+  // The powers of attorney of the current contact, ticked where held.
+  TADOStoredProc *PowerOfAttorneySP = nullptr;
+  QListWidget *PowerOfAttorneyLB = nullptr;
 
   // Moves the current row of list one place up (or down) in the order its
   // field keeps.
   void Move(TDataSet &list, const char16_t *field, bool up);
   void ShowAnnualIncome();
+  // The current contact's powers of attorney into the list, and the ticks
+  // back into its row (while the form edits; an empty list writes nothing).
+  void LoadPowerOfAttorney();
+  void StorePowerOfAttorney();
+  // The postcode picker for the current address or contact (list), in the
+  // form's edit.
+  void PickPostcode(TDataSet &list);
 
 private:
   TALTenantFrm *m_form;

@@ -13,7 +13,9 @@ CREATE TABLE "Comment" (
   "Comment" text,
   -- The author.
   "CompanyContactID" integer REFERENCES "CompanyContact",
-  "CommentTypeID" integer
+  "CommentTypeID" integer,
+  -- Marked for attention; the forms that show it colour the comment.
+  "Important" boolean NOT NULL DEFAULT false
 );
 CREATE INDEX "Comment_Record" ON "Comment" ("TypeID", "PrimaryID", "CommentDate");
 COMMENT ON TABLE "Comment" IS 'A free-text comment on a record of a form.';

@@ -14,13 +14,14 @@ CREATE OR REPLACE FUNCTION "Comment_GetDetails_ByFilter"(
   "CompanyContactID" integer DEFAULT NULL,
   "CommentTypeID" integer DEFAULT NULL)
 RETURNS TABLE ("CommentID" integer, "TypeID" integer, "PrimaryID" bigint, "CommentDate" timestamp,
-               "Comment" text, "CompanyContactID" integer, "CommentTypeID" integer, "xCompanyContact" varchar)
+               "Comment" text, "CompanyContactID" integer, "CommentTypeID" integer, "Important" boolean,
+               "xCompanyContact" varchar)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
   SELECT public."sa_RequireLogin"();
   SELECT m."CommentID", m."TypeID", m."PrimaryID", m."CommentDate", m."Comment", m."CompanyContactID",
-         m."CommentTypeID", a."C_ContactName"::varchar
+         m."CommentTypeID", m."Important", a."C_ContactName"::varchar
   FROM public."Comment" m
   JOIN public."sa_SearchForm" f ON f."FormID" = m."TypeID"
   LEFT JOIN public."CompanyContact" a ON a."CompanyContactID" = m."CompanyContactID"
@@ -42,7 +43,8 @@ CREATE OR REPLACE FUNCTION "Comment_GetDetails_ByPrimaryID"(
   "SearchCaption" varchar,
   "PrimaryID" bigint)
 RETURNS TABLE ("CommentID" integer, "TypeID" integer, "PrimaryID" bigint, "CommentDate" timestamp,
-               "Comment" text, "CompanyContactID" integer, "CommentTypeID" integer, "xCompanyContact" varchar)
+               "Comment" text, "CompanyContactID" integer, "CommentTypeID" integer, "Important" boolean,
+               "xCompanyContact" varchar)
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$

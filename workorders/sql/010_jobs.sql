@@ -216,7 +216,11 @@ CREATE TABLE "Job" (
   "JobDeletedDate" timestamp,
   -- The dates of the dates page that the job row lacked.
   "ResponseReceived" timestamp,
-  "SupplierInvoicePaymentDue" timestamp
+  "SupplierInvoicePaymentDue" timestamp,
+  -- The assisted-living tenant and dwelling the job was raised for; their
+  -- tables come later in the schema, and so do these keys.
+  "TenantID" bigint,
+  "SitePropertyID" bigint
 );
 
 -- The jobs of a status by number (the task pane's lists, and the periodic

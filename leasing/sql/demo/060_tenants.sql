@@ -13,6 +13,9 @@ ON CONFLICT ("TenantReferralID") DO NOTHING;
 INSERT INTO "LU_TenantPriority" ("TenantPriorityID", "TenantPriorityDesc") VALUES
   (1, 'Low'), (2, 'Medium'), (3, 'High'), (4, 'Urgent')
 ON CONFLICT ("TenantPriorityID") DO NOTHING;
+INSERT INTO "LU_PowerOfAttorney" ("PowerOfAttorneyID", "PowerOfAttorneyDesc") VALUES
+  (1, 'Financial'), (2, 'Medical'), (3, 'Enduring Guardian')
+ON CONFLICT ("PowerOfAttorneyID") DO NOTHING;
 
 INSERT INTO "Tenant" ("TenantID", "TenantStatusID", "Title", "FirstName", "LastName", "PreferredName", "GenderMale",
                       "CreateDate", "PrimaryTenant", "DOB", "PhoneNo", "Email", "ReferredFromID", "TenantPriorityID",
