@@ -223,6 +223,13 @@ TChartFrm::TChartFrm(QWidget *parent) : TProjectTemplateChildFrm(parent) {
     redraw();
 }
 
+// A date box loses its focus while the window's children are destroyed,
+// after this part of the window is gone: nothing may redraw then.
+TChartFrm::~TChartFrm() {
+  StartDtp->disconnect(this);
+  FinishDtp->disconnect(this);
+}
+
 TChartFrm::Series TChartFrm::readSeries(const QString &procName) {
   CheckDefinedProcedure(procName, QStringLiteral("chart procedure"));
   TADOStoredProc chartSP;

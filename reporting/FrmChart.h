@@ -37,6 +37,7 @@ class TChartFrm : public TProjectTemplateChildFrm {
   Q_OBJECT
 public:
   explicit TChartFrm(QWidget *parent = nullptr);
+  ~TChartFrm() override;
 
   // Draws the chart again from the procedures.
   void Redraw();
