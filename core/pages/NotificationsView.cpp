@@ -16,8 +16,12 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace FormBuilder;
 
@@ -79,12 +83,20 @@ TNotificationsView::TNotificationsView(TNotificationsDecl decl, QWidget *parent)
     auto *frame = new QFrame(this, Qt::Popup);
     frame->setObjectName(name);
     frame->setFrameShape(QFrame::Box);
-    *grid = parts.Grid({.Name = S(gridName), .DataSet = list, .Columns = std::move(columns)});
+    *grid = parts.Grid({.Name = S(gridName), .DataSet = list, .Columns = columns});
     (*grid)->setParent(frame);
     (*grid)->horizontalHeader()->setStretchLastSection(true);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(*grid);
+    // Wide enough for every column as declared, whatever the cell it
+    // unfolds under.
+    int natural = 2 * frame->frameWidth() + 2 * (*grid)->frameWidth() + 4;
+    for (const TGridColumn &column : columns)
+      natural += column.Width;
+    if ((*grid)->verticalHeader()->isVisible())
+      natural += (*grid)->verticalHeader()->sizeHint().width();
+    frame->setProperty("NaturalWidth", natural);
     return frame;
   };
   RecipientsPopup = popup(m_decl.RecipientsName, &RecipientGrid, "RecipientGrid", JobNotificationRecipientSP,
@@ -172,12 +184,26 @@ bool TNotificationsView::unfold(int row, TADOStoredProc *list, QFrame *popup, co
                     JobNotificationSP->ValueAt(row, JobNotificationSP->FieldByName(u"JobNotificationID").Index())}});
   if (list->IsEmpty())
     return false;
-  // Under the row, its right edge under the cell's.
+  // Under the row, its right edge under the cell's, as wide as its columns
+  // need, and all of it on the screen (above the row when there is no room
+  // below, scrolling when there is none above either).
   const auto *model = qobject_cast<TDataSetModel *>(NotificationGrid->model());
   const QRect cell = NotificationGrid->visualRect(model->index(model->RowOf(row), model->ColumnOf(field)));
-  const int width = std::max(cell.right() - 20, 240);
-  const QPoint at = NotificationGrid->viewport()->mapToGlobal(QPoint(cell.right() - width, cell.bottom()));
-  popup->setGeometry(at.x(), at.y(), width, 24 * (list->RecordCount() + 2));
+  const QTableView *grid = popup == RecipientsPopup ? RecipientGrid : AttachmentGrid;
+  const QRect screen = NotificationGrid->screen()->availableGeometry();
+  const int width = std::min(std::max(cell.right() - 20, popup->property("NaturalWidth").toInt()), screen.width());
+  const int rowHeight = std::max(grid->verticalHeader()->defaultSectionSize(), 20);
+  const int headerHeight = std::max(grid->horizontalHeader()->sizeHint().height(), 20);
+  const int wanted = headerHeight + rowHeight * list->RecordCount() + 2 * popup->frameWidth() +
+                     2 * grid->frameWidth() + grid->horizontalScrollBar()->sizeHint().height();
+  const int height = std::min(wanted, screen.height());
+  const QPoint below = NotificationGrid->viewport()->mapToGlobal(QPoint(cell.right() - width, cell.bottom()));
+  const QPoint above = NotificationGrid->viewport()->mapToGlobal(QPoint(cell.right() - width, cell.top()));
+  int y = below.y();
+  if (y + height > screen.bottom() + 1)
+    y = above.y() - height >= screen.top() ? above.y() - height : screen.bottom() + 1 - height;
+  const int x = std::clamp(below.x(), screen.left(), screen.right() + 1 - width);
+  popup->setGeometry(x, y, width, height);
   popup->show();
   return true;
 }

@@ -11,7 +11,25 @@ INSERT INTO "sa_DataSetBaseTable" ("ProcedureName", "BaseTable")
 VALUES ('ALTenant_Lease_ByTenantID', 'TenantLease')
 ON CONFLICT ("ProcedureName") DO NOTHING;
 
--- The leases of a tenant with the names of their properties, newest first.
+-- What a lease has cost, tax excluded: what its inspection job charges,
+-- its labour and its other costs.
+CREATE OR REPLACE FUNCTION "ALTenant_InspectionCharge"("JobID" bigint)
+RETURNS numeric(19,4)
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT ((SELECT coalesce(sum(l."ChargeExTax"), 0) FROM public."JobLabour" l
+           WHERE l."JobID" = "ALTenant_InspectionCharge"."JobID")
+          + (SELECT coalesce(sum(a."NetCharge"), 0) FROM public."JobAdditionalCost" a
+             WHERE a."JobID" = "ALTenant_InspectionCharge"."JobID"))::numeric(19,4)
+$$;
+
+COMMENT ON FUNCTION "ALTenant_InspectionCharge"(bigint) IS
+  'What the inspection job of an assisted-living lease charges, tax excluded.';
+
+-- The leases of a tenant with the names of their properties, newest first;
+-- a lease with an inspection job costs what the job charges.
 CREATE OR REPLACE FUNCTION "ALTenant_Lease_ByTenantID"("TenantID" bigint)
 RETURNS TABLE ("TenantLeaseID" bigint, "TenantID" bigint, "SitePropertyID" bigint, "SitePropertyName" varchar,
                "LeaseStartDate" date, "LeaseEndDate" date, "BondAmount" numeric, "Cost" numeric, "JobID" bigint,
@@ -21,9 +39,12 @@ SET search_path = public, pg_temp
 AS $$
   SELECT public."sa_RequireLogin"();
   SELECT l."TenantLeaseID", l."TenantID", l."SitePropertyID", p."SitePropertyName", l."LeaseStartDate",
-         l."LeaseEndDate", l."BondAmount", l."Cost", l."JobID", l."Note", l."TenantRentReviewID"
+         l."LeaseEndDate", l."BondAmount",
+         CASE WHEN j."JobID" IS NULL THEN l."Cost" ELSE public."ALTenant_InspectionCharge"(j."JobID") END,
+         l."JobID", l."Note", l."TenantRentReviewID"
   FROM public."TenantLease" l
   JOIN public."SiteProperty" p ON p."SitePropertyID" = l."SitePropertyID"
+  LEFT JOIN public."Job" j ON j."JobID" = l."JobID"
   WHERE l."TenantID" = "ALTenant_Lease_ByTenantID"."TenantID"
   ORDER BY l."LeaseStartDate" DESC, l."TenantLeaseID" DESC
 $$;
@@ -93,8 +114,68 @@ $$;
 COMMENT ON FUNCTION "ALProperty_ListVacantProperty"(date, bigint, boolean) IS
   'Assisted-living properties vacant from a day on, those of the tenant''s preferred types when filtered.';
 
+-- Raises the inspection job of a tenant's new lease: a repair job for the
+-- property and the tenant, received now from the session's user, which the
+-- lease then names; its charges are the lease's cost. Only for a current
+-- lease without a job, by a user who may assign leases: the job is the
+-- server's own making, not a change to jobs that the user's rights reach.
+-- Where no job status is defined the lease is left without a job.
+CREATE OR REPLACE FUNCTION "ALTenant_RaiseInspectionJob"(
+  "TenantLeaseID" bigint,
+  "JobID" INOUT bigint DEFAULT NULL)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = public, pg_temp
+AS $$
+#variable_conflict use_variable
+DECLARE
+  lease record;
+  status_id integer;
+  job_type integer;
+  job_priority integer;
+BEGIN
+  PERFORM public."sa_RequireRight"('TALTenantFrm', 'AssignLeaseAction',
+                                   'You have no right to assign a lease to a tenant.');
+  SELECT l."TenantLeaseID", l."TenantID", l."SitePropertyID", l."LeaseStartDate", p."SitePropertyName",
+         concat_ws(' ', t."FirstName", t."LastName") AS tenant_name
+  INTO lease
+  FROM public."TenantLease" l
+  JOIN public."SiteProperty" p ON p."SitePropertyID" = l."SitePropertyID"
+  JOIN public."Tenant" t ON t."TenantID" = l."TenantID"
+  WHERE l."TenantLeaseID" = "ALTenant_RaiseInspectionJob"."TenantLeaseID" AND l."LeaseEndDate" IS NULL
+    AND l."JobID" IS NULL
+  FOR UPDATE OF l;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Only a current lease without an inspection job is given one.' USING ERRCODE = '23514';
+  END IF;
+  IF EXISTS (SELECT 1 FROM public."LU_JobStatus" s WHERE NOT s."InActive") THEN
+    status_id := public."Job_RepairStatusID"();
+  END IF;
+  IF status_id IS NULL THEN
+    "ALTenant_RaiseInspectionJob"."JobID" := NULL;
+    RETURN;
+  END IF;
+  SELECT p."RepairJobTypeID", p."RepairJobPriorityID" INTO job_type, job_priority FROM public."Plendrik" p;
+  "ALTenant_RaiseInspectionJob"."JobID" := (SELECT n."IDValue" FROM public."sa_GetNextID"('Job') n);
+  INSERT INTO public."Job" ("JobID", "JobStatusID", "JobTypeID", "JobPriorityID", "ReceivedDate", "EnteredBy",
+                            "CallerName", "JobDesc", "TenantID", "SitePropertyID")
+  VALUES ("ALTenant_RaiseInspectionJob"."JobID", status_id,
+          (SELECT t."JobTypeID" FROM public."LU_JobType" t WHERE t."JobTypeID" = job_type),
+          (SELECT r."JobPriorityID" FROM public."LU_JobPriority" r WHERE r."JobPriorityID" = job_priority),
+          localtimestamp, public."sa_SessionUserID"(), left(public."sa_SessionUserName"(), 50),
+          left(format('Inspection of %s for the lease to %s from %s', coalesce(lease."SitePropertyName", ''),
+                      lease.tenant_name, to_char(lease."LeaseStartDate", 'DD/MM/YYYY')), 8000),
+          lease."TenantID", lease."SitePropertyID");
+  UPDATE public."TenantLease" l SET "JobID" = "ALTenant_RaiseInspectionJob"."JobID"
+  WHERE l."TenantLeaseID" = lease."TenantLeaseID";
+END
+$$;
+
+COMMENT ON FUNCTION "ALTenant_RaiseInspectionJob"(bigint, bigint) IS
+  'Raises the inspection job of a tenant''s current lease that has none.';
+
 -- Gives a tenant without a current lease a lease of a vacant property from
--- a day on, at a monthly rent. Runs inside the tenant's edit.
+-- a day on, at a monthly rent, with its inspection job. Runs inside the
+-- tenant's edit.
 CREATE OR REPLACE FUNCTION "ALTenant_AssignLease"(
   "TenantID" bigint,
   "SitePropertyID" bigint,
@@ -131,12 +212,13 @@ BEGIN
   END IF;
   "ALTenant_AssignLease"."TenantLeaseID" := (SELECT n."IDValue" FROM public."sa_GetNextID"('TenantLease') n);
   INSERT INTO public."TenantLease" ("TenantLeaseID", "TenantID", "SitePropertyID", "LeaseStartDate", "BondAmount",
-                                    "Cost", "TenantRentReviewID")
+                                    "TenantRentReviewID")
   VALUES ("ALTenant_AssignLease"."TenantLeaseID", tenant, property, start_date,
-          "ALTenant_AssignLease"."BondAmount", 0, "ALTenant_AssignLease"."TenantRentReviewID");
+          "ALTenant_AssignLease"."BondAmount", "ALTenant_AssignLease"."TenantRentReviewID");
   INSERT INTO public."TenantLeaseRent" ("TenantLeaseRentID", "TenantLeaseID", "ChangeDate", "Rent")
   VALUES ((SELECT n."IDValue" FROM public."sa_GetNextID"('TenantLeaseRent') n), "ALTenant_AssignLease"."TenantLeaseID",
           start_date, coalesce("ALTenant_AssignLease"."Rent", 0));
+  PERFORM public."ALTenant_RaiseInspectionJob"("ALTenant_AssignLease"."TenantLeaseID");
 END
 $$;
 
@@ -207,9 +289,11 @@ AS $$
   SELECT left(concat_ws(' ', t."FirstName", t."LastName"), 101)::varchar, l."LeaseStartDate", l."LeaseEndDate",
          (SELECT r."Rent" FROM public."TenantLeaseRent" r WHERE r."TenantLeaseID" = l."TenantLeaseID"
           ORDER BY r."ChangeDate" DESC NULLS LAST, r."TenantLeaseRentID" DESC LIMIT 1),
-         l."Cost", t."TenantID"
+         CASE WHEN j."JobID" IS NULL THEN l."Cost" ELSE public."ALTenant_InspectionCharge"(j."JobID") END,
+         t."TenantID"
   FROM public."TenantLease" l
   JOIN public."Tenant" t ON t."TenantID" = l."TenantID"
+  LEFT JOIN public."Job" j ON j."JobID" = l."JobID"
   WHERE l."SitePropertyID" = "ALProperty_Tenants_BySitePropertyID"."SitePropertyID"
   ORDER BY l."LeaseStartDate" DESC, l."TenantLeaseID" DESC
 $$;

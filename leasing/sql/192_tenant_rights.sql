@@ -35,6 +35,9 @@ FROM unnest(ARRAY['LU_TenantAgencyType', 'LU_PowerOfAttorney']::varchar[]) AS t;
 -- tenant form's edit; a property in the site property form's.
 SELECT "sa_Declare_TableRights"('TenantLease', 'TALTenantFrm', 'EditTenantAction', 'SaveTenantAction',
                                 'AssignLeaseAction', 'DeleteLeaseAction');
+-- A lease's inspection job and what it cost are the server's: the job is
+-- raised with the lease.
+SELECT "sa_Declare_ServerOwnedColumns"('TenantLease', 'value', NULL, 'JobID', 'Cost');
 SELECT "sa_Declare_TableRights"('TenantLeaseRent', 'TALTenantFrm', 'EditTenantAction', 'SaveTenantAction',
                                 'AssignLeaseAction', 'NewLeaseRentAction', 'DeleteLeaseRentAction',
                                 'DeleteLeaseAction');

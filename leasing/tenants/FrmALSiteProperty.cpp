@@ -87,6 +87,8 @@ TALSitePropertyFrm::TALSitePropertyFrm(QWidget *parent) : TProjectTemplateMainte
   AddDetailsPage(tenants, S("Tenants"), PropertyTenantsSP);
 
   Comments = new TCommentLink(this);
+  Comments->Contacts = DeclareLookup("CompanyContact_List_UserContactSP", "Job_ListContact_All");
+  Comments->Types = DeclareLookup("LU_CommentTypeSP", "LU_CommentType_All");
   Comments->AddPage();
   const TJobHistoryPage jobs =
       DeclareJobHistoryPage(this, {.Procedure = S("ALProperty_JobHistory_BySitePropertyID"),

@@ -67,6 +67,7 @@ TALTenantFrm::TALTenantFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(par
       this, {.NewActionName = S("NewCommentAction"), .DeleteActionName = S("DeleteCommentAction"), .Important = true});
   CommentSP = Comments->CommentSP;
   Comments->Contacts = DeclareLookup("CompanyContact_List_UserContactSP", "Job_ListContact_All");
+  Comments->Types = DeclareLookup("LU_CommentTypeSP", "LU_CommentType_All");
   Comments->AddPage();
   const TJobHistoryPage jobs = DeclareJobHistoryPage(this, {.Procedure = S("ALTenant_JobHistory_ByTenantID"),
                                                             .CountProcedure = S("ALTenant_JobHistoryCount_ByTenantID"),

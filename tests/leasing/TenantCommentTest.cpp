@@ -1,8 +1,9 @@
 // The comments of the assisted-living forms on a real server: a tenant's
 // comment marked important by its author, saved and drawn on light red;
-// another author's comment left as it is; the site property's comments
-// without the mark; and the server keeping a tenant's comments to their
-// authors among the tenant form's users.
+// another author's comment left as it is; each comment's type shown and
+// chosen by its author on both forms; the site property's comments without
+// the mark; and the server keeping a tenant's comments to their authors
+// among the tenant form's users.
 
 #include "RecordFormFixture.h"
 
@@ -11,6 +12,7 @@
 #include "DataSetModel.h"
 #include "FrmALSiteProperty.h"
 #include "FrmALTenant.h"
+#include "LookupComboBox.h"
 #include "MenuStyle.h"
 #include "PgResult.h"
 #include "RowColours.h"
@@ -29,8 +31,10 @@
 namespace {
 
 // Tenant 601 with comment 611 by the tester's contact 31 (not important)
-// and comment 612 by contact 32 (important); property 621 with none.
+// and comment 612 by contact 32 (important, a phone call); property 621
+// with none.
 const char *const kCommentData = R"SQL(
+INSERT INTO "LU_CommentType" ("CommentTypeID", "CommentTypeDesc") VALUES (1, 'Phone Call'), (2, 'Visit');
 INSERT INTO "Company" ("CompanyID", "CompanyName") VALUES (30, 'Home');
 INSERT INTO "CompanyContact" ("CompanyContactID", "CompanyID", "FirstName", "LastName") VALUES
   (31, 30, 'Tess', 'Ter'), (32, 30, 'Otto', 'Other');
@@ -42,6 +46,7 @@ FROM "sa_SearchForm" f,
      (VALUES (611, timestamp '2026-01-02 09:00', 'Mine', 31, false),
              (612, timestamp '2026-01-01 09:00', 'Theirs', 32, true)) AS v(id, at, text, author, important)
 WHERE f."FormCaption" = 'AL Tenant';
+UPDATE "Comment" SET "CommentTypeID" = 1 WHERE "CommentID" = 612;
 )SQL";
 
 class TenantCommentTest : public RecordFormTest {
@@ -94,6 +99,8 @@ TEST_P(TenantCommentMarkRuleTest, OnlyTheAuthorMarksAndChangesAComment) {
   TCommentLink &comments = *form->Comments;
   ASSERT_NE(comments.ImportantCB, nullptr);
   EXPECT_EQ(comments.ImportantCB->isEnabled(), c.mayMark);
+  ASSERT_NE(comments.TypeEditor, nullptr);
+  EXPECT_EQ(comments.TypeEditor->IsReadOnly(), !c.mayMark);
   EXPECT_EQ(comments.Editor->isReadOnly(), !c.mayMark);
   EXPECT_EQ(comments.List->DeleteAction->isEnabled(), c.mayMark);
   EXPECT_EQ(comments.ImportantCB->isChecked(), c.comment == 612);
@@ -148,15 +155,70 @@ TEST_F(TenantCommentTest, ANewCommentMarkedImportantIsSavedAndDrawnOnLightRed) {
     EXPECT_EQ(cell.palette.color(QPalette::Text), QColor(Qt::black)) << id;
     EXPECT_EQ(cell.font.bold(), grid->selectionModel()->isRowSelected(row, {})) << id;
   }
-  EXPECT_EQ(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), S("Important"));
+  EXPECT_EQ(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), S("Type"));
+  EXPECT_EQ(model->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), S("Important"));
 }
+
+// Each comment shows its type; a new one takes the type its author
+// chooses, saved with the record, on either form.
+struct TypeCase {
+  const char *label;
+  bool tenant; // the tenant form, otherwise the site property form
+  const char *table; // the record's comments after the save: type:text
+};
+
+class TenantCommentTypeTest : public TenantCommentTest, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(TenantCommentTypeTest, ANewCommentTakesTheTypeChosen) {
+  const TypeCase &c = GetParam();
+  TProjectTemplateMaintenanceFrm *form =
+      c.tenant ? static_cast<TProjectTemplateMaintenanceFrm *>(Open<TALTenantFrm>(S("TALTenantFrm"), 601))
+               : Open<TALSitePropertyFrm>(S("TALSitePropertyFrm"), 621);
+  ASSERT_NE(form, nullptr);
+  TCommentLink &comments = c.tenant ? *static_cast<TALTenantFrm *>(form)->Comments
+                                    : *static_cast<TALSitePropertyFrm *>(form)->Comments;
+  ASSERT_NE(comments.TypeEditor, nullptr);
+  EXPECT_EQ(comments.TypeEditor->objectName(), S("CommentTypeLuCmb"));
+  QAbstractItemModel &grid = *comments.Grid->model();
+  EXPECT_EQ(grid.headerData(2, Qt::Horizontal).toString(), S("Type"));
+  if (c.tenant) {
+    ASSERT_TRUE(Locate(*comments.CommentSP, 612));
+    EXPECT_EQ(comments.TypeEditor->currentText(), S("Phone Call"));
+  }
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  form->DetailsPageControl->setCurrentWidget(form->findChild<QWidget *>(S("CommentTS")));
+  comments.List->NewAction->trigger();
+  ASSERT_EQ(comments.CommentSP->State(), TDataSetState::dsInsert) << Said();
+  ASSERT_FALSE(comments.TypeEditor->IsReadOnly());
+  comments.TypeEditor->SetKeyValue(2);
+  Q_EMIT comments.TypeEditor->keyValueChosen(2);
+  comments.Editor->setFocus();
+  QTest::keyClicks(comments.Editor, S("Came by"));
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(S("SELECT string_agg(concat(c.\"CommentTypeID\", ':', c.\"Comment\"), ',' ORDER BY c.\"Comment\") "
+                     "FROM \"Comment\" c JOIN \"sa_SearchForm\" f ON f.\"FormID\" = c.\"TypeID\" "
+                     "WHERE f.\"FormCaption\" = $1 AND c.\"PrimaryID\" = $2"),
+                   {Text(c.tenant ? S("AL Tenant") : S("AL Site Property")), Int(c.tenant ? 601 : 621)}),
+            QString::fromLatin1(c.table));
+  QStringList types;
+  for (int r = 0; r < grid.rowCount(); ++r)
+    types << grid.index(r, 2).data().toString();
+  EXPECT_TRUE(types.contains(S("Visit"))) << types.join(S(",")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TenantCommentTypeTest,
+                         ::testing::Values(TypeCase{"Tenant", true, "2:Came by,:Mine,1:Theirs"},
+                                           TypeCase{"SiteProperty", false, "2:Came by"}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // The site property's comments carry no mark.
 TEST_F(TenantCommentTest, ASitePropertysCommentsAreNotMarked) {
   auto *form = Open<TALSitePropertyFrm>(S("TALSitePropertyFrm"), 621);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->findChild<QCheckBox *>(S("ImportantCB")), nullptr);
-  EXPECT_EQ(form->Comments->Grid->model()->columnCount(), 2);
+  EXPECT_EQ(form->Comments->Grid->model()->columnCount(), 3);
 }
 
 // --- server refusals -------------------------------------------------------------------------

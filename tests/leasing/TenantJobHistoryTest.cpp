@@ -24,6 +24,9 @@
 #include "Utf8.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScreen>
+#include <QScrollBar>
 #include <QFrame>
 #include <QLabel>
 #include <QTabWidget>
@@ -184,8 +187,9 @@ INSTANTIATE_TEST_SUITE_P(Rights, TenantOpenJobTest,
                                            OpenJobCase{"WithoutTheRight", false, 0}),
                          [](const auto &info) { return std::string(info.param.label); });
 
-// Tenant 601's lease 641 (cost 120.50) has inspection job 702, lease 642
-// (cost 30) none.
+// Tenant 601's lease 641 has inspection job 702, which charges 120.50 (the
+// lease's own stored cost, 999, is not what it cost); lease 642 (cost 30)
+// has none.
 struct InspectionJobCase {
   const char *label;
   bool right;
@@ -199,8 +203,9 @@ class TenantInspectionJobTest : public TenantJobHistoryTest,
 TEST_P(TenantInspectionJobTest, TheLeasesInspectionJobOpensOnlyWithTheRightAndAJob) {
   const InspectionJobCase &c = GetParam();
   Sql(S("INSERT INTO \"TenantLease\" (\"TenantLeaseID\", \"TenantID\", \"SitePropertyID\", \"LeaseStartDate\", "
-        "\"LeaseEndDate\", \"JobID\", \"Cost\") VALUES (641, 601, 621, '2025-01-01', '2025-06-30', 702, 120.5), "
+        "\"LeaseEndDate\", \"JobID\", \"Cost\") VALUES (641, 601, 621, '2025-01-01', '2025-06-30', 702, 999), "
         "(642, 601, 621, '2025-07-01', NULL, NULL, 30)"));
+  Sql(S("INSERT INTO \"JobAdditionalCost\" (\"JobID\", \"Qty\", \"NetCost\", \"NetCharge\") VALUES (702, 1, 100, 120.5)"));
   TKeyedRecordForm *opened = nullptr;
   RegisterFormClass(S("TJobDetailsFrm"), [&opened] { return opened = new TKeyedRecordForm; });
   if (!c.right)
@@ -253,12 +258,15 @@ TEST_F(TenantJobHistoryTest, TheTenantsNotificationsAreReadWhenTheirPageIsInFron
 struct UnfoldCase {
   const char *label;
   int notification;
-  int rows; // 0: nothing unfolds
+  int rows;    // 0: nothing unfolds
+  bool narrow; // the form at 800 x 600, its notifications scrolled to the right
 };
 
 class TenantNotificationUnfoldTest : public TenantJobHistoryTest,
                                      public ::testing::WithParamInterface<UnfoldCase> {};
 
+// The recipients unfold only when there are any, every column of theirs
+// readable and all of them on the screen, however the list is scrolled.
 TEST_P(TenantNotificationUnfoldTest, RecipientsUnfoldOnlyWhenThereAreAny) {
   const UnfoldCase &c = GetParam();
   LogIn(S("carer"), S("Secret-1"), 1);
@@ -266,15 +274,32 @@ TEST_P(TenantNotificationUnfoldTest, RecipientsUnfoldOnlyWhenThereAreAny) {
   ASSERT_NE(form, nullptr);
   TNotificationsView &page = *form->NotificationsPage;
   form->DetailsPageControl->setCurrentWidget(page.TabPage());
+  if (c.narrow) {
+    form->window()->resize(800, 600);
+    QApplication::processEvents();
+    page.NotificationGrid->horizontalScrollBar()->setValue(page.NotificationGrid->horizontalScrollBar()->maximum());
+  }
   ASSERT_TRUE(page.JobNotificationSP->Locate(S("JobNotificationID"), c.notification));
   page.OpenCell(page.JobNotificationSP->RecNo() - 1, S("NoOfRecipients"));
   EXPECT_EQ(page.RecipientsPopup->isVisible(), c.rows > 0);
   EXPECT_EQ(page.JobNotificationRecipientSP->RecordCount(), c.rows);
+  if (c.rows > 0) {
+    QApplication::processEvents();
+    const QRect screen = page.NotificationGrid->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(page.RecipientsPopup->geometry()))
+        << page.RecipientsPopup->geometry().x() << "," << page.RecipientsPopup->geometry().width();
+    // Contact, Email Address and Fax No as declared.
+    EXPECT_GE(page.RecipientGrid->viewport()->width(), 160 + 200 + 100);
+    EXPECT_GE(page.RecipientGrid->viewport()->height(),
+              page.RecipientGrid->rowViewportPosition(0) + page.RecipientGrid->rowHeight(0));
+  }
   page.RecipientsPopup->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Notifications, TenantNotificationUnfoldTest,
-                         ::testing::Values(UnfoldCase{"OneRecipient", 771, 1}, UnfoldCase{"NoRecipients", 772, 0}),
+                         ::testing::Values(UnfoldCase{"OneRecipient", 771, 1, false},
+                                           UnfoldCase{"OneRecipientNarrow", 771, 1, true},
+                                           UnfoldCase{"NoRecipients", 772, 0, false}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // --- server refusals -------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -152,6 +153,62 @@ INSTANTIATE_TEST_SUITE_P(Lists, TenantListRowTest,
                                            ListRowCase{"AgencySaved", "TenantAgency", true, "AgencyName"},
                                            ListRowCase{"AgencyCancelled", "TenantAgency", false, "AgencyName"}),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// Deleting a row that other data refers to: the list's own words, the row
+// stays, and the edit goes on to save what else was changed.
+struct HeldRowCase {
+  const char *label;
+  const char *table;
+  int key;
+  const char *question;
+  const char *refusal;
+};
+
+class TenantHeldRowTest : public TenantListsTest, public ::testing::WithParamInterface<HeldRowCase> {};
+
+TEST_P(TenantHeldRowTest, ARowOtherDataNeedsIsNotDeleted) {
+  const HeldRowCase &c = GetParam();
+  const QString table = QString::fromLatin1(c.table);
+  Sql(S("DROP TABLE IF EXISTS \"HeldRow\""));
+  Sql(S("CREATE TABLE \"HeldRow\" (\"RowID\" bigint REFERENCES \"%1\" (\"%1ID\"))").arg(table));
+  const auto dropHeld = qScopeGuard([this] { Sql(S("DROP TABLE IF EXISTS \"HeldRow\"")); });
+  Sql(S("INSERT INTO \"HeldRow\" VALUES (%1)").arg(c.key));
+  TALTenantFrm *form = Editing();
+  ASSERT_NE(form, nullptr);
+  TTenantListPages &pages = *form->ListPages;
+  TChildList *list = table == S("TenantAddress")   ? pages.Addresses
+                     : table == S("TenantContact") ? pages.Contacts
+                                                   : pages.Preferences;
+  ASSERT_TRUE(list->DataSet()->Locate(table + S("ID"), c.key));
+  form->TenantDetailSP->Edit();
+  form->TenantDetailSP->FieldByName(u"PreferredName").SetValue(S("Dottie"));
+  messages.Expect(TMsgDlgType::mtConfirmation, QString::fromLatin1(c.question), mrYes);
+  messages.Expect(TMsgDlgType::mtInformation, QString::fromLatin1(c.refusal));
+  list->DeleteAction->trigger();
+  EXPECT_EQ(messages.Texts().size(), 2) << Said();
+  EXPECT_TRUE(list->DataSet()->Locate(table + S("ID"), c.key)) << "the row stays listed";
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(S("SELECT concat((SELECT count(*) FROM \"%1\" WHERE \"%1ID\" = %2), '|', "
+                     "(SELECT \"PreferredName\" FROM \"Tenant\" WHERE \"TenantID\" = 601))")
+                       .arg(table)
+                       .arg(c.key)),
+            S("1|Dottie"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, TenantHeldRowTest,
+    ::testing::Values(
+        HeldRowCase{"Address", "TenantAddress", 631, "Are you sure you want to delete this tenant address?",
+                    "Can not delete this address.\r\n\r\nBecause the record is associated with other data that "
+                    "cannot be deleted."},
+        HeldRowCase{"Contact", "TenantContact", 612, "Are you sure you want to delete this next of kin?",
+                    "Can not delete this next of kin.\r\n\r\nBecause the record is associated with other data that "
+                    "cannot be deleted."},
+        HeldRowCase{"Preference", "TenantPreference", 622, "Are you sure you want to delete this preference?",
+                    "Can not delete this preference.\r\n\r\nBecause the record is associated with other data that "
+                    "cannot be deleted."}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(TenantListsTest, TheIncomeOverAYearFollowsTheFrequencies) {
   Sql(S("INSERT INTO \"TenantIncome\" (\"TenantIncomeID\", \"TenantID\", \"IncomeAmount\", \"IncomeFrequencyID\") "
