@@ -21,6 +21,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 
 using namespace FormBuilder;
@@ -265,7 +266,11 @@ void TProjectDetailFrm::buildPages() {
   ApprovalTS = Column{ApprovalPnl}.Page(S("ApprovalTS"));
   AddDetailsPage(ApprovalTS, S("Approval"));
 
+  // The documents page was made with the form's document, before the pages
+  // above: it goes after the approval.
   DocumentTS = Document->Page();
+  DetailsPageControl->tabBar()->moveTab(DetailsPageControl->indexOf(DocumentTS),
+                                        DetailsPageControl->indexOf(ApprovalTS));
   CommentTS = new QWidget;
   CommentTS->setObjectName(S("CommentTS"));
   Comments->LayOut(CommentTS, S("Date"));

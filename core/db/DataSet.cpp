@@ -6,9 +6,12 @@
 #include "PgResult.h"
 #include "RowForm.h"
 
+#include <QHash>
 #include <QLocale>
+#include <limits>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstdio>
@@ -342,9 +345,31 @@ struct TDataSet::EditBuffer {
   std::vector<bool> modified;
 };
 
+struct TDataSet::KeyIndex {
+  quint64 rowsVersion = 0;
+  bool built = false;
+  QHash<qint64, int> numbers;
+  QHash<QString, int> texts;
+};
+
 // ---------------------------------------------------------------------------
 
-TDataSet::TDataSet(QObject *parent) : QObject(parent) {}
+namespace {
+
+// Versions are drawn from one count, so that no two datasets ever show the
+// same one: what was kept for a dataset since gone never passes for
+// another's.
+quint64 nextVersion() {
+  static std::atomic<quint64> count{0};
+  return ++count;
+}
+
+} // namespace
+
+TDataSet::TDataSet(QObject *parent)
+    : QObject(parent), m_fieldsVersion(nextVersion()), m_rowsVersion(nextVersion()) {}
+
+void TDataSet::rowsChanged() { m_rowsVersion = nextVersion(); }
 TDataSet::~TDataSet() = default;
 
 void TDataSet::readWaiting() {
@@ -406,6 +431,7 @@ void TDataSet::Close() {
   DoClose();
   m_columns.clear();
   m_removed.clear();
+  rowsChanged();
   m_index.clear();
   m_cursor = -1;
   m_bof = m_eof = true;
@@ -452,6 +478,8 @@ void TDataSet::resetFields(const std::vector<TFieldDef> &defs) {
     same = m_fields[i]->FieldName() == defs[i].Name && m_fields[i]->DataType() == defs[i].DataType;
   if (same)
     return;
+  m_fieldsVersion = nextVersion();
+  m_keyIndexes.clear();
   std::vector<std::unique_ptr<TField>> old;
   old.swap(m_fields);
   for (size_t i = 0; i < defs.size(); ++i) {
@@ -507,6 +535,7 @@ void TDataSet::ResetStore(std::vector<TFieldDef> defs) {
   for (size_t i = 0; i < defs.size(); ++i)
     m_columns[i].type = defs[i].DataType;
   m_removed.clear();
+  rowsChanged();
 }
 
 namespace {
@@ -552,6 +581,7 @@ void TDataSet::AppendResult(const PgResult &result) {
       if (col.bytes())
         col.lengths.resize(base);
     }
+    rowsChanged();
     throw;
   }
   const int first = int(m_index.size());
@@ -575,6 +605,7 @@ void TDataSet::readRows(const PgResult &result, const std::vector<TFieldDef> &de
   const int rows = result.Rows();
   const size_t base = m_removed.size();
   PGresult *r = result.get();
+  rowsChanged();
   for (int c = 0; c < columns; ++c) {
     Column &col = m_columns[size_t(c)];
     const bool binary = PQfformat(r, c) == 1;
@@ -616,6 +647,7 @@ void TDataSet::StoreSetText(int storeRow, int field, const char *text, int lengt
   col.nulls[size_t(storeRow)] = 1;
   if (!isNull)
     col.setText(size_t(storeRow), text, length);
+  rowsChanged();
 }
 
 QByteArray TDataSet::StoreSqlText(int storeRow, int field) const {
@@ -656,6 +688,7 @@ void TDataSet::StoreSet(int storeRow, int field, const QVariant &value) {
   bool ok = false;
   const QVariant converted = ConvertForField(value, m_columns[size_t(field)].type, &ok);
   m_columns[size_t(field)].set(size_t(storeRow), ok ? converted : QVariant());
+  rowsChanged();
 }
 
 void TDataSet::CopyRows(const TDataSet &source) {
@@ -688,6 +721,7 @@ void TDataSet::CopyRows(const TDataSet &source) {
     }
   }
   m_removed.resize(first + rows.size(), 0);
+  rowsChanged();
   m_index.clear();
   rebuildIndex();
   m_cursor = m_index.empty() ? -1 : 0;
@@ -749,10 +783,78 @@ bool TDataSet::IsNullAt(int row, int field) const {
   return StoreIsNull(storeRow, field);
 }
 
+namespace {
+
+bool wholeNumberType(TFieldType type) {
+  return type == TFieldType::ftSmallint || type == TFieldType::ftInteger || type == TFieldType::ftLargeint;
+}
+
+bool wholeNumberValue(const QVariant &value) {
+  switch (value.typeId()) {
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::LongLong:
+  case QMetaType::Short:
+  case QMetaType::UShort:
+  case QMetaType::Long:
+    return true;
+  case QMetaType::ULongLong:
+  case QMetaType::ULong:
+    return value.toULongLong() <= quint64(std::numeric_limits<qint64>::max());
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+const TDataSet::KeyIndex &TDataSet::keyIndex(int field) const {
+  if (m_keyIndexes.size() != m_fields.size())
+    m_keyIndexes.resize(m_fields.size());
+  std::unique_ptr<KeyIndex> &index = m_keyIndexes[size_t(field)];
+  if (!index)
+    index = std::make_unique<KeyIndex>();
+  if (index->built && index->rowsVersion == m_rowsVersion)
+    return *index;
+  index->numbers.clear();
+  index->texts.clear();
+  const bool numbers = wholeNumberType(m_columns[size_t(field)].type);
+  for (int storeRow = 0; storeRow < int(m_removed.size()); ++storeRow) {
+    if (m_removed[size_t(storeRow)])
+      continue;
+    const QVariant value = storeOrEditValue(storeRow, field);
+    if (value.isNull())
+      continue;
+    // The first row holding a key is the one found.
+    if (numbers) {
+      if (const qint64 key = value.toLongLong(); !index->numbers.contains(key))
+        index->numbers.insert(key, storeRow);
+    } else if (QString key = value.toString(); !index->texts.contains(key)) {
+      index->texts.insert(key, storeRow);
+    }
+  }
+  index->rowsVersion = m_rowsVersion;
+  index->built = true;
+  return *index;
+}
+
 TBookmark TDataSet::FindBookmark(int field, const QVariant &value) const {
   if (value.isNull() || field < 0 || field >= FieldCount())
     return -1;
   readIfWaiting();
+  if (!Active())
+    return -1;
+  // Keys of whole numbers and texts are looked up in the field's index
+  // (the first row holding each); other kinds are compared row by row.
+  const TFieldType type = m_columns[size_t(field)].type;
+  if (wholeNumberType(type) && wholeNumberValue(value)) {
+    const KeyIndex &index = keyIndex(field);
+    return index.numbers.value(value.toLongLong(), -1);
+  }
+  if (type == TFieldType::ftString && value.typeId() == QMetaType::QString) {
+    const KeyIndex &index = keyIndex(field);
+    return index.texts.value(value.toString(), -1);
+  }
   for (int storeRow = 0; storeRow < int(m_removed.size()); ++storeRow)
     if (!m_removed[size_t(storeRow)] && storeOrEditValue(storeRow, field) == value)
       return storeRow;
@@ -1057,6 +1159,7 @@ void TDataSet::startInsert(int position) {
   for (Column &c : m_columns)
     c.appendNull();
   m_removed.push_back(0);
+  rowsChanged();
   position = std::clamp(position, 0, int(m_index.size()));
   m_index.insert(m_index.begin() + position, storeRow);
   m_cursor = position;
@@ -1126,12 +1229,14 @@ void TDataSet::setCurrentValue(int field, const QVariant &value) {
   const bool previouslyModified = m_edit->modified[size_t(field)];
   m_edit->values[size_t(field)] = converted;
   m_edit->modified[size_t(field)] = true;
+  rowsChanged();
   if (f.OnValidate) {
     try {
       f.OnValidate(f);
     } catch (...) {
       m_edit->values[size_t(field)] = previous;
       m_edit->modified[size_t(field)] = previouslyModified;
+      rowsChanged();
       throw;
     }
   }
@@ -1177,6 +1282,7 @@ void TDataSet::Post() {
     else if ((change.modified[size_t(f)] || m_edit->inserting) && !change.stored[size_t(f)])
       m_columns[size_t(f)].set(size_t(change.storeRow), change.values[size_t(f)]);
   m_edit.reset();
+  rowsChanged();
   setState(TDataSetState::dsBrowse);
   if (!ControlsDisabled())
     Q_EMIT rowChanged(m_cursor);
@@ -1192,9 +1298,11 @@ void TDataSet::Cancel() {
   const bool inserting = m_edit->inserting;
   const int storeRow = m_edit->storeRow;
   m_edit.reset();
+  if (inserting)
+    m_removed[size_t(storeRow)] = 1;
+  rowsChanged();
   setState(TDataSetState::dsBrowse);
   if (inserting) {
-    m_removed[size_t(storeRow)] = 1;
     const int row = RowOfStoreRow(storeRow);
     if (row >= 0) {
       m_index.erase(m_index.begin() + row);
@@ -1227,6 +1335,7 @@ void TDataSet::Delete() {
   const int storeRow = m_index[size_t(m_cursor)];
   ApplyDelete(storeRow);
   m_removed[size_t(storeRow)] = 1;
+  rowsChanged();
   const int row = m_cursor;
   m_index.erase(m_index.begin() + row);
   if (!ControlsDisabled())

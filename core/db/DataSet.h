@@ -59,6 +59,13 @@ public:
   int FieldCount() const { return int(m_fields.size()); }
   TField &Fields(int index) const { return *m_fields.at(size_t(index)); }
   TField *FindField(QStringView name) const;
+  // Grows whenever the fields are made anew (the dataset reopened with
+  // other columns): what keeps a field or its index knows it is stale.
+  quint64 FieldsVersion() const { return m_fieldsVersion; }
+  // Grows with every change of the rows' values, rows added or taken away
+  // and the record being edited, so that what is worked out from the rows
+  // (captions of keys) can be kept until they change.
+  quint64 RowsVersion() const { return m_rowsVersion; }
   // Throws when there is no such field.
   TField &FieldByName(QStringView name) const;
   QStringList FieldNames() const;
@@ -237,6 +244,11 @@ private:
   // The visible row from which the key fields hold values, -1 when none.
   int findRow(const std::vector<int> &fields, const QVariantList &values, TLocateOptions options, int from) const;
   std::vector<int> fieldIndexes(const QString &names) const;
+  void rowsChanged();
+  // The first store row of each key of a field of whole numbers or text,
+  // for FindBookmark; built when asked after the rows changed.
+  struct KeyIndex;
+  const KeyIndex &keyIndex(int field) const;
 
   TDataSetState m_state = TDataSetState::dsInactive;
   std::vector<std::unique_ptr<TField>> m_fields;
@@ -253,6 +265,9 @@ private:
   QString m_sortText;
   int m_disableCount = 0;
   bool m_updateRefused = false;
+  quint64 m_fieldsVersion = 0;
+  quint64 m_rowsVersion = 0;
+  mutable std::vector<std::unique_ptr<KeyIndex>> m_keyIndexes;
 };
 
 // The dataset when it has no database behind it.

@@ -45,6 +45,7 @@ TDataSetModel::TDataSetModel(TDataSet *dataSet, QObject *parent)
     return;
   m_rows = dataSet->Active() ? dataSet->RecordCount() : 0;
   m_columns = resolveColumns();
+  m_lookupCaches.assign(m_columns.size(), LookupCache{});
   connect(dataSet, &TDataSet::dataSetReset, this, &TDataSetModel::reset);
   connect(dataSet, &TDataSet::rowInserted, this, &TDataSetModel::rowInserted);
   connect(dataSet, &TDataSet::rowRemoved, this, &TDataSetModel::rowRemoved);
@@ -155,6 +156,7 @@ void TDataSetModel::reset() {
   m_shown = shownRows();
   m_rows = m_rowShown ? int(m_shown.size()) : m_dataSet && m_dataSet->Active() ? m_dataSet->RecordCount() : 0;
   m_columns = resolveColumns();
+  m_lookupCaches.assign(m_columns.size(), LookupCache{});
   m_shiftFrom = -1;
   endResetModel();
   m_notifying = false;
@@ -260,7 +262,7 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
   switch (role) {
   case Qt::DisplayRole:
     if (const TGridColumn &lookup = m_columns[size_t(index.column())].lookup; lookup.LookupList)
-      return LookupCaption(lookup, *lookup.LookupList, m_dataSet->ValueAt(row, f));
+      return lookupText(index.column(), lookup, m_dataSet->ValueAt(row, f));
     if (field->DataType() == TFieldType::ftDate || field->DataType() == TFieldType::ftDateTime)
       if (QString date = DateCellText(m_dataSet->ValueAt(row, f), field->DataType(), field->DatesOnly); !date.isNull())
         return date;
@@ -291,6 +293,37 @@ const TGridColumn *TDataSetModel::DeclOf(int column) const {
   if (m_layout.empty() || column < 0 || column >= int(m_columns.size()))
     return nullptr;
   return &m_columns[size_t(column)].lookup;
+}
+
+QString TDataSetModel::lookupText(int column, const TGridColumn &lookup, const QVariant &key) const {
+  const TDataSet &list = *lookup.LookupList;
+  bool whole = false;
+  switch (key.typeId()) {
+  case QMetaType::Int:
+  case QMetaType::LongLong:
+  case QMetaType::Short:
+  case QMetaType::UInt:
+  case QMetaType::UShort:
+    whole = true;
+    break;
+  default:
+    break;
+  }
+  if (!whole || !list.Active() || column < 0 || size_t(column) >= m_lookupCaches.size())
+    return LookupCaption(lookup, list, key);
+  LookupCache &cache = m_lookupCaches[size_t(column)];
+  if (cache.list != &list || cache.fieldsVersion != list.FieldsVersion() || cache.rowsVersion != list.RowsVersion()) {
+    cache.captions.clear();
+    cache.list = &list;
+    cache.fieldsVersion = list.FieldsVersion();
+    cache.rowsVersion = list.RowsVersion();
+  }
+  const qint64 k = key.toLongLong();
+  if (const auto known = cache.captions.constFind(k); known != cache.captions.constEnd())
+    return *known;
+  const QString text = LookupCaption(lookup, list, key);
+  cache.captions.insert(k, text);
+  return text;
 }
 
 QString LookupCaption(const TGridColumn &lookup, const TDataSet &list, const QVariant &key) {

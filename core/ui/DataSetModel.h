@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 #include <functional>
 #include <vector>
@@ -121,6 +122,15 @@ private:
   void rowChanged(int row);
   void rowsAppended(int first, int last);
   std::vector<Column> resolveColumns() const;
+  // The caption of a lookup column's key, kept per key while the list's
+  // rows and fields stay as they were: painting asks for it cell by cell.
+  QString lookupText(int column, const TGridColumn &lookup, const QVariant &key) const;
+  struct LookupCache {
+    const TDataSet *list = nullptr;
+    quint64 fieldsVersion = 0;
+    quint64 rowsVersion = 0;
+    QHash<qint64, QString> captions;
+  };
   // The field of a column while it is still the one the column was built
   // on; null once the dataset reopened with other fields unannounced.
   TField *liveField(int column) const;
@@ -129,6 +139,7 @@ private:
   QPointer<TDataSet> m_dataSet;
   std::vector<TGridColumn> m_layout;
   std::vector<Column> m_columns;
+  mutable std::vector<LookupCache> m_lookupCaches; // by column
   std::function<bool(int)> m_rowEnabled;
   std::function<bool(int)> m_rowShown;
   // With a row filter: the dataset rows shown, in order.

@@ -45,7 +45,16 @@ TFieldBinding::TFieldBinding(TDataSet *dataSet, const QString &fieldName, QWidge
 
 TFieldBinding::~TFieldBinding() = default;
 
-TField *TFieldBinding::Field() const { return m_dataSet ? m_dataSet->FindField(m_fieldName) : nullptr; }
+TField *TFieldBinding::Field() const {
+  if (!m_dataSet)
+    return nullptr;
+  if (!m_fieldFound || m_fieldsVersion != m_dataSet->FieldsVersion()) {
+    m_field = m_dataSet->FindField(m_fieldName);
+    m_fieldsVersion = m_dataSet->FieldsVersion();
+    m_fieldFound = true;
+  }
+  return m_field;
+}
 
 void TFieldBinding::SetAutoEdit(bool autoEdit) {
   m_autoEdit = autoEdit;

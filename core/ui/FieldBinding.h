@@ -85,6 +85,11 @@ private:
 
   QPointer<TDataSet> m_dataSet;
   QString m_fieldName;
+  // The field found by name, while the dataset's fields stay the ones it
+  // was found among.
+  mutable TField *m_field = nullptr;
+  mutable quint64 m_fieldsVersion = 0;
+  mutable bool m_fieldFound = false;
   QPointer<QWidget> m_editor;
   bool m_autoEdit = false;
   bool m_readOnly = false;

@@ -348,6 +348,13 @@ void TGridLink::fitCaptions() {
     return;
   QHeaderView *header = m_view->horizontalHeader();
   const QScopedValueRollback<bool> sizing(m_sizing, true);
+  if (header->style() != m_measuredStyle || header->font() != m_measuredFont) {
+    m_captionWidths.clear();
+    m_captionWidthOfColumn.clear();
+    m_measuredStyle = header->style();
+    m_measuredFont = header->font();
+  }
+  m_captionWidthOfColumn.resize(size_t(std::max(m_model->columnCount(), 0)));
   for (int c = 0; c < m_model->columnCount(); ++c) {
     const TField *field = m_model->FieldOf(c);
     if (!field || m_userSized.contains(field->FieldName().toLower()))
@@ -361,9 +368,15 @@ void TGridLink::fitCaptions() {
 int TGridLink::captionWidth(int column) const {
   const QHeaderView *header = m_view->horizontalHeader();
   const QString text = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-  const QString key = text + QChar(0x1f) + header->font().key() + QChar(0x1f) + header->style()->name();
-  if (const auto known = m_captionWidths.constFind(key); known != m_captionWidths.constEnd())
+  std::pair<QString, int> *ofColumn =
+      column >= 0 && size_t(column) < m_captionWidthOfColumn.size() ? &m_captionWidthOfColumn[size_t(column)] : nullptr;
+  if (ofColumn && ofColumn->second > 0 && ofColumn->first == text)
+    return ofColumn->second;
+  if (const auto known = m_captionWidths.constFind(text); known != m_captionWidths.constEnd()) {
+    if (ofColumn)
+      *ofColumn = {text, *known};
     return *known;
+  }
   QStyleOptionHeader option;
   option.initFrom(header);
   option.orientation = Qt::Horizontal;
@@ -375,7 +388,9 @@ int TGridLink::captionWidth(int column) const {
   bold.setBold(true);
   option.fontMetrics = QFontMetrics(bold);
   const int width = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
-  m_captionWidths.insert(key, width);
+  m_captionWidths.insert(text, width);
+  if (ofColumn)
+    *ofColumn = {text, width};
   return width;
 }
 

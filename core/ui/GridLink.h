@@ -2,6 +2,7 @@
 
 #include "DataSetModel.h"
 
+#include <QFont>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -85,9 +86,14 @@ private:
   // The columns the user sized, which keep their width whatever their
   // captions need.
   QSet<QString> m_userSized;
-  // Caption widths measured so far, by caption and font: every read of the
-  // rows fits the captions again, and measuring text is slow.
+  // Caption widths measured so far, by caption, in the header's font and
+  // style as they were measured (both forgotten when either changes), and
+  // by column, with the caption measured: every read of the rows fits the
+  // captions again, and measuring text is slow.
   mutable QHash<QString, int> m_captionWidths;
+  mutable std::vector<std::pair<QString, int>> m_captionWidthOfColumn;
+  mutable QFont m_measuredFont;
+  mutable const QStyle *m_measuredStyle = nullptr;
   bool m_sizing = false;
   bool m_syncing = false;
   // The dataset is moving to the row the user chose in the view.

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 namespace {
@@ -44,6 +45,22 @@ TEST_F(ProjectFrmTest, NewThenCancelLeavesNoProjectNorBudgetRow) {
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Project\"")), before);
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Project\" WHERE \"ProjectID\" = $1"), {Int(key)}),
             QStringLiteral("0"));
+}
+
+// The pages stand in their order, the documents after the approval.
+TEST_F(ProjectFrmTest, ThePagesStandInTheirOrder) {
+  TProjectDetailFrm *form = Project(601);
+  ASSERT_NE(form, nullptr);
+  QStringList pages;
+  static const QRegularExpression count(QStringLiteral(" \\(\\d+\\)$"));
+  for (int i = 0; i < form->DetailsPageControl->count(); ++i)
+    pages << form->DetailsPageControl->tabText(i).remove(count);
+  EXPECT_EQ(pages, (QStringList{QStringLiteral("Project Details"), QStringLiteral("Cost Details"),
+                                QStringLiteral("Charge Details"), QStringLiteral("Sub Projects"),
+                                QStringLiteral("Project Items"), QStringLiteral("Project Variations"),
+                                QStringLiteral("Approval"), QStringLiteral("Documents"), QStringLiteral("Comments"),
+                                QStringLiteral("Change History")}));
+  EXPECT_EQ(form->DetailsPageControl->currentWidget(), form->ProjectDetaillTS);
 }
 
 TEST_F(ProjectFrmTest, NewThenSaveKeepsTheProjectUnlocked) {

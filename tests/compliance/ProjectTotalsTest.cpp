@@ -130,6 +130,66 @@ TEST_F(ProjectTotalsTest, SubProjectsAreAttachedAndDetachedInTheProjectsEdit) {
             QStringLiteral("603"));
 }
 
+struct ChosenSubProjectsCase {
+  const char *label;
+  QStringList chosen;  // the projects chosen in the dialog, by name
+  const char *caption; // after they are attached
+  const char *left;    // after the first is removed again
+};
+
+class ChosenSubProjectsTest : public ProjectTotalsTest,
+                              public ::testing::WithParamInterface<ChosenSubProjectsCase> {};
+
+// Only the projects chosen in the dialog go under "Car park", however many
+// it offers; the tab counts them and Remove asks before each goes.
+TEST_P(ChosenSubProjectsTest, TheChosenProjectsAreCountedAndRemovedAfterTheQuestion) {
+  const ChosenSubProjectsCase &c = GetParam();
+  TProjectDetailFrm *form = Project(604);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(SubProjectCaption(*form), QStringLiteral("Sub Projects (0)"));
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  {
+    const auto driver = OnNextModal<TProjectSelectDlg>([&](TProjectSelectDlg &d) {
+      const int name = d.ProjectListSP->FieldByName(u"ProjectName").Index();
+      QItemSelectionModel *selection = d.ProjectListGrid->selectionModel();
+      selection->clearSelection();
+      for (int row = 0; row < d.ProjectListSP->RecordCount(); ++row)
+        if (c.chosen.contains(d.ProjectListSP->ValueAt(row, name).toString()))
+          selection->select(d.ProjectListGrid->model()->index(row, 0),
+                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      d.TemplateOkBtn->click();
+    });
+    form->AddSubProjectAction->trigger();
+  }
+  EXPECT_EQ(SubProjectCaption(*form), QString::fromLatin1(c.caption)) << Said();
+  QStringList attached;
+  for (int row = 0; row < form->SubProjectSP->RecordCount(); ++row)
+    attached << form->SubProjectSP->ValueAt(row, form->SubProjectSP->FieldByName(u"ProjectName").Index()).toString();
+  attached.sort();
+  QStringList chosen = c.chosen;
+  chosen.sort();
+  EXPECT_EQ(attached, chosen);
+
+  form->SubProjectSP->First();
+  messages.Expect(TMsgDlgType::mtConfirmation, QStringLiteral("Remove selected sub project?"), mrYes);
+  form->RemoveSubProjectAction->trigger();
+  EXPECT_EQ(SubProjectCaption(*form), QString::fromLatin1(c.left)) << Said();
+  Save(*form);
+  ASSERT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"Project\" WHERE \"ParentID\" = 604")),
+            QString::number(c.chosen.size() - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ChosenSubProjectsTest,
+    ::testing::Values(ChosenSubProjectsCase{"one", {QStringLiteral("Canteen")}, "Sub Projects (1)", "Sub Projects (0)"},
+                      ChosenSubProjectsCase{"two",
+                                            {QStringLiteral("Canteen"), QStringLiteral("Gone")},
+                                            "Sub Projects (2)",
+                                            "Sub Projects (1)"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
 // A sub-project's "Head Project" caption opens the head project; the cost
 // columns are captioned as the installation's label settings say, the
 // charge columns keep theirs.

@@ -178,6 +178,32 @@ TEST_F(FieldBindingsTest, FieldsAreFoundWithoutRegardToCase) {
   EXPECT_EQ(nameEdit.maxLength(), 20);
 }
 
+// A dataset read again with its columns in another order: the editors
+// find their fields anew and show the same record's values.
+TEST_F(FieldBindingsTest, EditorsFollowTheirFieldsWhenTheColumnsChange) {
+  bindings.Text(&nameEdit, QStringLiteral("Name"));
+  bindings.Number(&qtyEdit, QStringLiteral("Qty"));
+  ASSERT_EQ(nameEdit.text(), QStringLiteral("Pump"));
+  table.Close();
+  table.FieldDefs.clear();
+  table.AddField(QStringLiteral("Qty"), TFieldType::ftInteger);
+  table.AddField(QStringLiteral("Name"), TFieldType::ftString, 20);
+  table.Open();
+  table.Append();
+  set(u"Qty", 7);
+  set(u"Name", QStringLiteral("Valve"));
+  table.Post();
+  EXPECT_EQ(nameEdit.text(), QStringLiteral("Valve"));
+  EXPECT_EQ(qtyEdit.text(), QStringLiteral("7"));
+  EXPECT_EQ(bindings.Find(QStringLiteral("Name"))->Field(), table.FindField(u"Name"));
+  // Without the field the editor shows nothing.
+  table.Close();
+  table.FieldDefs.clear();
+  table.AddField(QStringLiteral("Qty"), TFieldType::ftInteger);
+  table.Open();
+  EXPECT_EQ(bindings.Find(QStringLiteral("Name"))->Field(), nullptr);
+}
+
 struct WriteCase {
   const char *name;
   Kind kind;

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -495,6 +496,99 @@ TEST_F(GridLookupColumnTest, ACellLeftOpenClosesWhenTheGridStopsTakingEdits) {
   EXPECT_EQ(view.findChild<TLookupComboBox *>(QStringLiteral("KindIDLuCmb")), nullptr);
   EXPECT_EQ(rows.ValueAt(0, 1).toInt(), 2);
 }
+
+// Captions are kept per key while the list stays as it was: whatever
+// changes the list's rows or its fields, the cells show the list as it is
+// now.
+struct LookupListChange {
+  const char *label;
+  std::function<void(TMemTable &kinds)> change;
+  QStringList shown; // rows 10 (kind 2), 11 (none) and 12 (kind 9)
+};
+
+void PrintTo(const LookupListChange &c, std::ostream *os) { *os << c.label; }
+
+class GridLookupCaptionTest : public GridLookupColumnTest,
+                              public ::testing::WithParamInterface<LookupListChange> {};
+
+TEST_P(GridLookupCaptionTest, TheCellsFollowTheListsRows) {
+  const LookupListChange &c = GetParam();
+  ASSERT_EQ((QStringList{shown(0), shown(1), shown(2)}), (QStringList{QStringLiteral("Plumbing"), QString(), QString()}));
+  c.change(kinds);
+  EXPECT_EQ((QStringList{shown(0), shown(1), shown(2)}), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, GridLookupCaptionTest,
+    ::testing::Values(
+        LookupListChange{"text_edited",
+                         [](TMemTable &kinds) {
+                           kinds.Locate(QStringLiteral("KindID"), 2);
+                           kinds.Edit();
+                           kinds.FieldByName(u"KindDesc").SetValue(QStringLiteral("Pipework"));
+                           kinds.Post();
+                         },
+                         {QStringLiteral("Pipework"), QString(), QString()}},
+        // What is being typed into the list's row shows at once; Cancel
+        // takes it back.
+        LookupListChange{"text_being_edited",
+                         [](TMemTable &kinds) {
+                           kinds.Locate(QStringLiteral("KindID"), 2);
+                           kinds.Edit();
+                           kinds.FieldByName(u"KindDesc").SetValue(QStringLiteral("Pipes"));
+                         },
+                         {QStringLiteral("Pipes"), QString(), QString()}},
+        LookupListChange{"edit_cancelled",
+                         [](TMemTable &kinds) {
+                           kinds.Locate(QStringLiteral("KindID"), 2);
+                           kinds.Edit();
+                           kinds.FieldByName(u"KindDesc").SetValue(QStringLiteral("Pipes"));
+                           kinds.Cancel();
+                         },
+                         {QStringLiteral("Plumbing"), QString(), QString()}},
+        LookupListChange{"key_changed",
+                         [](TMemTable &kinds) {
+                           kinds.Locate(QStringLiteral("KindID"), 2);
+                           kinds.Edit();
+                           kinds.FieldByName(u"KindID").SetValue(9);
+                           kinds.Post();
+                         },
+                         {QString(), QString(), QStringLiteral("Plumbing")}},
+        LookupListChange{"row_added",
+                         [](TMemTable &kinds) {
+                           kinds.Append();
+                           kinds.FieldByName(u"KindID").SetValue(9);
+                           kinds.FieldByName(u"KindDesc").SetValue(QStringLiteral("Gas"));
+                           kinds.Post();
+                         },
+                         {QStringLiteral("Plumbing"), QString(), QStringLiteral("Gas")}},
+        LookupListChange{"row_deleted",
+                         [](TMemTable &kinds) {
+                           kinds.Locate(QStringLiteral("KindID"), 2);
+                           kinds.Delete();
+                         },
+                         {QString(), QString(), QString()}},
+        LookupListChange{"written_in_place",
+                         [](TMemTable &kinds) {
+                           kinds.SetValueAt(1, 1, QStringLiteral("Drains"));
+                         },
+                         {QStringLiteral("Drains"), QString(), QString()}},
+        LookupListChange{"closed", [](TMemTable &kinds) { kinds.Close(); }, {QString(), QString(), QString()}},
+        // Read again with other columns: the key and text are found anew.
+        LookupListChange{"reopened_with_other_columns",
+                         [](TMemTable &kinds) {
+                           kinds.Close();
+                           kinds.FieldDefs.clear();
+                           kinds.AddField(QStringLiteral("KindDesc"), TFieldType::ftString);
+                           kinds.AddField(QStringLiteral("KindID"), TFieldType::ftInteger);
+                           kinds.Open();
+                           kinds.Append();
+                           kinds.FieldByName(u"KindID").SetValue(9);
+                           kinds.FieldByName(u"KindDesc").SetValue(QStringLiteral("Gas"));
+                           kinds.Post();
+                         },
+                         {QString(), QString(), QStringLiteral("Gas")}}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 // A column whose choices depend on the other rows (a kind another row holds
 // is not offered); the list's own filter holds in the drop-down and after it.
