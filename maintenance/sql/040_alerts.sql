@@ -20,7 +20,8 @@ CREATE TABLE "Alert" (
   "JobID" bigint REFERENCES "Job" ("JobID") ON DELETE SET NULL,
   UNIQUE ("AlertTypeID", "AlertLinkID", "AlertDate")
 );
-CREATE INDEX "Alert_Open" ON "Alert" ("AlertTypeID", "AlertDate") WHERE "JobID" IS NULL;
--- The open alerts of a kind in the order the lists page through them.
+-- The open alerts of a kind in the order the lists page through them; the
+-- one index of open alerts, also for those of a kind or of a kind by date,
+-- so that the run writing a few hundred thousand keeps one, not two.
 CREATE INDEX "Alert_OpenByDate" ON "Alert" ("AlertTypeID", "AlertDate", "AlertLinkID") WHERE "JobID" IS NULL;
 COMMENT ON TABLE "Alert" IS 'An item the server found due: a schedule month, an expiring policy, training, ...';

@@ -104,10 +104,18 @@ DECLARE
   today date := current_date;
   warning constant integer := 30;
   expiry constant integer := 60;
-  mo record;
-  unmade bigint[];
-  schedules bigint[] := '{}';
-  months date[] := '{}';
+  -- The four months whose jobs may be created in the period, from the
+  -- month of its first day: each month's first day, last day, year and
+  -- number, and the creation days that fall in the period, as a range of
+  -- the column, whose spread the planner knows (the job is created on day
+  -- "JobCreationDay" of the month when it is positive, that many days
+  -- before the month starts otherwise).
+  mon date[];
+  last_day date[];
+  yr integer[];
+  mn integer[];
+  fst integer[];
+  lst integer[];
 BEGIN
   PERFORM public."sa_RequireLogin"();
   IF NOT (public."sa_SessionIsAgentLogin"() AND public."sa_SessionUserID"() IS NULL) THEN
@@ -121,54 +129,69 @@ BEGIN
   WHERE a."JobID" IS NULL
      OR EXISTS (SELECT FROM public."Job" j WHERE j."JobID" = a."JobID" AND j."JobDeletedDate" IS NOT NULL);
 
-  -- Month by month, the schedules whose job of the month is to be created
-  -- in the period and is not made yet, read from the schedules and the
-  -- index of the schedules' live jobs by month; only these ask the plan.
-  FOR mo IN
-    SELECT x.month, (x.month + interval '1 month')::date - 1 AS last_day,
-           extract(year FROM x.month)::integer AS y, extract(month FROM x.month)::integer AS m,
-           -- The job is created on day "JobCreationDay" of the month when it
-           -- is positive, that many days before the month starts otherwise:
-           -- the creation days that fall in the period, as a range of the
-           -- column, whose spread the planner knows.
-           CASE WHEN today - expiry - x.month > 0 THEN today - expiry - x.month + 1 ELSE today - expiry - x.month END
-             AS first_creation_day,
-           CASE WHEN today - x.month >= 0 THEN today - x.month + 1 ELSE today - x.month END AS last_creation_day
-    FROM generate_series(0, 3) k
-    CROSS JOIN LATERAL (SELECT (date_trunc('month', today - expiry) + k * interval '1 month')::date AS month) x
-  LOOP
-    -- Plain date sums: the month holding the start counts.
-    unmade := ARRAY(
-      SELECT s."ScheduleID"
-      FROM public."Schedule" s
-      WHERE NOT s."InActive" AND s."ScheduleStartDate" <= mo.last_day
-        AND s."JobCreationDay" BETWEEN mo.first_creation_day AND mo.last_creation_day
-        AND NOT EXISTS (SELECT FROM public."Job" j
-                        WHERE j."ScheduleYear" = mo.y AND j."ScheduleMonth" = mo.m
-                          AND j."ScheduleID" = s."ScheduleID" AND j."ScheduleID" IS NOT NULL
-                          AND j."JobDeletedDate" IS NULL));
-    schedules := schedules || unmade;
-    months := months || array_fill(mo.month, ARRAY[cardinality(unmade)]);
-  END LOOP;
+  SELECT array_agg(x.month ORDER BY k), array_agg((x.month + interval '1 month')::date - 1 ORDER BY k),
+         array_agg(extract(year FROM x.month)::integer ORDER BY k),
+         array_agg(extract(month FROM x.month)::integer ORDER BY k),
+         array_agg(CASE WHEN today - expiry - x.month > 0 THEN today - expiry - x.month + 1
+                        ELSE today - expiry - x.month END ORDER BY k),
+         array_agg(CASE WHEN today - x.month >= 0 THEN today - x.month + 1 ELSE today - x.month END ORDER BY k)
+  INTO mon, last_day, yr, mn, fst, lst
+  FROM generate_series(0, 3) k
+  CROSS JOIN LATERAL (SELECT (date_trunc('month', today - expiry) + k * interval '1 month')::date AS month) x;
 
-  -- Each schedule is listed once a month (the months above are distinct),
-  -- and only this run, behind its lock, lists schedule months: those
-  -- listed already are passed over, and the new ones written in the order
-  -- of their key, with no conflict to settle for each of a few hundred
-  -- thousand.
-  IF cardinality(schedules) > 0 THEN
-    INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
-    SELECT 1, u."ScheduleID", u.month
-    FROM unnest(schedules, months) u("ScheduleID", month)
-    WHERE (u."ScheduleID", u.month) IN (
-            SELECT p."ScheduleID", p."PlanMonth"
-            FROM public."Schedule_PlannedChecks_ForSchedules"(
-                   ARRAY(SELECT DISTINCT x FROM unnest(schedules) x),
-                   (SELECT min(x) FROM unnest(months) x), (SELECT max(x) FROM unnest(months) x)) p)
-      AND NOT EXISTS (SELECT FROM public."Alert" a
-                      WHERE a."AlertTypeID" = 1 AND a."AlertLinkID" = u."ScheduleID" AND a."AlertDate" = u.month)
-    ORDER BY u."ScheduleID", u.month;
-  END IF;
+  -- The schedule months due, in one statement: the schedules whose job of
+  -- a month is to be created in the period and is not made yet, read from
+  -- the schedules and the index of the schedules' live jobs by month, a
+  -- branch for each month, so that each is planned for its own dates and
+  -- the planner sees how many schedules and made jobs it meets (planned
+  -- for any dates it guesses a few and probes the jobs once per schedule).
+  -- Plain date sums: the month holding the start counts. Only those whose
+  -- plan has work that month are listed, all planned at once. Each
+  -- schedule is listed once a month, and only this run, behind its lock,
+  -- lists schedule months: those listed already are passed over, and the
+  -- new ones written in the order of their key, with no conflict to settle
+  -- for each of a few hundred thousand.
+  INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
+  WITH due AS MATERIALIZED (
+    SELECT s."ScheduleID", mon[1] AS month
+    FROM public."Schedule" s
+    WHERE NOT s."InActive" AND s."ScheduleStartDate" <= last_day[1] AND s."JobCreationDay" BETWEEN fst[1] AND lst[1]
+      AND NOT EXISTS (SELECT FROM public."Job" j
+                      WHERE j."ScheduleYear" = yr[1] AND j."ScheduleMonth" = mn[1] AND j."ScheduleID" = s."ScheduleID"
+                        AND j."ScheduleID" IS NOT NULL AND j."JobDeletedDate" IS NULL)
+    UNION ALL
+    SELECT s."ScheduleID", mon[2]
+    FROM public."Schedule" s
+    WHERE NOT s."InActive" AND s."ScheduleStartDate" <= last_day[2] AND s."JobCreationDay" BETWEEN fst[2] AND lst[2]
+      AND NOT EXISTS (SELECT FROM public."Job" j
+                      WHERE j."ScheduleYear" = yr[2] AND j."ScheduleMonth" = mn[2] AND j."ScheduleID" = s."ScheduleID"
+                        AND j."ScheduleID" IS NOT NULL AND j."JobDeletedDate" IS NULL)
+    UNION ALL
+    SELECT s."ScheduleID", mon[3]
+    FROM public."Schedule" s
+    WHERE NOT s."InActive" AND s."ScheduleStartDate" <= last_day[3] AND s."JobCreationDay" BETWEEN fst[3] AND lst[3]
+      AND NOT EXISTS (SELECT FROM public."Job" j
+                      WHERE j."ScheduleYear" = yr[3] AND j."ScheduleMonth" = mn[3] AND j."ScheduleID" = s."ScheduleID"
+                        AND j."ScheduleID" IS NOT NULL AND j."JobDeletedDate" IS NULL)
+    UNION ALL
+    SELECT s."ScheduleID", mon[4]
+    FROM public."Schedule" s
+    WHERE NOT s."InActive" AND s."ScheduleStartDate" <= last_day[4] AND s."JobCreationDay" BETWEEN fst[4] AND lst[4]
+      AND NOT EXISTS (SELECT FROM public."Job" j
+                      WHERE j."ScheduleYear" = yr[4] AND j."ScheduleMonth" = mn[4] AND j."ScheduleID" = s."ScheduleID"
+                        AND j."ScheduleID" IS NOT NULL AND j."JobDeletedDate" IS NULL)
+  ), planned AS (
+    SELECT p."ScheduleID", p."PlanMonth"
+    FROM public."Schedule_PlannedChecks_ForSchedules"((SELECT array_agg(DISTINCT d."ScheduleID") FROM due d),
+                                                      (SELECT min(d.month) FROM due d),
+                                                      (SELECT max(d.month) FROM due d)) p
+  )
+  SELECT 1, d."ScheduleID", d.month
+  FROM due d
+  WHERE EXISTS (SELECT FROM planned p WHERE p."ScheduleID" = d."ScheduleID" AND p."PlanMonth" = d.month)
+    AND NOT EXISTS (SELECT FROM public."Alert" a
+                    WHERE a."AlertTypeID" = 1 AND a."AlertLinkID" = d."ScheduleID" AND a."AlertDate" = d.month)
+  ORDER BY d."ScheduleID", d.month;
 
   INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")
   SELECT 2, i."CompanyInsuranceID", i."EndDate"::date
