@@ -32,6 +32,9 @@ QString BenchClientRole() {
   // The local server of the database tool lets its operating-system user in
   // under this name too (peer map); made here when the server has none yet.
   static const QString role = [] {
+    // The client group comes with the schema: a fresh server gets it from
+    // the template database first.
+    BenchTemplate();
     const QString name = QStringLiteral("tavimor_tester");
     BenchAdmin(QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; "
                               "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$; "

@@ -46,6 +46,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -125,7 +126,8 @@ struct Shared {
   std::condition_variable cv;
   int resting = 0;
   bool leave = false;
-  QString firstFailure;
+  // Every failure and every refused connection, by step and message.
+  std::map<QString, int> failures;
   int failedIn[aCount] = {};
   std::vector<double> ms[aCount];
   // Actions done while others were still arriving.
@@ -172,8 +174,7 @@ public:
       std::lock_guard lock(m_shared.mutex);
       ++m_shared.failed;
       ++m_shared.failedIn[m_step];
-      if (m_shared.firstFailure.isEmpty())
-        m_shared.firstFailure = QString::fromLatin1(kActionNames[m_step]) + QStringLiteral(": ") + QString::fromUtf8(e.what());
+      ++m_shared.failures[QString::fromLatin1(kActionNames[m_step]) + QStringLiteral(": ") + QString::fromUtf8(e.what())];
     }
     // The edits are over: the connection of the last one waits in the
     // program's pool for its idle life, then the pool closes it (a smoke run
@@ -204,8 +205,11 @@ private:
       c.SetConnectionString(m_shared.connection);
       c.Open();
       return true;
-    } catch (const EDatabaseError &) {
+    } catch (const EDatabaseError &e) {
       ++m_shared.refused;
+      std::lock_guard lock(m_shared.mutex);
+      ++m_shared.failures[QString::fromLatin1(kActionNames[m_step]) + QStringLiteral(" (connection refused): ") +
+                          e.Message()];
       return false;
     }
   }
@@ -445,8 +449,10 @@ bool runUsers(TADOConnection &owner, const std::vector<Prefix> &prefixes, int us
   // Programs that failed after their login closed their connections.
   const int working = loggedIn - shared.failedIn[aOpen] - shared.failedIn[aSearch] - shared.failedIn[aSave];
   const double perUser = working ? double(resting) / working : 0;
-  std::printf("  logged in %d of %d, %d working; connections at rest %d = %.2f per user%s; at most %d while working\n",
-              loggedIn, users, working, resting, perUser, perUser <= 1.2 ? "  <= 1.2 ok" : "  <= 1.2 OVER", peakConnections);
+  std::printf("  logged in %d of %d, %d working; connections at rest %d = %.2f per user%s; at most %d = %.2f per user "
+              "while working\n",
+              loggedIn, users, working, resting, perUser, perUser <= 1.2 ? "  <= 1.2 ok" : "  <= 1.2 OVER", peakConnections,
+              loggedIn ? double(peakConnections) / loggedIn : 0);
   std::printf("  refused connections %d%s; failed users %d (log in %d, open %d, search %d, save %d)\n",
               shared.refused.load(), shared.refused ? "  OVER" : "  ok", shared.failed.load(),
               shared.failedIn[aLogin], shared.failedIn[aOpen], shared.failedIn[aSearch], shared.failedIn[aSave]);
@@ -458,8 +464,9 @@ bool runUsers(TADOConnection &owner, const std::vector<Prefix> &prefixes, int us
   else
     std::printf("  server memory: not readable (the server's processes are not this user's)\n");
   std::fflush(stdout);
-  if (!shared.firstFailure.isEmpty())
-    std::fprintf(stderr, "scale_bench: %d users: %s\n", users, qPrintable(shared.firstFailure));
+  for (const auto &[what, count] : shared.failures)
+    std::printf("  %5d x %s\n", count, qPrintable(QString(what).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+  std::fflush(stdout);
   return shared.failed == 0 && loggedIn + shared.refused == users && (loggedIn == users || !BenchSmoke());
 }
 

@@ -8,11 +8,62 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <utility>
 
 namespace {
+
+// Milliseconds an open waits for the server to take the connection
+// (connect_timeout of the connection string when it has one): a server that
+// is not there is told soon.
+constexpr int kReachTimeoutMs = 10000;
+// Milliseconds an open waits, once the server has taken the connection, for
+// it to start the session: a busy server (everyone logging in at once)
+// starts sessions slowly, and a client that gave up early would only make it
+// start one more for its next try.
+constexpr int kBusyServerWaitMs = 180000;
+
+// Opens a session, waiting reachMs for the server to take the connection
+// and kBusyServerWaitMs more for it to start the session; throws
+// EDatabaseError (08001) when it cannot.
+PGconn *connectWaiting(const char *const *keys, const char *const *values, int reachMs) {
+  PGconn *conn = PQconnectStartParams(keys, values, 0);
+  const auto fail = [&conn](const QString &why) {
+    PQfinish(conn);
+    throw EDatabaseError(why, QStringLiteral("08001"));
+  };
+  if (!conn)
+    fail(QStringLiteral("out of memory"));
+  const QDeadlineTimer reach(reachMs);
+  QDeadlineTimer answer(QDeadlineTimer::Forever);
+  PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
+  while (PQstatus(conn) != CONNECTION_BAD && polled != PGRES_POLLING_OK && polled != PGRES_POLLING_FAILED) {
+    // Until the server has taken the connection the short limit holds;
+    // from then on the server is there and the open waits for it.
+    const bool taken = PQstatus(conn) != CONNECTION_STARTED;
+    if (taken && answer.isForever())
+      answer.setRemainingTime(kBusyServerWaitMs);
+    const QDeadlineTimer &limit = taken ? answer : reach;
+    if (limit.hasExpired())
+      fail(taken ? QStringLiteral("The server is busy: it took the connection but did not start a session within "
+                                  "%1 seconds. Please try again in a moment.")
+                       .arg(kBusyServerWaitMs / 1000)
+                 : QStringLiteral("timeout expired"));
+    pollfd wait{PQsocket(conn), short(polled == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    const int ready = ::poll(&wait, 1, int(std::min<qint64>(limit.remainingTime(), 1000)));
+    if (ready < 0 && errno != EINTR)
+      fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (ready > 0)
+      polled = PQconnectPoll(conn);
+  }
+  if (PQstatus(conn) != CONNECTION_OK)
+    fail(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+  return conn;
+}
+
 
 constexpr const char *kSavepoint = "SAVEPOINT sa_statement";
 
@@ -166,8 +217,12 @@ void TADOConnection::Open() {
     const QString app = QCoreApplication::applicationName();
     pairs.append({QStringLiteral("application_name"), app.isEmpty() ? QStringLiteral("Tavimor") : app});
   }
-  if (!has("connect_timeout"))
-    pairs.append({QStringLiteral("connect_timeout"), QStringLiteral("10")});
+  // The waits are this function's own (below): libpq's single limit cannot
+  // tell a server that is not there from one that is busy.
+  int reachMs = kReachTimeoutMs;
+  for (const auto &pair : pairs)
+    if (pair.first == QLatin1String("connect_timeout") && pair.second.toInt() > 0)
+      reachMs = std::max(2, pair.second.toInt()) * 1000;
   pairs.append({QStringLiteral("client_encoding"), QStringLiteral("UTF8")});
 
   std::vector<QByteArray> storage;
@@ -181,13 +236,7 @@ void TADOConnection::Open() {
   }
   keys.push_back(nullptr);
   values.push_back(nullptr);
-  m_conn = PQconnectdbParams(keys.data(), values.data(), 0);
-  if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
-    const QString why = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()
-                               : QStringLiteral("out of memory");
-    closeSession();
-    throw EDatabaseError(why, QStringLiteral("08001"));
-  }
+  m_conn = connectWaiting(keys.data(), values.data(), reachMs);
   // A session whose set-up failed is not left open half made.
   if (AfterConnect) {
     try {

@@ -5,6 +5,7 @@
 #include "ServerSession.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QtDebug>
@@ -129,8 +130,10 @@ void TFormConnectionPool::Warm(TADOConnection &main) {
     return;
   const quint64 generation = m_generation;
   // Connecting waits for the server to start a backend: a thread of its own
-  // does it, and the window goes on meanwhile.
-  auto warmed = std::make_shared<std::unique_ptr<TADOConnection>>();
+  // does it, and the window goes on meanwhile. On a busy server that can
+  // outlast the token; the connection then comes back unjoined, and joins
+  // here with a token of its own.
+  auto warmed = std::make_shared<Warmed>();
   QThread *home = m_context->thread();
   QThread *worker = QThread::create([warmed, connectionString, token, home] {
     auto connection = std::make_unique<TADOConnection>();
@@ -138,21 +141,46 @@ void TFormConnectionPool::Warm(TADOConnection &main) {
       connection->SetConnectionString(connectionString);
       connection->Open();
       JoinSession(*connection, token);
+      warmed->joined = true;
+    } catch (const EDatabaseError &e) {
+      if (!connection->Connected() || e.SqlState() != QLatin1String("28000")) {
+        qWarning().noquote() << "A connection for the next form could not be opened:" << e.what();
+        return;
+      }
     } catch (const std::exception &e) {
       qWarning().noquote() << "A connection for the next form could not be opened:" << e.what();
       return;
     }
     connection->moveToThread(home);
-    *warmed = std::move(connection);
+    warmed->connection = std::move(connection);
   });
   m_warming = true;
-  QObject::connect(worker, &QThread::finished, m_context.get(), [this, warmed, connectionString, generation] {
+  QPointer<TADOConnection> lender(&main);
+  QObject::connect(worker, &QThread::finished, m_context.get(), [this, warmed, connectionString, generation, lender] {
     m_warming = false;
-    if (*warmed)
-      addIdle(**warmed, connectionString, generation);
+    if (!warmed->connection || generation != m_generation)
+      return;
+    if (!warmed->joined && !joinLate(*warmed->connection, lender))
+      return;
+    addIdle(*warmed->connection, connectionString, generation);
   });
   QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
   worker->start(QThread::LowPriority);
+}
+
+bool TFormConnectionPool::joinLate(TADOConnection &connection, TADOConnection *main) {
+  if (!main || !main->IsAlive() || main->InTransaction())
+    return false;
+  try {
+    const QByteArray token = IssueSessionToken(*main);
+    if (token.isEmpty())
+      return false;
+    JoinSession(connection, token);
+    return true;
+  } catch (const std::exception &e) {
+    qWarning().noquote() << "A connection for the next form could not join the login:" << e.what();
+    return false;
+  }
 }
 
 bool TFormConnectionPool::addIdle(TADOConnection &connection, const QString &connectionString,

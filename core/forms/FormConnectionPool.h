@@ -80,7 +80,16 @@ private:
   };
   static Loan loanOf(const TADOConnection &connection, const QString &connectionString);
 
+  // What a warming thread hands back: its connection, and whether it joined
+  // the login with the token issued when the warming began.
+  struct Warmed {
+    std::unique_ptr<TADOConnection> connection;
+    bool joined = false;
+  };
   bool addIdle(TADOConnection &connection, const QString &connectionString, quint64 generation);
+  // Joins a warmed connection whose token ran out while it connected to the
+  // login on main, with a token issued now; false when it cannot.
+  static bool joinLate(TADOConnection &connection, TADOConnection *main);
   void keepIdle(TADOConnection &connection, const QString &connectionString);
   // Closes the idle connections that have waited their life, and waits for
   // the next one to.

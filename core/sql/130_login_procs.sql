@@ -293,9 +293,9 @@ CREATE OR REPLACE FUNCTION "Security_CheckLogin_ByUserName"(
   "ErrorStr" INOUT varchar(200) DEFAULT NULL)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = public, pg_temp
--- A login waits for no other session: what it reads it reads unlocked, and
--- a lock it cannot have at once (registering the session checks the user's
--- key) refuses the login as any refusal reads.
+-- A login waits for no other session for long: what it reads it reads
+-- unlocked, and a lock it cannot have soon (registering the session checks
+-- the user's key) ends the login as busy.
 SET lock_timeout = '200ms'
 AS $$
 DECLARE
@@ -326,21 +326,33 @@ BEGIN
     "Security_CheckLogin_ByUserName"."Success" := 2;
     "Security_CheckLogin_ByUserName"."ErrorStr" := 'The password must be changed before logging in.';
   ELSE
-    BEGIN
-      PERFORM "sa_Session_Register"(u."UserID");
-    EXCEPTION WHEN lock_not_available THEN
+    -- A lock held only for a moment (another login removing the stale row
+    -- of a process id this backend now has, on a busy server) is waited
+    -- for a few times over; one held longer ends in an answer that the
+    -- server is busy, which only a right password reaches and which does
+    -- not count as a failed login.
+    FOR attempt IN 1..10 LOOP
+      BEGIN
+        PERFORM "sa_Session_Register"(u."UserID");
+        "Security_CheckLogin_ByUserName"."Success" := 1;
+        EXIT;
+      EXCEPTION WHEN lock_not_available THEN
+        NULL;
+      END;
+    END LOOP;
+    IF "Security_CheckLogin_ByUserName"."Success" <> 1 THEN
       "Security_CheckLogin_ByUserName"."UserID" := NULL;
       "Security_CheckLogin_ByUserName"."SecurityLevel" := NULL;
-      "Security_CheckLogin_ByUserName"."ErrorStr" := "sa_Login_RefusalText"();
-      RETURN;
-    END;
-    "Security_CheckLogin_ByUserName"."Success" := 1;
+      "Security_CheckLogin_ByUserName"."Success" := 3;
+      "Security_CheckLogin_ByUserName"."ErrorStr" :=
+        'The server is busy and could not complete your login. Please try again in a moment.';
+    END IF;
   END IF;
 END
 $$;
 
 COMMENT ON FUNCTION "Security_CheckLogin_ByUserName"(varchar, varchar, bigint, integer, smallint, varchar) IS
-  'Logs this session in by user name and typed password; Success 1 in, 2 must change password, 0 refused (one text for every reason).';
+  'Logs this session in by user name and typed password; Success 1 in, 2 must change password, 0 refused (one text for every reason), 3 the server busy (not counted).';
 
 -- The lock itself is the server's: the third wrong password in a row has
 -- already set it, and the count of failures locks the account even where

@@ -1,10 +1,18 @@
 #include "DataAccessFixture.h"
 #include "Exceptions.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QtEndian>
 #include <QRandomGenerator>
 #include <QThread>
 #include <algorithm>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -142,6 +150,58 @@ TEST_F(ConnectionTest, AnUnreachableServerIsReportedAndAbortsSilently) {
   messages.Expect(TMsgDlgType::mtError, QStringLiteral("could not be established"));
   EXPECT_THROW(ds.OpenChecked(), EAbort);
   EXPECT_FALSE(ds.Active());
+}
+
+// A server that has taken the connection but is slow to start the session
+// (everyone logging in at once) is waited for past the connection string's
+// connect_timeout, which is only how long a server may take to be reached:
+// the open ends with the server's own answer. The stand-in server here
+// answers only once that limit is well past, with the refusal of a full
+// server.
+TEST_F(ConnectionTest, ABusyServerThatTookTheConnectionIsWaitedForPastTheConnectTimeout) {
+  const QString folder = QDir::tempPath() + QStringLiteral("/tavimor-busy-%1").arg(QCoreApplication::applicationPid());
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QByteArray path = (folder + QStringLiteral("/.s.PGSQL.5432")).toUtf8();
+  ::unlink(path.constData());
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+  ASSERT_EQ(::listen(listening, 1), 0);
+  constexpr int kConnectTimeoutS = 2;
+  std::thread server([listening] {
+    const int client = ::accept(listening, nullptr, nullptr);
+    if (client < 0)
+      return;
+    char startup[1024];
+    (void)::read(client, startup, sizeof startup);
+    // Busy: the answer comes a second after the client's connect_timeout.
+    QThread::msleep((kConnectTimeoutS + 1) * 1000);
+    QByteArray fields = QByteArrayLiteral("SFATAL") + '\0' + QByteArrayLiteral("VFATAL") + '\0' +
+                        QByteArrayLiteral("C53300") + '\0' + QByteArrayLiteral("Msorry, too many clients already") +
+                        '\0' + '\0';
+    QByteArray message(1, 'E');
+    const quint32 length = qToBigEndian(quint32(fields.size() + 4));
+    message.append(reinterpret_cast<const char *>(&length), 4).append(fields);
+    // The client may have given up and gone: no signal for that.
+    (void)::send(client, message.constData(), size_t(message.size()), MSG_NOSIGNAL);
+    ::close(client);
+  });
+  TsaADOConnection busy;
+  busy.SetConnectionString(QStringLiteral("host=%1 dbname=x connect_timeout=%2").arg(folder).arg(kConnectTimeoutS));
+  QString why;
+  try {
+    busy.Open();
+  } catch (const EDatabaseError &e) {
+    why = e.Message();
+  }
+  server.join();
+  ::close(listening);
+  ::unlink(path.constData());
+  QDir(folder).removeRecursively();
+  EXPECT_TRUE(why.contains(QStringLiteral("too many clients"))) << why.toStdString();
 }
 
 TEST_F(ConnectionTest, AConnectionTheServerDroppedIsOpenedAgainByTheCheckedCalls) {

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -313,4 +315,40 @@ TEST_F(FormConnectionPoolTest, AConnectionWarmedForAnEarlierLoginIsNotKept) {
   LogIn(QStringLiteral("carol"));
   ASSERT_TRUE(WaitForWarming());
   EXPECT_EQ(dm->FormConnections->IdleCount(), 0);
+}
+
+// On a busy server the connection warmed after the login can take longer to
+// open than the token that joins it lives: it still becomes the user's, the
+// first edit takes it, and that edit saves as the user.
+TEST_F(FormConnectionPoolTest, AConnectionWarmedAfterItsTokenRanOutStillSavesAsTheUser) {
+  const qint64 id = AddWidget(QStringLiteral("Pump"));
+  // Tokens are issued already past their life while the warming begins:
+  // the join the warming connection opened for fails whenever it comes.
+  Sql(QStringLiteral("ALTER TABLE \"sa_SessionToken\" ALTER COLUMN \"Issued\" "
+                     "SET DEFAULT clock_timestamp() - interval '2 minutes'"));
+  {
+    const auto restore = qScopeGuard([this] {
+      Sql(QStringLiteral("ALTER TABLE \"sa_SessionToken\" ALTER COLUMN \"Issued\" SET DEFAULT clock_timestamp()"));
+    });
+    dm->FormConnections->Warm(*dm->ADOConnection);
+  }
+  ASSERT_TRUE(WaitForWarming());
+  ASSERT_EQ(dm->FormConnections->IdleCount(), 1) << "the warmed connection was dropped";
+
+  const QString backendsBefore = Backends();
+  TWidgetDetailsFrm *form = OpenForm();
+  form->SetPrimaryID(id);
+  form->SetFormState(fsBrowse);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Backends(), backendsBefore) << "the edit connected instead of taking the warmed session";
+  EXPECT_EQ(SessionUserOf(*form), QString::number(aliceID));
+  auto *name = form->findChild<QLineEdit *>(QStringLiteral("NameEdit"));
+  ASSERT_NE(name, nullptr);
+  name->setFocus();
+  name->selectAll();
+  QTest::keyClicks(name, QStringLiteral("Saved later"));
+  Save(*form);
+  EXPECT_EQ(form->FormState, fsBrowse) << messages.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(WidgetField(id, QStringLiteral("Name")), QStringLiteral("Saved later"));
 }

@@ -332,6 +332,37 @@ TEST_F(LoginProcedures, LoginsAfterARestartDoNotWaitForEachOthersCleaning) {
             QStringLiteral("0"));
 }
 
+// On a busy server another login may be removing the stale registry row of
+// the process id this login's backend now has. The login waits for it a
+// while; held longer, the login answers that the server is busy, not that
+// the password is wrong, and counts no failed login. Once it is free the
+// same login goes in.
+TEST_F(LoginProcedures, ALoginWhoseRegistryRowIsHeldHearsTheServerIsBusyNotARefusal) {
+  const int id = AddUser({QStringLiteral("busy_login"), kProcPassword});
+  auto arriving = Connect();
+  const int backend = QByteArray(arriving->Exec(QStringLiteral("SELECT pg_backend_pid()")).Value(0, 0)).toInt();
+  // An ended backend that had the same process id.
+  Sql(QStringLiteral("INSERT INTO \"sa_Session\" (\"BackendPID\", \"BackendStart\", \"UserID\", \"UserName\") "
+                     "VALUES ($1, now() - interval '1 day', $2, 'busy_login')"),
+      {Int(backend), Int(id)});
+  auto cleaning = Connect();
+  cleaning->BeginTrans();
+  cleaning->Exec(QStringLiteral("SELECT 1 FROM \"sa_Session\" WHERE \"BackendPID\" = $1 FOR UPDATE"), {Int(backend)});
+
+  const auto busy = CheckLogin(*arriving, QStringLiteral("busy_login"), kProcPassword);
+  EXPECT_EQ(busy.value(QStringLiteral("Success")), QStringLiteral("3"));
+  EXPECT_EQ(busy.value(QStringLiteral("ErrorStr")),
+            QStringLiteral("The server is busy and could not complete your login. Please try again in a moment."));
+  EXPECT_EQ(busy.value(QStringLiteral("UserID")), kProcNull);
+  EXPECT_EQ(UserField(id, QStringLiteral("FailedLoginCount")), QStringLiteral("0"));
+  EXPECT_EQ(SessionUserID(*arriving), kProcNull);
+
+  cleaning->RollbackTrans();
+  EXPECT_EQ(CheckLogin(*arriving, QStringLiteral("busy_login"), kProcPassword).value(QStringLiteral("Success")),
+            QStringLiteral("1"));
+  EXPECT_EQ(SessionUserID(*arriving), QString::number(id));
+}
+
 // --- password rules ---------------------------------------------------------
 
 struct ValidateCase {
