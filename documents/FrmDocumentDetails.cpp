@@ -157,6 +157,8 @@ void TDocumentDetailsFrm::buildDetails() {
   DocumentCategoryCmbDlg = new QLineEdit(this);
   DocumentCategoryCmbDlg->setObjectName(QStringLiteral("DocumentCategoryCmbDlg"));
   DocumentCategoryCmbDlg->setReadOnly(true);
+  // Shares its place with two buttons: it keeps room for a category's name.
+  DocumentCategoryCmbDlg->setMinimumWidth(DocumentCategoryCmbDlg->fontMetrics().averageCharWidth() * 18);
   DocumentCategoryBtn = parts.Button(QStringLiteral("DocumentCategoryBtn"), QStringLiteral("..."),
                                      [this] { DocumentCategoryCmbDlgCustomDlg(); }, InEditing);
   DocumentCategoryBtn->setFixedWidth(28);

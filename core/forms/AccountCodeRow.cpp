@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 
 TAccountCodeRow TAccountCodeRow::Build(QWidget *owner, const FormBuilder::TBoundField &account) {
   TAccountCodeRow row;
@@ -19,8 +20,10 @@ TAccountCodeRow TAccountCodeRow::Build(QWidget *owner, const FormBuilder::TBound
   row.CodePanel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   row.CodePanel->setFrameShape(QFrame::StyledPanel);
   // One line high, as the drop-down it stands in for, however much room the
-  // page has to spare.
+  // page has to spare; empty (no code yet) it stays as high as a line edit
+  // instead of shrinking to its frame.
   row.CodePanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  row.CodePanel->setMinimumHeight(QLineEdit(owner).sizeHint().height());
   row.Row = new QWidget(owner);
   row.Row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto *box = new QHBoxLayout(row.Row);

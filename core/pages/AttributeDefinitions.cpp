@@ -118,11 +118,13 @@ QWidget *TAttributeDefinitions::AddPage() {
                            .Columns = {{S("Value"), 120, S("Value")},
                                        {S("ValueDescription"), 220, S("Value Description")}}},
                           &ValuesLink);
-  Page = Row{Column{Row{parts.Button(Attributes->NewAction), parts.Button(Attributes->DeleteAction), st}, Grid},
-             Panel,
-             Column{S("Possible Values"),
-                    Row{parts.Button(PossibleValues->NewAction), parts.Button(PossibleValues->DeleteAction), st},
-                    ValuesGrid}}
+  // The possible values go under the list and the attribute's fields where
+  // the window is too narrow for the three side by side.
+  Page = Flow{Column{Row{parts.Button(Attributes->NewAction), parts.Button(Attributes->DeleteAction), st}, Grid},
+              Panel,
+              Column{S("Possible Values"),
+                     Row{parts.Button(PossibleValues->NewAction), parts.Button(PossibleValues->DeleteAction), st},
+                     ValuesGrid}}
              .Page(S("AttributesTS"));
   m_form->AddDetailsPage(Page, S("Attributes"), m_decl.Definitions.List);
   UpdateControls();

@@ -1,6 +1,8 @@
 #include "ScreenFit.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
@@ -12,6 +14,38 @@
 namespace {
 // Set on a window whose content was put in a scroll area to fit a screen.
 constexpr char kScrolls[] = "tavimorScrollsToFit";
+// What a drop-down sized to its longest item still shows of its text on a
+// window too small for it.
+constexpr int kFittedComboCharacters = 16;
+
+bool fitsIn(const QLayout *content, QSize room) {
+  const QSize least = content->totalMinimumSize();
+  return least.width() <= room.width() && least.height() <= room.height();
+}
+
+// Drop-downs that ask for the width of their longest item (a procedure's
+// or table's name) ask for a few words instead: they show the rest in
+// their list. True when there was one.
+bool narrowCombos(QWidget *window) {
+  bool narrowed = false;
+  for (QComboBox *combo : window->findChildren<QComboBox *>()) {
+    const QComboBox::SizeAdjustPolicy policy = combo->sizeAdjustPolicy();
+    if (policy != QComboBox::AdjustToContents && policy != QComboBox::AdjustToContentsOnFirstShow)
+      continue;
+    combo->setMinimumContentsLength(std::max(combo->minimumContentsLength(), kFittedComboCharacters));
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    narrowed = true;
+  }
+  return narrowed;
+}
+
+// The row of a dialog's closing buttons, last in its layout: it stays below
+// the part that scrolls, in sight.
+bool isButtonRow(const QLayoutItem *item) {
+  const QWidget *widget = item ? item->widget() : nullptr;
+  return widget && (qobject_cast<const QDialogButtonBox *>(widget) ||
+                    widget->objectName() == QLatin1String("ButtonsPnl"));
+}
 } // namespace
 
 void TScreenFit::Install() {
@@ -63,13 +97,29 @@ bool TScreenFit::ScrollWhenLarger(QWidget *window, QSize room) {
   QLayout *content = window->layout();
   if (!content || qobject_cast<QMainWindow *>(window) || window->property(kScrolls).toBool())
     return false;
-  const QSize least = content->totalMinimumSize();
-  if (least.width() <= room.width() && least.height() <= room.height())
+  if (fitsIn(content, room))
     return false;
+  if (narrowCombos(window)) {
+    content->invalidate();
+    if (fitsIn(content, room))
+      return false;
+  }
   // Squeezed below what its layout needs, the window would draw its
   // controls over one another or cut them off: its content scrolls instead,
-  // at the size it needs, in a window that fits.
+  // at the size it needs, in a window that fits; its closing buttons stay
+  // below it.
+  auto *box = qobject_cast<QBoxLayout *>(content);
+  QList<QWidget *> below;
+  if (box && box->direction() == QBoxLayout::TopToBottom)
+    while (box->count() > 1 && isButtonRow(box->itemAt(box->count() - 1))) {
+      QLayoutItem *item = box->takeAt(box->count() - 1);
+      below.prepend(item->widget());
+      delete item;
+    }
   ScrollContent(window);
+  if (auto *holder = qobject_cast<QBoxLayout *>(window->layout()))
+    for (QWidget *buttons : std::as_const(below))
+      holder->addWidget(buttons);
   window->setProperty(kScrolls, true);
   window->setMinimumSize(0, 0);
   window->layout()->activate();

@@ -8,6 +8,7 @@
 
 #include "DlgSelectedStringProperty.h"
 #include "DlgSysAdmin.h"
+#include "ScreenFit.h"
 #include "SelectedColumns.h"
 
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -384,5 +387,40 @@ TEST_F(SysAdminSearchFieldTest, OnlyAnAdministratorReadsOrChangesSearchDefinitio
   }
   EXPECT_EQ(Scalar(SF("SELECT count(*) FROM \"sa_SearchField\" WHERE \"InActive\"")), SF("0"));
 }
+
+
+// On an 800x600 screen the dialog fits: whatever page is in front, nothing
+// scrolls sideways and Close stays in sight below what scrolls; on a
+// 1280x800 screen it keeps its layout, nothing scrolling.
+class SysAdminScreenTest : public SysAdminSearchFieldTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(SysAdminScreenTest, FitsWithCloseInSight) {
+  const QRect screen(QPoint(0, 0), GetParam());
+  const bool small = screen.width() < 1000;
+  TSysAdminDlg dlg;
+  dlg.show();
+  TScreenFit::Fit(&dlg, screen);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_LE(dlg.width(), screen.width());
+  EXPECT_LE(dlg.height(), screen.height());
+  auto *scroller = dlg.findChild<QScrollArea *>(SF("TSysAdminDlgScroller"));
+  EXPECT_EQ(scroller != nullptr, small);
+  QWidget *close = dlg.findChild<QPushButton *>(SF("ExitBtn"));
+  ASSERT_NE(close, nullptr);
+  for (int page = 0; page < dlg.PageControl->count(); ++page) {
+    dlg.PageControl->setCurrentIndex(page);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const std::string name = dlg.PageControl->currentWidget()->objectName().toStdString();
+    EXPECT_TRUE(close->isVisible()) << name;
+    EXPECT_TRUE(dlg.rect().contains(QRect(close->mapTo(&dlg, QPoint(0, 0)), close->size()))) << name;
+    if (scroller) {
+      EXPECT_FALSE(scroller->isAncestorOf(close)) << name;
+      EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible()) << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SysAdminScreenTest, ::testing::Values(QSize(800, 600), QSize(1280, 800)),
+                         [](const auto &info) { return std::to_string(info.param.width()); });
 
 } // namespace

@@ -113,6 +113,25 @@ TEST_F(ResourceFrmTest, ANewResourceTypedAndSavedIsStored) {
   EXPECT_EQ(Said(), "");
 }
 
+// The account row, the code it books to when users do not choose the
+// account, is a line high at a small and a large window size, with or
+// without a code to show.
+TEST_F(ResourceFrmTest, TheAccountCodeIsALineHighAtEitherSize) {
+  LogInAdmin();
+  TResourceDetailsFrm *form = OpenOn(601);
+  ASSERT_NE(form, nullptr);
+  const int line = QLineEdit().sizeHint().height();
+  form->show();
+  form->ShowTabSheet(form->AccountCodeLbl);
+  for (const QSize size : {QSize(600, 420), QSize(1100, 640)}) {
+    form->resize(size);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_TRUE(form->AccountCodeLbl->isVisible());
+    EXPECT_GE(form->AccountCodeLbl->height(), line) << size.width() << " '" << form->AccountCodeLbl->text().toStdString() << "'";
+  }
+  EXPECT_EQ(Said(), "");
+}
+
 // ------------------------------------------------------------ the location
 
 struct CascadeCase {

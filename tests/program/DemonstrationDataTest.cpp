@@ -172,6 +172,23 @@ TEST_F(DemonstrationDataTest, TheLibraryHasCategoriesAndContentTypes) {
       << "every demonstration document has a content type";
 }
 
+// Maximized on a small screen, the library's category box shows the
+// longest demonstration category's name whole beside its buttons.
+TEST_F(DemonstrationDataTest, TheLibraryShowsACategoryNameWholeOnASmallScreen) {
+  OpenMainWindow(QSize(800, 600));
+  auto *form = Open<TProjectTemplateMaintenanceFrm>(QStringLiteral("TDocumentDetailsFrm"));
+  ASSERT_NE(form, nullptr);
+  form->SubWindow()->showMaximized();
+  Settle();
+  auto *category = form->findChild<QLineEdit *>(QStringLiteral("DocumentCategoryCmbDlg"));
+  ASSERT_NE(category, nullptr);
+  const QString longest = Scalar(QStringLiteral(
+      "SELECT \"DocumentCategoryDesc\" FROM \"LU_DocumentCategory\" ORDER BY length(\"DocumentCategoryDesc\") DESC LIMIT 1"));
+  ASSERT_FALSE(longest.isEmpty());
+  EXPECT_GE(category->width(), category->fontMetrics().horizontalAdvance(longest) + 8) << longest.toStdString();
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
 // Record forms that never make a record: their records come from elsewhere
 // (bookings from the web front end), so their New is never enabled.
 const QSet<QString> kFormsWithoutNew{QStringLiteral("TBookingDetailsFrm")};
@@ -590,13 +607,15 @@ TEST_F(DemonstrationDataTest, EveryRecordPageHasRoomOnASmallScreen) {
   EXPECT_EQ(messages.Texts(), QStringList());
 }
 
-// The site form and the company form, maximized on a small screen with a
-// record found, show each page in the width they have, and each page of the
-// pages within them (a contact's details, private details, leave, ...):
-// neither the details pane nor a page needs to be scrolled sideways.
+// The site form, the company form and the forms that define attributes
+// (room, job and asset types), maximized on a small screen with a record
+// found, show each page in the width they have, and each page of the pages
+// within them (a contact's details, private details, leave, ...): neither
+// the details pane nor a page needs to be scrolled sideways.
 TEST_F(DemonstrationDataTest, SiteAndCompanyPagesFitASmallScreenWithoutScrollingSideways) {
   OpenMainWindow(QSize(800, 600));
-  for (const char *className : {"TSiteDetailsFrm", "TCompanyDetailsFrm"}) {
+  for (const char *className :
+       {"TSiteDetailsFrm", "TCompanyDetailsFrm", "TRoomTypeFrm", "TJobTypeFrm", "TAssetTypeDetailsFrm"}) {
     SCOPED_TRACE(className);
     auto *form = Open<TProjectTemplateMaintenanceFrm>(QString::fromLatin1(className));
     ASSERT_NE(form, nullptr);
