@@ -1,6 +1,7 @@
 #include "DlgFinancialYear.h"
 
 #include "DataSet.h"
+#include "DeclaredEnabling.h"
 #include "FormBuilder.h"
 
 #include <QComboBox>
@@ -30,7 +31,14 @@ TFinancialYearDlg::TFinancialYearDlg(QWidget *parent) : TProjectTemplateMenuBase
 
   FormBuilder::Form{"Month", MonthCmb, FormBuilder::br, "Years Backward", YearsBackSpin, FormBuilder::br, "Years Forward", YearsForwardSpin, FormBuilder::br}.AttachTo(Body());
   resize(300, 170);
+  m_enabling = DeclareEnabling(this, {{.Target = MonthCmb, .Also = [this] { return !m_monthKept; }}});
   FormCreate();
+}
+
+void TFinancialYearDlg::KeepMonth(int month) {
+  MonthCmb->setCurrentIndex(MonthCmb->findData(month));
+  m_monthKept = true;
+  m_enabling->Apply();
 }
 
 int TFinancialYearDlg::GetStartMonth() const {

@@ -4,10 +4,11 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class TDeclaredEnabling;
 
 // Asks how to generate financial years: the month they start in and how
-// many years before and after the current one. The caller may preset and
-// disable the month when years exist already.
+// many years before and after the current one. The caller keeps the month
+// of the years that exist already.
 class TFinancialYearDlg : public TProjectTemplateMenuBaseDlg {
   Q_OBJECT
 public:
@@ -18,8 +19,14 @@ public:
   // The spin values rounded to whole years.
   int GetYearsBack() const;
   int GetYearsForward() const;
+  // The years start in month (its number), which is not to be changed.
+  void KeepMonth(int month);
 
   QComboBox *MonthCmb = nullptr;
   QDoubleSpinBox *YearsBackSpin = nullptr;
   QDoubleSpinBox *YearsForwardSpin = nullptr;
+
+private:
+  TDeclaredEnabling *m_enabling = nullptr;
+  bool m_monthKept = false;
 };

@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "Connection.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "DlgDocumentCategory.h"
 #include "Exceptions.h"
 #include "Field.h"
@@ -112,6 +113,15 @@ TDynamicLookupMaintenanceDlg::TDynamicLookupMaintenanceDlg(QWidget *parent) : TP
 
   buildActions();
   buildPages();
+  // The list of tables and the commands on a row in browse; Save and
+  // Cancel in an edit or an insert.
+  Enabling = DeclareEnabling(this, {{.Target = NewBtn, .In = InBrowse},
+                                    {.Target = EditBtn, .In = InBrowse},
+                                    {.Target = DeleteBtn, .In = InBrowse},
+                                    {.Target = NavigationGrid, .In = InBrowse},
+                                    {.Target = SaveBtn, .In = InEditing},
+                                    {.Target = CancelBtn, .In = InEditing}});
+  Enabling->SetState(EditState);
   FormCreate();
   fillNavigation();
 }
@@ -484,13 +494,7 @@ void TDynamicLookupMaintenanceDlg::SetEditState(int state) {
   if (state < 0 || state > 2)
     return;
   EditState = quint8(state);
-  const bool browse = state == 0;
-  NewBtn->setEnabled(browse);
-  EditBtn->setEnabled(browse);
-  DeleteBtn->setEnabled(browse);
-  SaveBtn->setEnabled(!browse);
-  CancelBtn->setEnabled(!browse);
-  NavigationGrid->setEnabled(browse);
+  Enabling->SetState(state);
   if (Lookup)
     Lookup->SetEditState(state);
 }

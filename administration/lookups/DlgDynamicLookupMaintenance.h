@@ -12,6 +12,7 @@ class QStackedWidget;
 class QTableView;
 class TADOStoredProc;
 class TDataSet;
+class TDeclaredEnabling;
 class TGridLink;
 class TMemTable;
 class TAttributePage;
@@ -44,6 +45,7 @@ public:
   QPushButton *CancelBtn = nullptr;
   QPushButton *DeleteBtn = nullptr;
   QTableView *NavigationGrid = nullptr;
+  TDeclaredEnabling *Enabling = nullptr;
   TMemTable *NavigationMemTable = nullptr;
   // The program's record forms a form action may belong to: the class name
   // a form action stores ("FormName") and the form's caption ("FormCaption").

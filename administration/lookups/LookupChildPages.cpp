@@ -2,6 +2,7 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "EditSession.h"
 #include "Exceptions.h"
 #include "Field.h"
@@ -85,6 +86,7 @@ QString SearchConditionCaption(const QString &fieldType, const QVariant &conditi
 
 TMasterChildPage::TMasterChildPage(const TPageHost &host, TNames names, const char *mainProc, const char *childProc)
     : m_host(host), m_names(std::move(names)) {
+  Enabling = DeclareEnabling(this, {});
   MainSP = NewStoredProc(this, (m_names.Main + S("SP")).toUtf8().constData(), mainProc, host.Connection);
   ChildSP = NewStoredProc(this, (m_names.Child + S("SP")).toUtf8().constData(), childProc, host.Connection);
   host.Session->Own(MainSP, m_names.Page);
@@ -297,6 +299,24 @@ void TMasterChildPage::MoveChild(int delta) {
   rows.Locate(keyField, key);
 }
 
+void TMasterChildPage::AddChildButtons(QBoxLayout *row) {
+  for (QAction *a : {AddChildAction, DeleteChildAction, MoveUpChildAction, MoveDownChildAction}) {
+    auto *b = new QPushButton(a->text());
+    b->setObjectName(a->objectName().replace(S("Action"), S("Btn")));
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, a, &QAction::trigger);
+    m_childButtons.insert(a, b);
+    row->addWidget(b);
+  }
+}
+
+void TMasterChildPage::DeclareChildCommand(QAction *action, TStateRightRule rule) {
+  rule.Target = action;
+  Enabling->Add(rule);
+  rule.Target = m_childButtons.value(action);
+  Enabling->Add(std::move(rule));
+}
+
 // --- tool-bar actions --------------------------------------------------------------------
 
 TToolbarActionPage::TToolbarActionPage(const TPageHost &host)
@@ -348,14 +368,9 @@ TToolbarActionPage::TToolbarActionPage(const TPageHost &host)
   row->setContentsMargins(2, 2, 2, 2);
   row->addWidget(new QLabel(S("Search")));
   row->addStretch();
-  for (QAction *a : {AddChildAction, DeleteChildAction, MoveUpChildAction, MoveDownChildAction}) {
-    auto *b = new QPushButton(a->text());
-    b->setObjectName(a->objectName().replace(S("Action"), S("Btn")));
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, a, &QAction::trigger);
-    connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
-    row->addWidget(b);
-  }
+  AddChildButtons(row);
+  for (QAction *a : {AddChildAction, DeleteChildAction, MoveUpChildAction, MoveDownChildAction})
+    DeclareChildCommand(a, {.In = InEditing});
   layout->addWidget(panel);
   layout->addWidget(ChildGrid, 2);
 }
@@ -367,10 +382,8 @@ void TToolbarActionPage::OpenPage() {
 }
 
 void TToolbarActionPage::UpdateControls() {
-  const bool edit = m_host.State() != 0;
-  for (QAction *a : {AddChildAction, DeleteChildAction, MoveUpChildAction, MoveDownChildAction})
-    a->setEnabled(edit);
-  SetCellEditing(m_childLink, edit);
+  Enabling->SetState(m_host.State());
+  SetCellEditing(m_childLink, m_host.State() != 0);
 }
 
 QString TToolbarActionPage::ConditionText(int row) const {
@@ -492,14 +505,14 @@ TAttributePage::TAttributePage(const TPageHost &host, const QString &kind)
   auto *buttons = new QHBoxLayout;
   buttons->addWidget(new QLabel(S("Possible Values")));
   buttons->addStretch();
-  for (QAction *a : {AddChildAction, DeleteChildAction, MoveUpChildAction, MoveDownChildAction}) {
-    auto *b = new QPushButton(a->text());
-    b->setObjectName(a->objectName().replace(S("Action"), S("Btn")));
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, a, &QAction::trigger);
-    connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
-    buttons->addWidget(b);
-  }
+  AddChildButtons(buttons);
+  // Possible values belong to an attribute that is not a lookup value;
+  // they move in any state.
+  const auto notLookup = [this] { return !lookupValue(); };
+  for (QAction *a : {AddChildAction, DeleteChildAction})
+    DeclareChildCommand(a, {.In = InEditing, .Also = notLookup});
+  Enabling->Add({{.Target = FieldsPnl, .In = InEditing},
+                 {.Target = LookupTableCmb, .In = InEditing, .Also = [this] { return lookupValue(); }}});
   valuesLayout->addLayout(buttons);
   valuesLayout->addWidget(ChildGrid);
   auto *layout = new QVBoxLayout(this);
@@ -517,18 +530,15 @@ void TAttributePage::OpenPage() {
   TMasterChildPage::OpenPage();
 }
 
+bool TAttributePage::lookupValue() const {
+  return !MainSP->IsEmpty() && MainSP->FieldByName(u"FieldTypeID").AsInteger() == 6;
+}
+
 void TAttributePage::UpdateControls() {
-  const bool edit = m_host.State() != 0;
-  FieldsPnl->setEnabled(edit);
-  const bool lookupValue = !MainSP->IsEmpty() && MainSP->FieldByName(u"FieldTypeID").AsInteger() == 6;
-  LookupTableCmb->setEnabled(edit && lookupValue);
-  LookupTableCmb->setBackgroundRole(edit && lookupValue ? QPalette::Base : QPalette::Button);
-  const bool values = edit && !lookupValue;
-  AddChildAction->setEnabled(values);
-  DeleteChildAction->setEnabled(values);
-  MoveUpChildAction->setEnabled(true);
-  MoveDownChildAction->setEnabled(true);
-  SetCellEditing(m_childLink, values);
+  const int state = m_host.State();
+  Enabling->SetState(state);
+  LookupTableCmb->setBackgroundRole(Enabling->Allows(LookupTableCmb, state) ? QPalette::Base : QPalette::Button);
+  SetCellEditing(m_childLink, Enabling->Allows(AddChildAction, state));
 }
 
 QString TAttributePage::MainComplaint(const TDataSet &row) const {

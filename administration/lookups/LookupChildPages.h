@@ -7,6 +7,7 @@
 // transaction (New or Edit begins it, Save commits, Cancel rolls back, and
 // child rows posted meanwhile go with it).
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -14,6 +15,10 @@
 #include <functional>
 
 class QAction;
+class QBoxLayout;
+class QPushButton;
+class TDeclaredEnabling;
+struct TStateRightRule;
 class QComboBox;
 class QTableView;
 class TADOConnection;
@@ -55,8 +60,9 @@ public:
   QAction *MoveDownChildAction = nullptr;
   // Reads the page's lists again (the page is shown).
   virtual void OpenPage();
-  // Enables the child commands and controls for the state and the row.
+  // Decides the child commands and controls for the state and the row.
   virtual void UpdateControls() = 0;
+  TDeclaredEnabling *Enabling = nullptr;
 
 protected:
   struct TNames {
@@ -77,6 +83,10 @@ protected:
   void SetCellEditing(TGridLink *link, bool on);
   void PostMainFirst();
   void MoveChild(int delta);
+  // A button for each child command, in row.
+  void AddChildButtons(QBoxLayout *row);
+  // Declares when a child command is enabled, its button alike.
+  void DeclareChildCommand(QAction *action, TStateRightRule rule);
 
   TPageHost m_host;
   TNames m_names;
@@ -87,6 +97,7 @@ protected:
   bool m_mainCells = true;
   // Move Up / Move Down move the main rows rather than the child rows.
   bool m_moveMain = false;
+  QHash<QAction *, QPushButton *> m_childButtons;
 
 private:
   void newRow();
@@ -133,5 +144,7 @@ protected:
   void RemoveChild() override;
 
 private:
+  // The attribute's values come from a lookup table.
+  bool lookupValue() const;
   QString m_kind;
 };

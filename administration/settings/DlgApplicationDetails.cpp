@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "Connection.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "DMSetting.h"
 #include "DataSet.h"
 #include "DlgFinancialYear.h"
@@ -198,6 +199,7 @@ TApplicationDetailsDlg::TApplicationDetailsDlg(QWidget *parent) : TProjectTempla
   layout->addWidget(SectionTree);
   layout->addWidget(PageControl, 1);
 
+  Enabling = DeclareEnabling(this, {});
   buildPages();
   connect(SectionTree, &QTreeWidget::currentItemChanged, this, [this] { SectionTreeChange(); });
   connect(CreateJobBtn, &QPushButton::clicked, this, [this] { CreateJobBtnClick(); });
@@ -496,8 +498,7 @@ void TApplicationDetailsDlg::buildPages() {
   text(page, S("Sales Invoice Prefix"), "InvoiceNumberPrefix")->setMaxLength(10);
   number(page, S("Sales Invoice Number Length"), "InvoiceNumberLength");
   number(page, S("Minimum Line Item Warning"), "MinSaleInvoiceAmount");
-  TLookupComboBox *invoiceDate =
-      choice(page, S("Default Invoice Date"), "SalesInvoiceCreateMonth",
+  choice(page, S("Default Invoice Date"), "SalesInvoiceCreateMonth",
              {{0, S("Today")},
               {1, S("Specific Day of Current Month")},
               {2, S("First Day of Current Month")},
@@ -506,12 +507,9 @@ void TApplicationDetailsDlg::buildPages() {
               {5, S("Last Day of Previous Month")}});
   QLineEdit *invoiceDay = number(page, S("Invoice Day"), "SalesInvoiceCreateDay");
   // The day counts only for a specific day of the month.
-  const auto dayFollows = [this, invoiceDay] {
-    invoiceDay->setEnabled(PlendrikSP->Active() && !PlendrikSP->IsEmpty() &&
-                           PlendrikSP->FieldByName(u"SalesInvoiceCreateMonth").AsInteger() == 1);
-  };
-  connect(invoiceDate, &QComboBox::currentIndexChanged, this, dayFollows);
-  PlendrikSP->AfterOpen = [dayFollows](TDataSet &) { dayFollows(); };
+  Enabling->Add({.Target = invoiceDay, .RowOf = PlendrikSP, .Also = [this] {
+                   return PlendrikSP->FieldByName(u"SalesInvoiceCreateMonth").AsInteger() == 1;
+                 }});
   lookup(page, S("Sales Invoice Report"), "SalesInvoiceReportID", reports, "ReportID", "ReportName");
   registryBool(page, S("Show Fixed Price in Purchase Invoice Item"), "PurchaseInvoiceItemShowFixedCost");
   registryBool(page, S("Contract From Jobs"), "ContractFromJobs");
@@ -665,6 +663,8 @@ void TApplicationDetailsDlg::buildPages() {
     registryString(azure, S("Tenant ID"), "AzureADTenantID");
     azure->addRow(new QLabel(S("(Tenant ID is only needed for tablet app)"), DirectoryTypePageCtrl));
   }
+  // The directory's settings count only with its sign-in.
+  Enabling->Add({.Target = DirectoryPanel, .Also = [this] { return ADAuthenticationCB->isChecked(); }});
   connect(ADAuthenticationCB, &QCheckBox::clicked, this, [this] { ADAuthenticationCBClick(); });
   connect(ADTypeLuCmb, &TLookupComboBox::keyValueChosen, this, [this] { ADTypeLuCmbCloseUp(); });
   registryBool(page, S("Disable Tavimor Standard Login"), "DisableStandardLogin");
@@ -1133,8 +1133,7 @@ void TApplicationDetailsDlg::PopulateFinancialYearBtnClick() {
   TFinancialYearDlg generator(this);
   if (!ListFinancialYearSP->IsEmpty()) {
     const int month = ListFinancialYearSP->FieldByName(u"StartDate").AsDate().month();
-    generator.MonthCmb->setCurrentIndex(generator.MonthCmb->findData(month));
-    generator.MonthCmb->setEnabled(false);
+    generator.KeepMonth(month);
   }
   if (generator.exec() != QDialog::Accepted)
     return;
@@ -1290,7 +1289,7 @@ void TApplicationDetailsDlg::InsertEmailResourceFieldBtnClick() {
 
 // --- sign-on ------------------------------------------------------------------------------
 
-void TApplicationDetailsDlg::ADAuthenticationCBClick() { DirectoryPanel->setEnabled(ADAuthenticationCB->isChecked()); }
+void TApplicationDetailsDlg::ADAuthenticationCBClick() { Enabling->Apply(); }
 
 void TApplicationDetailsDlg::ADTypeLuCmbCloseUp() {
   DirectoryTypePageCtrl->setCurrentIndex(ADTypeLuCmb->KeyValue().toInt() == 3 ? 1 : 0);

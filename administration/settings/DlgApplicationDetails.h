@@ -17,6 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
+class TDeclaredEnabling;
 class QTabWidget;
 class QTableView;
 class QTreeWidget;
@@ -95,6 +96,7 @@ public:
   QPushButton *InsertEmailResourceFieldBtn = nullptr;
   QCheckBox *ADAuthenticationCB = nullptr;
   QWidget *DirectoryPanel = nullptr;
+  TDeclaredEnabling *Enabling = nullptr;
   TLookupComboBox *ADTypeLuCmb = nullptr;
   QStackedWidget *DirectoryTypePageCtrl = nullptr;
   QComboBox *TimesheetIntervalCmb = nullptr;

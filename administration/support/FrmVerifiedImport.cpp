@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "Connection.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "Exceptions.h"
 #include "Field.h"
 #include "FormActions.h"
@@ -147,6 +148,10 @@ void TVerifiedImportFrm::buildLayout() {
   JobPopupMenu = new QMenu(this);
   JobPopupMenu->setObjectName(S("JobPopupMenu"));
   JobPopupMenu->addActions({MatchJobAction, OpenJobAction, OpenAssetAction, OpenAssetCheckAction});
+  // The job menu's commands open what the current job row names.
+  m_enabling = DeclareEnabling(this, {{.Target = OpenJobAction, .RowOf = ListJobSP},
+                                      {.Target = OpenAssetAction, .RowOf = ListJobSP},
+                                      {.Target = OpenAssetCheckAction, .RowOf = ListJobSP}});
   connect(JobPopupMenu, &QMenu::aboutToShow, this, [this] { JobPopupMenuPopup(); });
   connect(JobGrid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &at) { JobPopupMenu->popup(JobGrid->viewport()->mapToGlobal(at)); });
@@ -319,11 +324,7 @@ void TVerifiedImportFrm::ViewLogbookActionExecute() {
   RunGuarded(this, [&] { MainDM->OpenDocument(document.toLongLong(), true); });
 }
 
-void TVerifiedImportFrm::JobPopupMenuPopup() {
-  const bool rows = ListJobSP->Active() && !ListJobSP->IsEmpty();
-  for (QAction *a : {OpenJobAction, OpenAssetAction, OpenAssetCheckAction})
-    a->setEnabled(rows);
-}
+void TVerifiedImportFrm::JobPopupMenuPopup() { m_enabling->Apply(); }
 
 void TVerifiedImportFrm::openForm(const char *className, const char *keyField) {
   if (!ListJobSP->Active() || ListJobSP->IsEmpty())

@@ -17,6 +17,8 @@ class TsaADOConnection;
 // jobs' assets it may be the check of. "Match and Complete" lets the server
 // match the record to the chosen job asset and complete it; unwanted
 // records can be deleted.
+class TDeclaredEnabling;
+
 class TVerifiedImportFrm : public TProjectTemplateChildFrm {
   Q_OBJECT
 public:
@@ -68,6 +70,7 @@ public:
   void JobPopupMenuPopup();
 
 private:
+  TDeclaredEnabling *m_enabling = nullptr;
   void buildData();
   void buildLayout();
   void buildActions();

@@ -1,4 +1,5 @@
 #include "DlgSysAdmin.h"
+#include "DeclaredEnabling.h"
 
 #include "ADODataSet.h"
 #include "DMMain.h"
@@ -239,6 +240,7 @@ void TSysAdminDlg::buildSearchPage() {
   auto *page = new QHBoxLayout(SearchFieldTab);
   page->addWidget(FormListGrid);
   page->addLayout(right, 1);
+  declareEnabling();
 
   connect(FormListGrid, &QListWidget::currentRowChanged, this, [this] { FormListSPAfterScroll(); });
   connect(SearchFieldGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -578,30 +580,37 @@ void TSysAdminDlg::showColumns(QTableWidget *grid, const std::vector<TSelectedFi
   }
 }
 
+void TSysAdminDlg::declareEnabling() {
+  Enabling = DeclareEnabling(this, {});
+  for (QWidget *w : std::initializer_list<QWidget *>{FormListGrid, NewSearchFieldBtn, EditSearchFieldBtn,
+                                                     SearchImportBtn, SearchExportBtn})
+    Enabling->Add({.Target = w, .In = InBrowse});
+  for (QWidget *w : std::initializer_list<QWidget *>{SaveSearchFieldBtn, CancelSearchFieldBtn,
+                                                     SelectedStringPropertyBtn, SearchFilterUpBtn,
+                                                     SearchFilterDownBtn, FilterOptionPnl})
+    Enabling->Add({.Target = w, .In = InEditing});
+  // The lookup's own settings belong to a filter of the lookup type.
+  const auto lookupFilter = [this] {
+    return FieldTypeCmb->currentText().compare(S("lookup"), Qt::CaseInsensitive) == 0;
+  };
+  for (QWidget *w : std::initializer_list<QWidget *>{LookupPnl, LookupSelectedGrid, LookupSelectedStringPropertyBtn})
+    Enabling->Add({.Target = w, .In = InEditing, .Also = lookupFilter});
+  Enabling->SetState(0);
+}
+
 void TSysAdminDlg::UpdateLookupPanel() {
-  const bool enabled = SaveSearchFieldBtn->isEnabled() &&
-                       FieldTypeCmb->currentText().compare(S("lookup"), Qt::CaseInsensitive) == 0;
-  for (QWidget *w : std::initializer_list<QWidget *>{LookupPnl, LookupSelectedGrid, LookupSelectedStringPropertyBtn}) {
-    w->setEnabled(enabled);
-    SetPalette(w, enabled);
-  }
+  Enabling->Apply();
+  for (QWidget *w : std::initializer_list<QWidget *>{LookupPnl, LookupSelectedGrid, LookupSelectedStringPropertyBtn})
+    SetPalette(w, Enabling->Allows(w, m_searchEditing ? 2 : 0));
 }
 
 void TSysAdminDlg::SetSearchBrowseState(bool browse) {
-  FormListGrid->setEnabled(browse);
-  for (QWidget *w : std::initializer_list<QWidget *>{NewSearchFieldBtn, EditSearchFieldBtn, SearchImportBtn,
-                                                     SearchExportBtn})
-    w->setEnabled(browse);
-  for (QWidget *w : std::initializer_list<QWidget *>{SaveSearchFieldBtn, CancelSearchFieldBtn,
-                                                     SelectedStringPropertyBtn, LookupSelectedStringPropertyBtn,
-                                                     SearchFilterUpBtn, SearchFilterDownBtn, FilterOptionPnl,
-                                                     LookupPnl})
-    w->setEnabled(!browse);
+  m_searchEditing = !browse;
+  Enabling->SetState(browse ? 0 : 2);
   for (QWidget *w : std::initializer_list<QWidget *>{SelectedGrid, LookupSelectedGrid, DisplayNameEdit,
                                                      ProcNameLUCmb, FieldTypeCmb, FieldOrderEdit, LookupFieldCmb,
                                                      LookupProcNameLUCmb})
     SetPalette(w, !browse);
-  m_searchEditing = !browse;
   if (!browse)
     UpdateLookupPanel();
 }

@@ -17,6 +17,7 @@ class QTabWidget;
 class QTableWidget;
 class QTimer;
 class QToolButton;
+class TDeclaredEnabling;
 class TLookupDefinitionPage;
 class TReportDefinitionPage;
 
@@ -93,6 +94,7 @@ public:
   QComboBox *LookupProcNameLUCmb = nullptr;
   QComboBox *LookupFieldCmb = nullptr;
   QTableWidget *LookupSelectedGrid = nullptr;
+  TDeclaredEnabling *Enabling = nullptr;
   QPushButton *LookupSelectedStringPropertyBtn = nullptr;
   QTableWidget *SelectedGrid = nullptr;
   QPushButton *SelectedStringPropertyBtn = nullptr;
@@ -114,6 +116,9 @@ private:
   void buildSearchPage();
   void openSearchPage();
   void SetSearchBrowseState(bool browse);
+  // Which controls of the search-field page are enabled in browse and in
+  // an edit of a form's filters.
+  void declareEnabling();
   void UpdateLookupPanel();
   void LoadSearchForm(int formId);
   void LoadSearchColumns();

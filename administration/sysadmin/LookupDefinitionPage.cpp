@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "Connection.h"
 #include "DMMain.h"
+#include "DeclaredEnabling.h"
 #include "Exceptions.h"
 #include "FormActions.h"
 #include "MessageService.h"
@@ -127,6 +128,7 @@ QStringList LookupParamErrors(const TLookupParamRow &param) {
 TLookupDefinitionPage::TLookupDefinitionPage(QWidget *parent) : QWidget(parent) {
   setObjectName(LS("LookupTab"));
   build();
+  declareEnabling();
   SetLookupBrowseState(true);
 }
 
@@ -547,7 +549,7 @@ void TLookupDefinitionPage::showLevels() {
   SetRows(LevelGrid, rows);
   if (m_level >= 0)
     LevelGrid->setCurrentCell(m_level, 0);
-  updateMoves();
+  Enabling->Apply();
 }
 
 void TLookupDefinitionPage::showLevel() {
@@ -585,36 +587,41 @@ void TLookupDefinitionPage::takeLevel() {
     item->setText(v->PrimaryIDFieldName);
 }
 
-void TLookupDefinitionPage::updateMoves() {
-  LevelMoveUpBtn->setEnabled(!m_editing && m_level > 0);
-  LevelMoveDownBtn->setEnabled(!m_editing && m_level >= 0 && m_level < int(m_levels.size()) - 1);
-  FieldMoveUpBtn->setEnabled(m_editing && m_field > 0);
-  FieldMoveDownBtn->setEnabled(m_editing && m_field >= 0 && m_field < int(m_fields.size()) - 1);
-}
-
-void TLookupDefinitionPage::SetLookupBrowseState(bool browse) {
-  m_editing = !browse;
-  LookupListGrid->setEnabled(browse);
-  LevelGrid->setEnabled(browse);
-  NewLookupBtn->setEnabled(browse && CurrentLookupID != 0);
-  AddLookupBtn->setEnabled(browse);
-  EditLookupBtn->setEnabled(browse && !m_levels.empty());
+void TLookupDefinitionPage::declareEnabling() {
+  const auto lastIndex = [](const auto &rows) { return int(rows.size()) - 1; };
+  std::vector<TStateRightRule> rows{
+      {.Target = LevelMoveUpBtn, .In = InBrowse, .Also = [this] { return m_level > 0; }},
+      {.Target = LevelMoveDownBtn,
+       .In = InBrowse,
+       .Also = [this, lastIndex] { return m_level >= 0 && m_level < lastIndex(m_levels); }},
+      {.Target = FieldMoveUpBtn, .In = InEditing, .Also = [this] { return m_field > 0; }},
+      {.Target = FieldMoveDownBtn,
+       .In = InEditing,
+       .Also = [this, lastIndex] { return m_field >= 0 && m_field < lastIndex(m_fields); }},
+      {.Target = LookupListGrid, .In = InBrowse},
+      {.Target = LevelGrid, .In = InBrowse},
+      {.Target = NewLookupBtn, .In = InBrowse, .Also = [this] { return CurrentLookupID != 0; }},
+      {.Target = AddLookupBtn, .In = InBrowse},
+      {.Target = EditLookupBtn, .In = InBrowse, .Also = [this] { return !m_levels.empty(); }},
+      {.Target = LookupCancelFieldBtn, .In = InEditing, .Also = [this] { return m_fieldPending; }},
+      {.Target = LookupCancelParamBtn, .In = InEditing, .Also = [this] { return m_paramPending; }}};
   for (QWidget *w : std::initializer_list<QWidget *>{SaveLookupBtn, CancelLookupBtn, LevelDetailPnl, FieldPnl,
                                                      LookupInsertFieldBtn, LookupRemoveFieldBtn, PopulateFieldBtn,
                                                      LookupInsertParamBtn, LookupRemoveParamBtn, ParamNameLUCmb,
                                                      ParamLinkFieldLUCmb})
-    w->setEnabled(!browse);
+    rows.push_back({.Target = w, .In = InEditing});
+  Enabling = DeclareEnabling(this, {});
+  for (TStateRightRule &row : rows)
+    Enabling->Add(std::move(row));
+}
+
+void TLookupDefinitionPage::SetLookupBrowseState(bool browse) {
+  m_editing = !browse;
   for (QWidget *w : std::initializer_list<QWidget *>{FieldGrid, ParamGrid, LevelDetailPnl, FieldPnl}) {
     w->setBackgroundRole(browse ? QPalette::Button : QPalette::Base);
     w->setAutoFillBackground(browse);
   }
-  updateMoves();
-  updateRowButtons();
-}
-
-void TLookupDefinitionPage::updateRowButtons() {
-  LookupCancelFieldBtn->setEnabled(m_editing && m_fieldPending);
-  LookupCancelParamBtn->setEnabled(m_editing && m_paramPending);
+  Enabling->SetState(browse ? 0 : 2);
 }
 
 TLookupDefinitionPage::~TLookupDefinitionPage() { endLevelEdit(); }
@@ -796,8 +803,7 @@ void TLookupDefinitionPage::showFields() {
       FieldGrid->setCurrentCell(m_field, 0);
   }
   showField();
-  updateMoves();
-  updateRowButtons();
+  Enabling->Apply();
 }
 
 void TLookupDefinitionPage::showField() {
@@ -835,7 +841,7 @@ void TLookupDefinitionPage::takeField() {
   const QScopedValueRollback<bool> showing(m_showing, true);
   if (QTableWidgetItem *item = FieldGrid->item(m_field, 0))
     item->setText(f->FieldName);
-  updateRowButtons();
+  Enabling->Apply();
 }
 
 bool TLookupDefinitionPage::PostField() {
@@ -849,7 +855,7 @@ bool TLookupDefinitionPage::PostField() {
     return false;
   }
   m_fieldPending = m_fieldAdded = false;
-  updateRowButtons();
+  Enabling->Apply();
   return true;
 }
 
@@ -972,7 +978,7 @@ void TLookupDefinitionPage::showParams() {
       ParamGrid->setCurrentCell(m_param, 0);
   }
   showParam();
-  updateRowButtons();
+  Enabling->Apply();
 }
 
 void TLookupDefinitionPage::showParam() {
@@ -1000,7 +1006,7 @@ void TLookupDefinitionPage::takeParam() {
     item->setText(p->ParamName);
   if (QTableWidgetItem *item = ParamGrid->item(m_param, 1))
     item->setText(p->LinkField);
-  updateRowButtons();
+  Enabling->Apply();
 }
 
 bool TLookupDefinitionPage::PostParam() {
@@ -1014,7 +1020,7 @@ bool TLookupDefinitionPage::PostParam() {
     return false;
   }
   m_paramPending = m_paramAdded = false;
-  updateRowButtons();
+  Enabling->Apply();
   return true;
 }
 

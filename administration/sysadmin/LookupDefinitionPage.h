@@ -16,6 +16,7 @@ class QSpinBox;
 class QTableWidget;
 class QToolButton;
 class TADOConnection;
+class TDeclaredEnabling;
 
 struct TLookupLevelRow {
   int LookupLevelID = 0;
@@ -141,6 +142,7 @@ public:
   QPushButton *EditLookupBtn = nullptr;
   QPushButton *SaveLookupBtn = nullptr;
   QPushButton *CancelLookupBtn = nullptr;
+  TDeclaredEnabling *Enabling = nullptr;
 
 private:
   void build();
@@ -166,8 +168,9 @@ private:
   void reopenColumns();
   void reopenLinks();
   void reopenParamLists();
-  void updateMoves();
-  void updateRowButtons();
+  // Which controls the page enables: in browse the lookups and levels, in
+  // an edit the level's details, each move and cancel as its row allows.
+  void declareEnabling();
   void moveField(int step);
   void moveLevel(int step);
   TLookupLevelRow *level();

@@ -1,4 +1,5 @@
 #include "ReportDefinitionPage.h"
+#include "DeclaredEnabling.h"
 
 #include "ADODataSet.h"
 #include "DMMain.h"
@@ -159,6 +160,7 @@ void TReportLayoutDlg::OKBtnClick() {
 TReportDefinitionPage::TReportDefinitionPage(QWidget *parent) : QWidget(parent) {
   setObjectName(RS("ReportTab"));
   build();
+  declareEnabling();
   SetReportEditState(false);
 }
 
@@ -754,19 +756,26 @@ QString TReportDefinitionPage::definitionJson() const {
 
 // --- states --------------------------------------------------------------------------
 
-void TReportDefinitionPage::SetReportEditState(bool editing) {
-  m_editing = editing;
+void TReportDefinitionPage::declareEnabling() {
+  Enabling = DeclareEnabling(this, {});
+  // The report's definition is changed in an edit only; the list, its
+  // filters and the commands on a whole report in browse only.
   for (QWidget *widget : std::initializer_list<QWidget *>{
            RzToolbarButton2, RzToolbarButton4, ReportDesignBtn, ReportAddProcBtn, ReportDelProcBtn, ReportAddFormBtn,
            ReportDelFormBtn, ReportDeleteParamBtn, ReportParamUpbtn, ReportParamDownBtn, ReportRefreshParamBtn,
            ReportClearLookupBtn, ReportParamLookupPnl, ReportDetailPnl})
-    widget->setEnabled(editing);
+    Enabling->Add({.Target = widget, .In = InEditing});
   for (QWidget *widget : std::initializer_list<QWidget *>{RzToolbarButton1, RzToolbarButton5, ReportCopyBtn,
                                                           ReportImportBtn, ReportExportBtn, ReportRestoreHistoryBtn,
                                                           ReportListGrid, FilterReportNameEdit,
                                                           FilterReportCategoryLuCmb, FilterReportFormLuCmb,
                                                           FilterReportBtn})
-    widget->setEnabled(!editing);
+    Enabling->Add({.Target = widget, .In = InBrowse});
+}
+
+void TReportDefinitionPage::SetReportEditState(bool editing) {
+  m_editing = editing;
+  Enabling->SetState(editing ? 2 : 0);
   for (QTableWidget *table : {ReportProcGrid, ReportFormGrid, ReportParamGrid}) {
     table->setEditTriggers(editing ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
     ReportPalette(table->viewport(), editing);

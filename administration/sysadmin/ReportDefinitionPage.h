@@ -17,6 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
+class TDeclaredEnabling;
 
 struct TReportProcRow {
   QString ProcName;
@@ -151,8 +152,10 @@ public:
   QComboBox *ReportLookupFieldCmb = nullptr;
   QComboBox *ReportLookupSelectedCmb = nullptr;
   QPushButton *ReportClearLookupBtn = nullptr;
+  TDeclaredEnabling *Enabling = nullptr;
 
 private:
+  void declareEnabling();
   void build();
   void SetReportEditState(bool editing);
   void showReport();

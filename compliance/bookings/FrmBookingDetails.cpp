@@ -166,8 +166,6 @@ void TBookingDetailsFrm::buildHeader() {
     row->addWidget(RecurringRB[kind]);
   }
   row->addStretch();
-  // Display only, whatever the state.
-  recurring->setEnabled(false);
 
   DayPnl = new QWidget(this);
   DayPnl->setObjectName(S("DayPnl"));
@@ -181,8 +179,13 @@ void TBookingDetailsFrm::buildHeader() {
     days->addWidget(DayCB[day], day / 4, day % 4);
   }
   days->setColumnStretch(4, 1);
-  DayPnl->setEnabled(false);
   DayPnl->setVisible(false);
+  // The recurrence is display only, whatever the state; bookings are made
+  // by the web front end only.
+  DeclareStateRights()->Add({{.Target = recurring, .In = InNoState},
+                             {.Target = DayPnl, .In = InNoState},
+                             {.Target = NewAction, .In = InNoState},
+                             {.Target = TemplateNewBtn, .In = InNoState}});
 
   const auto contact = [&](const char *field, const char *label, const char *name) {
     return f.Lookup(S(field), S(label), ListContactSP, S("CompanyContactID"), {S("ContactName"), S("CompanyName")},
@@ -362,15 +365,6 @@ void TBookingDetailsFrm::buildResourcePage() {
                    ResourcePageCtrl}
                    .Page(S("ResourceTS"));
   AddDetailsPage(ResourceTS, S("Resource"), ResourceSP);
-}
-
-void TBookingDetailsFrm::SetFormState(int State) {
-  TProjectTemplateMaintenanceFrm::SetFormState(State);
-  // Bookings are made by the web front end only.
-  if (NewAction)
-    NewAction->setEnabled(false);
-  if (TemplateNewBtn)
-    TemplateNewBtn->setEnabled(false);
 }
 
 void TBookingDetailsFrm::OpenRecord(qint64 key) {

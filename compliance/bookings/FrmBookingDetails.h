@@ -86,7 +86,6 @@ public:
   // was made (a weekly booking reads them; others do not).
   int RecurringDayReads = 0;
 
-  void SetFormState(int State) override;
   // The availability search for the booking as it stands, then each
   // resource chosen in "Add Resource" added to it.
   void AddResources();

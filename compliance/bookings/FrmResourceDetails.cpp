@@ -285,6 +285,8 @@ void TResourceDetailsFrm::buildHeader() {
   auto *kinds = new QButtonGroup(kind);
   kinds->addButton(RoomRB);
   kinds->addButton(AssetRB);
+  StateRules->Enable(RoomRB, InEditing);
+  StateRules->Enable(AssetRB, InEditing);
   connect(RoomRB, &QRadioButton::clicked, this, [this] { ChooseAsset(false); });
   connect(AssetRB, &QRadioButton::clicked, this, [this] { ChooseAsset(true); });
 
@@ -511,8 +513,6 @@ void TResourceDetailsFrm::SetFormState(int State) {
     m_loading = false;
   }
   TProjectTemplateMaintenanceFrm::SetFormState(State);
-  RoomRB->setEnabled(FormState != fsBrowse);
-  AssetRB->setEnabled(FormState != fsBrowse);
 }
 
 void TResourceDetailsFrm::showKind(bool asset) {

@@ -137,7 +137,10 @@ TProjectItemDlg::TProjectItemDlg(TADOConnection *connection, TDataSet *contacts,
   ChainEvent(ProjectItemCommentSP->AfterPost, countComments);
   ChainEvent(ProjectItemCommentSP->AfterDelete, countComments);
   Column{ItemPageControl}.AttachTo(Body());
-  DeclareEnabling({{.Target = ItemDetailsTS, .In = InEditing}});
+  // The project's own account is every item's account.
+  DeclareEnabling({{.Target = ItemDetailsTS, .In = InEditing},
+                   {.Target = TemplateOkBtn, .In = InEditing},
+                   {.Target = AccountLuCmb, .Also = [this] { return !m_accountOfProject; }}});
   resize(760, 520);
 }
 
@@ -165,7 +168,7 @@ void TProjectItemDlg::NewItem(qint64 ProjectID, qint64 ProjectVariationID, int S
   item.FieldByName(u"ServiceTypeID").SetValue(ServiceTypeID);
   if (AccountID > 0) {
     item.FieldByName(u"AccountID").SetValue(AccountID);
-    AccountLuCmb->setEnabled(false);
+    SetAccountOfProject(true);
   }
   item.FieldByName(u"ProjectVariationID").SetValue(ProjectVariationID > 0 ? QVariant(ProjectVariationID) : QVariant());
   SetReadOnly(false);
@@ -173,11 +176,13 @@ void TProjectItemDlg::NewItem(qint64 ProjectID, qint64 ProjectVariationID, int S
 
 void TProjectItemDlg::SetReadOnly(bool Value) {
   m_readOnly = Value;
-  if (Enabling) {
+  if (Enabling)
     Enabling->SetState(Value ? 0 : 2);
-    Enabling->Apply();
-  }
   Comments->SetState(Value ? 0 : 2);
   Document->SetReadOnly(Value);
-  TemplateOkBtn->setEnabled(!Value);
+}
+
+void TProjectItemDlg::SetAccountOfProject(bool Value) {
+  m_accountOfProject = Value;
+  Enabling->Apply();
 }

@@ -35,6 +35,8 @@ public:
   // Shown only, nothing changed.
   void SetReadOnly(bool Value);
   bool ReadOnly() const { return m_readOnly; }
+  // The project has an account of its own: the item's account is that one.
+  void SetAccountOfProject(bool Value);
 
   QVariant RecordKey() const override { return m_itemId > 0 ? QVariant(m_itemId) : QVariant(); }
 
@@ -60,4 +62,5 @@ private:
   int m_departmentId = 0;
   int m_tenantId = 0;
   bool m_readOnly = false;
+  bool m_accountOfProject = false;
 };

@@ -311,8 +311,6 @@ void TProjectDetailFrm::SetFormState(int State) {
     Session->Call(S("Project_PopulateServiceType_ByProjectID"), {{S("ProjectID"), PrimaryID}});
     ProjectItemBudgetSP->Requery();
   }
-  showItemRowRules(ProjectItems);
-  showItemRowRules(VariationItems);
 }
 
 void TProjectDetailFrm::OpenRecord(qint64 key) {

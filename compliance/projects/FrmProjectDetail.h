@@ -176,7 +176,6 @@ private:
   void buildItemPages();
   QWidget *buildItemSide(TProjectItemSide &side);
   void readItems(TProjectItemSide &side);
-  void showItemRowRules(TProjectItemSide &side);
   void buildPages();
   void narrowDropDowns();
   void showAccountCode();

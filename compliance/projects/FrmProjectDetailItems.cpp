@@ -109,8 +109,6 @@ void TProjectDetailFrm::declareItemSide(TProjectItemSide &side) {
     if (side.Budgets->Active() && side.Budgets->IsEmpty())
       SetInputs(*side.Items, {{S("ServiceTypeID"), 0}});
   };
-  ChainEvent(side.Items->AfterOpen, [this, &side](TDataSet &) { showItemRowRules(side); });
-  ChainEvent(side.Items->AfterScroll, [this, &side](TDataSet &) { showItemRowRules(side); });
   // The tab's count of jobs raised for the items, from the server.
   ChainEvent(side.Budgets->AfterOpen, [this, &side](TDataSet &) {
     if (!side.ItemsPage || PrimaryID < 1)
@@ -155,18 +153,17 @@ void TProjectDetailFrm::declareItemSide(TProjectItemSide &side) {
        .KeyField = S("IssuedToCompanyID"),
        .Right = S("OpenCompanyDetailsAction"),
        .Source = side.Items});
-}
 
-void TProjectDetailFrm::showItemRowRules(TProjectItemSide &side) {
-  TDataSet &items = *side.Items;
-  const bool rows = items.Active() && !items.IsEmpty();
-  side.ViewItemAction->setEnabled(rows);
-  // An item with a job stays.
-  const bool editing = FormState == fsInsert || FormState == fsEdit;
-  const bool noJob = rows && items.FieldByName(u"JobID").AsLargeInt() == 0;
-  side.DeleteItemAction->setEnabled(editing && noJob);
-  // Jobs are raised from a project as it is stored, never from an edit.
-  side.CreateJobAction->setEnabled(FormState == fsBrowse && HasRecord() && noJob);
+  // An item is viewed on a row; an item with a job stays; jobs are raised
+  // from a project as it is stored, never from an edit.
+  const auto noJob = [&side] { return side.Items->FieldByName(u"JobID").AsLargeInt() == 0; };
+  DeclareStateRights()->Add(
+      {{.Target = side.ViewItemAction, .RowOf = side.Items},
+       {.Target = side.DeleteItemAction, .In = InEditing, .RowOf = side.Items, .Also = noJob},
+       {.Target = side.CreateJobAction,
+        .In = InBrowse,
+        .RowOf = side.Items,
+        .Also = [this, noJob] { return HasRecord() && noJob(); }}});
 }
 
 std::unique_ptr<TProjectItemDlg> TProjectDetailFrm::MakeItemDialog() {
@@ -222,7 +219,7 @@ void TProjectDetailFrm::ViewItem(TProjectItemSide &side) {
                    .toBool();
   dialog->SetReadOnly(readOnly);
   if (!ProjectDetailSP->FieldByName(u"AccountID").IsNull())
-    dialog->AccountLuCmb->setEnabled(false);
+    dialog->SetAccountOfProject(true);
   if (dialog->exec() != QDialog::Accepted)
     return;
   readItems(side);

@@ -415,6 +415,13 @@ void TSurveyDetailFrm::buildPages() {
                     .Page(S("QuestionPnl"));
   AddDetailsPage(QuestionPnl, S("Questions"));
   StateRules->Follow([this](int) { ApplyAnswerType(); });
+  // A rating has a maximum and a threshold; a dynamic answer a maximum.
+  const auto answerIs = [this](QStringList kinds) {
+    return [this, kinds] { return kinds.contains(CurrentControlType()); };
+  };
+  DeclareStateRights()->Add(
+      {{.Target = MaxValueEdit, .RowOf = SurveyQuestionSP, .Also = answerIs({S("RATING"), S("DYNAMIC")})},
+       {.Target = QuestionThresholdEdit, .RowOf = SurveyQuestionSP, .Also = answerIs({S("RATING")})}});
 }
 
 void TSurveyDetailFrm::OpenRecord(qint64 key) {
@@ -679,12 +686,8 @@ void TSurveyDetailFrm::ApplyAnswerType() {
     return;
   const QString control = CurrentControlType();
   const bool list = control == QLatin1String("LIST");
-  const bool rating = control == QLatin1String("RATING");
-  const bool dynamic = control == QLatin1String("DYNAMIC");
   QuestionPageControl->setTabEnabled(QuestionPageControl->indexOf(AnswerTS), list);
   QuestionPageControl->setTabEnabled(QuestionPageControl->indexOf(DefectTS), list);
-  MaxValueEdit->setEnabled(rating || dynamic);
-  QuestionThresholdEdit->setEnabled(rating);
 }
 
 void TSurveyDetailFrm::MoveAnswer(int step) {

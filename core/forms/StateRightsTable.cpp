@@ -46,7 +46,7 @@ void TStateRightsTable::follow(TDataSet *list) {
   };
   for (auto signal : {&TDataSet::dataSetReset, &TDataSet::stateChanged})
     connect(list, signal, this, again);
-  for (auto signal : {&TDataSet::currentChanged, &TDataSet::rowRemoved})
+  for (auto signal : {&TDataSet::currentChanged, &TDataSet::rowRemoved, &TDataSet::fieldChanged})
     connect(list, signal, this, again);
 }
 

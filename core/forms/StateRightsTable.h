@@ -32,8 +32,9 @@ struct TStateRightRule {
   // At least one of these rights is needed besides; empty: none.
   QStringList AnyRights{};
   // A list that must stand on a row (open and not empty); the table
-  // follows it, deciding the target again when the list opens, closes or
-  // moves. Null: none.
+  // follows it, deciding the target again when the list opens, closes,
+  // moves or a field of its row changes (a condition of Also that reads
+  // the row). Null: none.
   TDataSet *RowOf = nullptr;
   // A list the table follows as it does RowOf's, without needing a row (a
   // New enabled on an open list, empty or not). Null: none.

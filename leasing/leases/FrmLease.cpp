@@ -412,7 +412,11 @@ void TLeaseFrm::declareRules() {
   m_rights->Add({{.Target = AssignLeaseAction,
                   .In = InBrowse,
                   .Rights = {S("AssignLeaseAction")},
-                  .Also = [this] { return PrimaryID >= 1 && HasRecord(); }}});
+                  .Also = [this] { return PrimaryID >= 1 && HasRecord(); }},
+                 // Decided as the form's state or record changes, not as the
+                 // tenant is chosen in an edit.
+                 {.Target = CustomerCompanyLUCmb, .Also = [this] { return !partiesKept(); }},
+                 {.Target = TenantLUCmb, .Also = [this] { return !partiesKept(); }}});
 }
 
 bool TLeaseFrm::LocateTenancy() {
@@ -545,12 +549,8 @@ void TLeaseFrm::SetPrimaryID(qint64 Value) {
   if (m_showTenancy)
     m_showTenancy();
   showSummary();
-  showPartiesEnabled();
-}
-
-void TLeaseFrm::SetFormState(int State) {
-  TProjectTemplateMaintenanceFrm::SetFormState(State);
-  showPartiesEnabled();
+  if (m_rights)
+    m_rights->Apply(FormState);
 }
 
 void TLeaseFrm::showSummary() {
@@ -568,16 +568,12 @@ void TLeaseFrm::showSummary() {
   PercentOfTotalLbl->setText(percent);
 }
 
-// A debtor numbered in the accounts keeps the lease's company and tenant.
-void TLeaseFrm::showPartiesEnabled() {
-  bool submitted = false;
-  if (HasRecord() && ListTenantSP->Active()) {
-    const QVariant tenant = LeaseDetailSP->FieldByName(u"CompanyTenantID").Value();
-    submitted = !tenant.isNull() && ListTenantSP->Locate(S("CompanyTenantID"), tenant) &&
-                ListTenantSP->FieldByName(u"Submitted").AsBoolean();
-  }
-  for (QWidget *w : {CustomerCompanyLUCmb, TenantLUCmb})
-    w->setEnabled(!submitted);
+bool TLeaseFrm::partiesKept() {
+  if (!HasRecord() || !ListTenantSP->Active())
+    return false;
+  const QVariant tenant = LeaseDetailSP->FieldByName(u"CompanyTenantID").Value();
+  return !tenant.isNull() && ListTenantSP->Locate(S("CompanyTenantID"), tenant) &&
+         ListTenantSP->FieldByName(u"Submitted").AsBoolean();
 }
 
 // --- Assign -----------------------------------------------------------------------------

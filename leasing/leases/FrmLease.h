@@ -78,7 +78,6 @@ public:
   qint64 LeaseBeforeAssign = 0;
 
   void SetPrimaryID(qint64 Value) override;
-  void SetFormState(int State) override;
   void AssignLeaseActionExecute();
   // The tenancy row of the lease in the tenancy list; false when none.
   bool LocateTenancy();
@@ -97,7 +96,8 @@ private:
   void declareRules();
   void declareSaveSteps();
   void showSummary();
-  void showPartiesEnabled();
+  // A debtor numbered in the accounts keeps the lease's company and tenant.
+  bool partiesKept();
   void siteChosen();
   void tenancyChosen();
   void companyChosen();

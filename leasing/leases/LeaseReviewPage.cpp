@@ -16,6 +16,7 @@
 #include "ProcCall.h"
 #include "RecordPicker.h"
 #include "RowColours.h"
+#include "StateRightsTable.h"
 #include "Savepoint.h"
 #include "Utf8.h"
 
@@ -363,22 +364,14 @@ void TLeaseReviewPage::build() {
   connect(LeaseReviewChargeSP, &TDataSet::dataSetReset, this, [this] { showChargeCaption(); });
   connect(LeaseReviewChargeSP, &TDataSet::rowInserted, this, [this] { showChargeCaption(); });
   connect(LeaseReviewChargeSP, &TDataSet::rowRemoved, this, [this] { showChargeCaption(); });
-  const auto percentEnabled = [this] {
-    const bool percentage = LeaseReviewChargeSP->Active() && !LeaseReviewChargeSP->IsEmpty() &&
-                            LeaseReviewChargeSP->FieldByName(u"ReviewTypeID").AsInteger() == kPercentageReview;
-    ReviewPercentageEdit->setEnabled(percentage && m_form->FormState != fsBrowse);
-  };
-  connect(LeaseReviewChargeSP, &TDataSet::currentChanged, this, percentEnabled);
-  connect(LeaseReviewChargeSP, &TDataSet::dataSetReset, this, percentEnabled);
-  connect(LeaseReviewChargeSP, &TDataSet::fieldChanged, this, percentEnabled);
-  m_form->StateRules->Follow([percentEnabled](int) { percentEnabled(); });
-  // The charges' panel has something to show only with a review.
-  const auto chargesEnabled = [this] {
-    ReviewChargeTS->setEnabled(LeaseReviewSP->Active() && !LeaseReviewSP->IsEmpty());
-  };
-  connect(LeaseReviewSP, &TDataSet::dataSetReset, this, chargesEnabled);
-  connect(LeaseReviewSP, &TDataSet::rowInserted, this, chargesEnabled);
-  connect(LeaseReviewSP, &TDataSet::rowRemoved, this, chargesEnabled);
+  // A review's percentage belongs to a charge reviewed by a percentage; the
+  // charges' panel has something to show only with a review.
+  m_form->DeclareStateRights()->Add(
+      {{.Target = ReviewPercentageEdit,
+        .In = InEditing,
+        .RowOf = LeaseReviewChargeSP,
+        .Also = [this] { return LeaseReviewChargeSP->FieldByName(u"ReviewTypeID").AsInteger() == kPercentageReview; }},
+       {.Target = ReviewChargeTS, .RowOf = LeaseReviewSP}});
 }
 
 void TLeaseReviewPage::showChargeCaption() {

@@ -134,8 +134,10 @@ void TALTenantFrm::buildDetailPage() {
   TFormFields f(*Fields, this);
   MaleRB = new QRadioButton(S(" Male"), this);
   MaleRB->setObjectName(S("MaleRB"));
+  StateRules->Enable(MaleRB, InEditing);
   FemaleRB = new QRadioButton(S(" Female"), this);
   FemaleRB->setObjectName(S("FemaleRB"));
+  StateRules->Enable(FemaleRB, InEditing);
   auto *gender = new QButtonGroup(this);
   gender->addButton(MaleRB);
   gender->addButton(FemaleRB);
@@ -315,9 +317,7 @@ void TALTenantFrm::SetFormState(int State) {
   TProjectTemplateMaintenanceFrm::SetFormState(State);
   if (State != fsBrowse)
     PickedConsentDate = QDate();
-  MaleRB->setEnabled(State != fsBrowse);
   showTickLists();
-  FemaleRB->setEnabled(State != fsBrowse);
 }
 
 void TALTenantFrm::showRelationship() {

@@ -151,6 +151,22 @@ INSTANTIATE_TEST_SUITE_P(Rows, ApplicationPagesCloseTest,
                          ::testing::Values(PagesCase{"Ok", true}, PagesCase{"Cancel", false}),
                          [](const auto &info) { return std::string(info.param.label); });
 
+// The invoice day counts only for a specific day of the month: it opens as
+// that choice is made and closes again as another is.
+TEST_F(ApplicationPagesTest, TheInvoiceDayFollowsTheDefaultInvoiceDate) {
+  SetOption(S("SalesInvoiceCreateMonth"), S("0"));
+  TApplicationDetailsDlg dialog;
+  auto *day = Child<QLineEdit>(dialog, "SalesInvoiceCreateDay");
+  auto *date = Child<TLookupComboBox>(dialog, "SalesInvoiceCreateMonth");
+  EXPECT_FALSE(day->isEnabled()) << "today";
+  for (const auto &[key, open] : {std::pair{1, true}, std::pair{2, false}, std::pair{1, true}}) {
+    date->SetKeyValue(key);
+    Q_EMIT date->keyValueChosen(key);
+    EXPECT_EQ(day->isEnabled(), open) << key;
+  }
+  dialog.TemplateCancelBtn->click();
+}
+
 // The directory panel is usable only with directory sign-on on, and shows
 // the page of the chosen directory.
 TEST_F(ApplicationPagesTest, TheDirectoryPanelFollowsSignOn) {

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <vector>
 
 namespace {
 
@@ -116,6 +117,41 @@ TEST_F(LookupChildPagesTest, ANewToolbarActionNeedsAFormAndACaption) {
   EXPECT_EQ(page.MainSP->State(), TDataSetState::dsInsert);
   Press(dlg.CancelBtn);
   EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"sa_ToolbarAction\"")), QStringLiteral("2"));
+}
+
+// The dialog's commands and the page's child commands, each with its
+// button, follow the state: browse moves among rows, an edit saves, cancels
+// and changes the child rows.
+TEST_F(LookupChildPagesTest, TheCommandsFollowTheState) {
+  TDynamicLookupMaintenanceDlg dlg;
+  ASSERT_TRUE(dlg.GotoPage(QStringLiteral("Toolbar Action")));
+  TToolbarActionPage &page = *dlg.ToolbarActionPage;
+  struct Row {
+    QObject *target;
+    bool browse, edit;
+  };
+  std::vector<Row> rows{{dlg.NewBtn, true, false},          {dlg.EditBtn, true, false},
+                        {dlg.DeleteBtn, true, false},       {dlg.NavigationGrid, true, false},
+                        {dlg.SaveBtn, false, true},         {dlg.CancelBtn, false, true}};
+  for (QAction *a : {page.AddChildAction, page.DeleteChildAction, page.MoveUpChildAction, page.MoveDownChildAction}) {
+    rows.push_back({a, false, true});
+    auto *button = page.findChild<QPushButton *>(QString(a->objectName()).replace(QStringLiteral("Action"), QStringLiteral("Btn")));
+    ASSERT_NE(button, nullptr) << a->objectName().toStdString();
+    rows.push_back({button, false, true});
+  }
+  const auto check = [&rows](bool editing) {
+    for (const Row &r : rows) {
+      const auto *action = qobject_cast<QAction *>(r.target);
+      const bool enabled = action ? action->isEnabled() : qobject_cast<QWidget *>(r.target)->isEnabled();
+      EXPECT_EQ(enabled, editing ? r.edit : r.browse)
+          << r.target->objectName().toStdString() << (editing ? " in an edit" : " in browse");
+    }
+  };
+  check(false);
+  Press(dlg.EditBtn);
+  check(true);
+  Press(dlg.CancelBtn);
+  check(false);
 }
 
 struct AttributeCase {

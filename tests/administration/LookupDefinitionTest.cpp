@@ -11,6 +11,7 @@
 #include "LookupDefinitionPage.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <vector>
 
 namespace {
 
@@ -274,6 +276,47 @@ INSTANTIATE_TEST_SUITE_P(
                          R"([{"LookupFieldID":950,"FieldOrderID":1,"FieldName":"CompanyStatusID","FieldTypeID":3,"ControlTypeID":5,"AutoActionID":0,"LinkID":0}])",
                          "- Link can not be blank."}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// What the page enables in browse and in an edit of a level: the lookups,
+// levels and their commands in browse, the level's details in the edit;
+// a level moves and a row's Cancel is open only where there is one.
+TEST_F(LookupDefinitionTest, ThePageEnablesByItsState) {
+  TSysAdminDlg dlg;
+  TLookupDefinitionPage *page = LookupPage(dlg, "Company Status");
+  ASSERT_EQ(page->Levels().size(), 1u);
+  struct Row {
+    QWidget *widget;
+    bool browse, edit;
+  };
+  const std::vector<Row> rows{{page->LookupListGrid, true, false},       {page->LevelGrid, true, false},
+                              {page->AddLookupBtn, true, false},         {page->NewLookupBtn, true, false},
+                              {page->EditLookupBtn, true, false},        {page->SaveLookupBtn, false, true},
+                              {page->CancelLookupBtn, false, true},      {page->LevelDetailPnl, false, true},
+                              {page->FieldPnl, false, true},             {page->LookupInsertFieldBtn, false, true},
+                              {page->LookupInsertParamBtn, false, true}, {page->LevelMoveUpBtn, false, false},
+                              {page->LevelMoveDownBtn, false, false},    {page->LookupCancelFieldBtn, false, false},
+                              {page->LookupCancelParamBtn, false, false}};
+  const auto check = [&rows](bool editing) {
+    for (const Row &r : rows)
+      EXPECT_EQ(r.widget->isEnabled(), editing ? r.edit : r.browse)
+          << r.widget->objectName().toStdString() << (editing ? " in an edit" : " in browse");
+  };
+  check(false);
+  Press(page->EditLookupBtn);
+  check(true);
+  Press(page->LookupInsertFieldBtn);
+  EXPECT_TRUE(page->LookupCancelFieldBtn->isEnabled());
+  EXPECT_FALSE(page->FieldMoveUpBtn->isEnabled()) << "the only field";
+  EXPECT_FALSE(page->FieldMoveDownBtn->isEnabled()) << "the only field";
+  Press(page->LookupCancelFieldBtn);
+  EXPECT_FALSE(page->LookupCancelFieldBtn->isEnabled());
+  Press(page->CancelLookupBtn);
+  check(false);
+  // A second level moves up, in browse only.
+  Press(page->NewLookupBtn);
+  EXPECT_FALSE(page->LevelMoveUpBtn->isEnabled()) << "in an edit";
+  Press(page->CancelLookupBtn);
+}
 
 TEST_F(LookupDefinitionTest, OnlyAnAdministratorReadsOrChangesLookupDefinitions) {
   auto clerk = OrdinaryClient(LD("lookup_def_clerk"), LD("Clerk#2026"));

@@ -99,17 +99,27 @@ protected:
 
 // ---------------------------------------------------------------- the form
 
+// New is never offered, and the recurrence only shows, in every state.
 TEST_F(BookingFrmTest, NewIsNeverOffered) {
   LogInAsContact(71);
   TBookingDetailsFrm *form = OpenOn(901);
   ASSERT_NE(form, nullptr);
-  EXPECT_FALSE(form->NewAction->isEnabled()) << "browse";
-  EXPECT_FALSE(form->TemplateNewBtn->isEnabled());
+  auto *recurring = form->findChild<QWidget *>(QStringLiteral("RecurringRG"));
+  ASSERT_NE(recurring, nullptr);
+  const auto neverOpen = [&](const char *when) {
+    for (QObject *target : std::initializer_list<QObject *>{form->NewAction, form->TemplateNewBtn, recurring,
+                                                            form->DayPnl}) {
+      const auto *action = qobject_cast<QAction *>(target);
+      EXPECT_FALSE(action ? action->isEnabled() : qobject_cast<QWidget *>(target)->isEnabled())
+          << target->objectName().toStdString() << " " << when;
+    }
+  };
+  neverOpen("browse");
   Edit(*form);
   ASSERT_EQ(form->FormState, fsEdit) << Said();
-  EXPECT_FALSE(form->NewAction->isEnabled()) << "edit";
+  neverOpen("edit");
   Cancel(*form);
-  EXPECT_FALSE(form->NewAction->isEnabled()) << "after Cancel";
+  neverOpen("after Cancel");
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Booking - 901"));
   EXPECT_EQ(Said(), "");
 }

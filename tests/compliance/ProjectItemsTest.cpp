@@ -12,6 +12,7 @@
 #include "DlgSelectDocument.h"
 #include "FrmDocument.h"
 #include "FrmProjectDetail.h"
+#include "LookupComboBox.h"
 #include "Money.h"
 #include "ScriptedMessages.h"
 #include "../core/ModalDriver.h"
@@ -193,6 +194,26 @@ INSTANTIATE_TEST_SUITE_P(Ends, ItemDialogTest,
                          ::testing::Values(ItemDialogCase{"saved", true, "Switchboard:1", "952"},
                                            ItemDialogCase{"cancelled", false, "<none>", "<none>"}),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// The item's account is its project's when the project has one; Ok is
+// open only where the item may be changed.
+TEST_F(ProjectItemsTest, TheDialogsAccountAndOkFollowTheProjectAndTheState) {
+  TProjectDetailFrm *form = Project(601);
+  ASSERT_NE(form, nullptr);
+  struct Case {
+    bool readOnly, projectsAccount, ok, account;
+  };
+  for (const Case c : {Case{false, false, true, true}, Case{false, true, true, false},
+                       Case{true, false, false, false}, Case{true, true, false, false}}) {
+    const std::unique_ptr<TProjectItemDlg> dialog = form->MakeItemDialog();
+    dialog->OpenItem(701);
+    dialog->SetReadOnly(c.readOnly);
+    if (c.projectsAccount)
+      dialog->SetAccountOfProject(true);
+    EXPECT_EQ(dialog->TemplateOkBtn->isEnabled(), c.ok) << c.readOnly << c.projectsAccount;
+    EXPECT_EQ(dialog->AccountLuCmb->isEnabled(), c.account) << c.readOnly << c.projectsAccount;
+  }
+}
 
 TEST_F(ProjectItemsTest, InBrowseTheDialogOnlyShowsTheItem) {
   TProjectDetailFrm *form = Project(601);

@@ -307,13 +307,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, StateRightsRowOfTest,
                                            RowOfCase{"ItsOwnConditionFails", fsBrowse, 2, false, false}),
                          [](const auto &info) { return std::string(info.param.label); });
 
-TEST(StateRightsRowOf, EmptyingTheListDisablesAtOnce) {
-  TMemTable list;
-  list.AddField(U8("ID"), TFieldType::ftInteger);
+// Opens list with one integer field and one row holding value.
+void OneRow(TMemTable &list, const char *field, int value) {
+  list.AddField(U8(field), TFieldType::ftInteger);
   list.Open();
   list.Append();
-  list.FieldByName(u"ID").SetValue(1);
+  list.Fields(0).SetValue(value);
   list.Post();
+}
+
+TEST(StateRightsRowOf, EmptyingTheListDisablesAtOnce) {
+  TMemTable list;
+  OneRow(list, "ID", 1);
   QAction view(U8("View"));
   TStateRightsTable table({});
   table.Add({.Target = &view, .RowOf = &list});
@@ -321,6 +326,25 @@ TEST(StateRightsRowOf, EmptyingTheListDisablesAtOnce) {
   ASSERT_TRUE(view.isEnabled());
   list.Delete();
   EXPECT_FALSE(view.isEnabled());
+}
+
+// A row whose own condition reads a field of the list's row is decided
+// again as that field changes.
+TEST(StateRightsRowOf, AFieldOfTheRowChangingDecidesAgain) {
+  TMemTable list;
+  OneRow(list, "Kind", 1);
+  QLineEdit percent;
+  TStateRightsTable table({});
+  table.Add({.Target = &percent, .In = InEditing, .RowOf = &list, .Also = [&list] {
+               return list.FieldByName(u"Kind").AsInteger() == 2;
+             }});
+  table.Apply(fsEdit);
+  ASSERT_FALSE(percent.isEnabled());
+  list.Edit();
+  list.FieldByName(u"Kind").SetValue(2);
+  EXPECT_TRUE(percent.isEnabled()) << "typed, not yet posted";
+  list.FieldByName(u"Kind").SetValue(3);
+  EXPECT_FALSE(percent.isEnabled());
 }
 
 // A New follows its list without needing a row: decided again as the list

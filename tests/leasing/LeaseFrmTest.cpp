@@ -93,6 +93,40 @@ protected:
   }
 };
 
+// --- the parties ------------------------------------------------------------------------
+
+// A debtor numbered in the accounts keeps the lease's company and tenant, in
+// browse and in an edit; a debtor without a number leaves them open in the
+// edit. Choosing a numbered debtor in the edit does not close them under
+// the user.
+TEST_F(LeaseFrmTest, ANumberedDebtorKeepsTheParties) {
+  Sql(S("UPDATE \"CompanyTenant\" SET \"CustomerNumber\" = 'C-' || \"CompanyTenantID\" "
+        "WHERE \"CompanyTenantID\" IN (72, 73)"));
+  struct Case {
+    qint64 lease;
+    bool open;
+  };
+  for (const Case c : {Case{501, false}, Case{502, true}}) {
+    TLeaseFrm *form = Lease(c.lease);
+    ASSERT_NE(form, nullptr);
+    for (const bool editing : {false, true}) {
+      if (editing) {
+        Edit(*form);
+        ASSERT_EQ(form->FormState, fsEdit) << messages.Texts().join(QLatin1Char('|')).toStdString();
+      }
+      for (QWidget *party : {form->CustomerCompanyLUCmb, form->TenantLUCmb})
+        EXPECT_EQ(party->isEnabled(), c.open && editing)
+            << party->objectName().toStdString() << " lease " << c.lease << (editing ? " edit" : " browse");
+    }
+    if (c.open) {
+      Set(*form, u"CompanyTenantID", 73);
+      EXPECT_TRUE(form->TenantLUCmb->isEnabled());
+    }
+    Cancel(*form);
+    form->close();
+  }
+}
+
 // --- New and Cancel ----------------------------------------------------------------------
 
 TEST_F(LeaseFrmTest, ANewLeaseHasItsFlagsOffAndCancelLeavesNoRow) {

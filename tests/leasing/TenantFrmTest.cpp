@@ -190,6 +190,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ConsentCase{"WithdrawnIsDatedToday", 502, true, -1, false, "f@today"}),
     [](const auto &info) { return std::string(info.param.label); });
 
+// The gender is chosen in an edit only.
+TEST_F(TenantFrmTest, TheGenderIsChosenInAnEditOnly) {
+  TALTenantFrm *form = Tenant(501);
+  ASSERT_NE(form, nullptr);
+  const auto open = [form](const char *when, bool enabled) {
+    for (QWidget *gender : {static_cast<QWidget *>(form->MaleRB), static_cast<QWidget *>(form->FemaleRB)})
+      EXPECT_EQ(gender->isEnabled(), enabled) << gender->objectName().toStdString() << " " << when;
+  };
+  open("browse", false);
+  Edit(*form);
+  ASSERT_EQ(form->FormState, fsEdit) << Said();
+  open("edit", true);
+  Cancel(*form);
+  open("after Cancel", false);
+}
+
 // A consent once given asks for no date in browse either: browse changes
 // nothing.
 TEST_F(TenantFrmTest, InBrowseTheConsentBoxChangesNothing) {

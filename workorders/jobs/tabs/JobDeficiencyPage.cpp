@@ -65,7 +65,7 @@ TJobDeficiencyPage::TJobDeficiencyPage(TJobDetailsFrm &form) : QObject(&form), m
                                   f.Text(S("Location"), S("Location"), S("DeficiencyLocationEdit")), br,
                                   f.Text(S("PhotoID"), S("Photo Ref."), S("DeficiencyPhotoIDEdit"))}
                                .Page(S("JobDeficiencyDetailPnl"));
-  JobDeficiencyDetailPnl->setEnabled(false);
+  form.StateRules->Enable(JobDeficiencyDetailPnl, InNoState);
   const TBoundField jobDesc = f.Memo(S("JobDesc"), QString(), S("DeficiencyJobDescMemo"));
   const TBoundField deficiencyDesc = f.Memo(S("DeficiencyDesc"), QString(), S("DeficiencyDescMemo"));
   DeficiencyJobDescMemo = jobDesc.As<QPlainTextEdit>();
