@@ -30,6 +30,69 @@ $$;
 COMMENT ON FUNCTION "SysAdmin_RequireAdministrator"() IS
   'Refuses a session whose user is not an administrator.';
 
+-- FunctionName([KeyColumn]) listing rows of Relation for administrators
+-- only: it starts with the administrator gate (which holds the login gate),
+-- runs as the owner with a fixed search path, and returns the columns named
+-- ("Result=Column" names a result column after another column of the
+-- table; every column as the table's row type when none are named). With
+-- KeyColumn the rows whose KeyColumn equals the parameter of that name and
+-- type; OrderBy entries may end in " DESC".
+CREATE OR REPLACE FUNCTION "sa_Define_AdminList"(
+  "FunctionName" text,
+  "Relation" regclass,
+  "Columns" text[],
+  "KeyColumn" text DEFAULT NULL,
+  "OrderBy" text[] DEFAULT NULL,
+  "Description" text DEFAULT NULL)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+  f constant text := "sa_Define_AdminList"."FunctionName";
+  r constant regclass := "sa_Define_AdminList"."Relation";
+  k constant text := "sa_Define_AdminList"."KeyColumn";
+  key_type text;
+  result_type text;
+  selected text;
+  ordered text := '';
+  filter text := '';
+BEGIN
+  IF "sa_Define_AdminList"."Columns" IS NULL THEN
+    result_type := format('SETOF %s', r);
+    selected := 't.*';
+  ELSE
+    SELECT format('TABLE (%s)', string_agg(format('%I %s', x.result_name, "sa_ColumnType"(r, x.column_name)),
+                                           ', ' ORDER BY x.n)),
+           string_agg(format('t.%I', x.column_name), ', ' ORDER BY x.n)
+    INTO result_type, selected
+    FROM (SELECT c.n, split_part(c.entry, '=', 1) AS result_name,
+                 coalesce(nullif(split_part(c.entry, '=', 2), ''), c.entry) AS column_name
+          FROM unnest("sa_Define_AdminList"."Columns") WITH ORDINALITY c(entry, n)) x;
+  END IF;
+  IF k IS NOT NULL THEN
+    key_type := "sa_ColumnType"(r, k);
+    filter := format(' WHERE t.%I = %I.%I', k, f, k);
+  END IF;
+  IF "sa_Define_AdminList"."OrderBy" IS NOT NULL THEN
+    SELECT ' ORDER BY ' || string_agg(
+             "sa_ColumnList"(r, ARRAY[regexp_replace(o.entry, ' DESC$', '')])
+             || CASE WHEN o.entry LIKE '% DESC' THEN ' DESC' ELSE '' END, ', ' ORDER BY o.n)
+    INTO ordered
+    FROM unnest("sa_Define_AdminList"."OrderBy") WITH ORDINALITY o(entry, n);
+  END IF;
+  EXECUTE format(
+    'CREATE OR REPLACE FUNCTION %I(%s) RETURNS %s LANGUAGE sql STABLE SECURITY DEFINER '
+    'SET search_path = public, pg_temp AS %L',
+    f, CASE WHEN k IS NULL THEN '' ELSE format('%I %s', k, key_type) END, result_type,
+    format(E'\n  SELECT public."SysAdmin_RequireAdministrator"();\n  SELECT %s FROM %s t%s%s\n',
+           selected, r, filter, ordered));
+  EXECUTE format('COMMENT ON FUNCTION %I(%s) IS %L', f, coalesce(key_type, ''), "sa_Define_AdminList"."Description");
+END
+$$;
+
+COMMENT ON FUNCTION "sa_Define_AdminList"(text, regclass, text[], text, text[], text) IS
+  'Writes a function listing rows of a table (all, or those of one key) for administrators only.';
+
 -- The result columns of a function of the application's schema, in result
 -- order: a relation's columns for SETOF a table or view, the TABLE/OUT
 -- columns otherwise. No rows for an unknown name.
@@ -92,57 +155,16 @@ COMMENT ON FUNCTION "SysAdmin_IsLookupProc"(varchar, boolean) IS
 -- Lists of the page
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "SysAdmin_FormCaption"()
-RETURNS TABLE ("FormID" integer, "FormCaption" varchar)
-LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."SysAdmin_RequireAdministrator"();
-  RETURN QUERY SELECT f."FormID", f."FormCaption" FROM public."sa_SearchForm" f ORDER BY f."FormCaption";
-END
-$$;
+SELECT "sa_Define_AdminList"('SysAdmin_FormCaption', '"sa_SearchForm"', '{FormID,FormCaption}', NULL,
+  '{FormCaption}', 'The forms that have search definitions, by caption.');
 
-COMMENT ON FUNCTION "SysAdmin_FormCaption"() IS 'The forms that have search definitions, by caption.';
+SELECT "sa_Define_AdminList"('SysAdmin_SearchForm_ByFormID', '"sa_SearchForm"',
+  '{FormCaption,ProcName,SearchOnOpen,SelectedString,SelectedDate}', 'FormID', NULL,
+  'A form''s search procedure and default result columns.');
 
-CREATE OR REPLACE FUNCTION "SysAdmin_SearchForm_ByFormID"(
-  "FormID" integer)
-RETURNS TABLE ("FormCaption" varchar, "ProcName" varchar, "SearchOnOpen" boolean,
-               "SelectedString" varchar, "SelectedDate" timestamp)
-LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."SysAdmin_RequireAdministrator"();
-  RETURN QUERY
-  SELECT f."FormCaption", f."ProcName", f."SearchOnOpen", f."SelectedString", f."SelectedDate"
-  FROM public."sa_SearchForm" f WHERE f."FormID" = "SysAdmin_SearchForm_ByFormID"."FormID";
-END
-$$;
-
-COMMENT ON FUNCTION "SysAdmin_SearchForm_ByFormID"(integer) IS
-  'A form''s search procedure and default result columns.';
-
-CREATE OR REPLACE FUNCTION "SysAdmin_SearchField_ByFormID"(
-  "FormID" integer)
-RETURNS TABLE ("SearchID" bigint, "DisplayName" varchar, "FieldOrderID" integer,
-               "ProcName" varchar, "FieldType" varchar, "LookupProcName" varchar, "LookupField" varchar,
-               "LookupSelected" varchar, "InActive" boolean)
-LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."SysAdmin_RequireAdministrator"();
-  RETURN QUERY
-  SELECT s."SearchID", s."DisplayName", s."SortOrder", s."ProcName", s."FieldType",
-         s."LookupProcName", s."LookupField", s."LookupSelected", s."InActive"
-  FROM public."sa_SearchField" s WHERE s."FormID" = "SysAdmin_SearchField_ByFormID"."FormID"
-  ORDER BY s."SortOrder", s."SearchID";
-END
-$$;
-
-COMMENT ON FUNCTION "SysAdmin_SearchField_ByFormID"(integer) IS
-  'Every search filter of a form, inactive ones included, in panel order.';
+SELECT "sa_Define_AdminList"('SysAdmin_SearchField_ByFormID', '"sa_SearchField"',
+  '{SearchID,DisplayName,FieldOrderID=SortOrder,ProcName,FieldType,LookupProcName,LookupField,LookupSelected,InActive}',
+  'FormID', '{SortOrder,SearchID}', 'Every search filter of a form, inactive ones included, in panel order.');
 
 -- The columns a filter of the form may search: those of the relation its
 -- search procedure lists.

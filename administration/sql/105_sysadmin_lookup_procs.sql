@@ -48,58 +48,16 @@ COMMENT ON FUNCTION "SysAdmin_IsListProc"(varchar) IS 'Whether a name is a list 
 -- Lists of the page
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "SysAdmin_ListLookup"()
-RETURNS TABLE ("LookupID" integer, "DisplayName" varchar)
-LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."SysAdmin_RequireAdministrator"();
-  RETURN QUERY SELECT l."LookupID", l."DisplayName" FROM public."sa_Lookup" l ORDER BY l."DisplayName", l."LookupID";
-END
-$$;
+SELECT "sa_Define_AdminList"('SysAdmin_ListLookup', '"sa_Lookup"', '{LookupID,DisplayName}', NULL,
+  '{DisplayName,LookupID}', 'The lookups, by name.');
 
-COMMENT ON FUNCTION "SysAdmin_ListLookup"() IS 'The lookups, by name.';
+SELECT "sa_Define_AdminList"('SysAdmin_GetLookupLevel_ByLookupID', '"sa_LookupLevel"',
+  '{LookupLevelID,LevelOrderID,ActualTableName,PrimaryIDFieldName,DescriptionFieldName,ListActive_ProcedureName,ListAll_ProcedureName}',
+  'LookupID', '{LevelOrderID,LookupLevelID}', 'The levels of a lookup in order.');
 
-CREATE OR REPLACE FUNCTION "SysAdmin_GetLookupLevel_ByLookupID"(
-  "LookupID" integer)
-RETURNS TABLE ("LookupLevelID" integer, "LevelOrderID" integer, "ActualTableName" varchar,
-               "PrimaryIDFieldName" varchar, "DescriptionFieldName" varchar, "ListActive_ProcedureName" varchar,
-               "ListAll_ProcedureName" varchar)
-LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."SysAdmin_RequireAdministrator"();
-  RETURN QUERY
-  SELECT v."LookupLevelID", v."LevelOrderID", v."ActualTableName", v."PrimaryIDFieldName",
-         v."DescriptionFieldName", v."ListActive_ProcedureName", v."ListAll_ProcedureName"
-  FROM public."sa_LookupLevel" v WHERE v."LookupID" = "SysAdmin_GetLookupLevel_ByLookupID"."LookupID"
-  ORDER BY v."LevelOrderID", v."LookupLevelID";
-END
-$$;
-
-COMMENT ON FUNCTION "SysAdmin_GetLookupLevel_ByLookupID"(integer) IS 'The levels of a lookup in order.';
-
-CREATE OR REPLACE FUNCTION "SysAdmin_GetFieldDetail_ByLookupLevelID"(
-  "LookupLevelID" integer)
-RETURNS TABLE ("LookupFieldID" integer, "FieldOrderID" integer, "FieldName" varchar,
-               "DisplayName" varchar, "Width" integer, "FieldTypeID" integer, "ControlTypeID" integer,
-               "AutoActionID" integer, "LinkID" integer)
-LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."SysAdmin_RequireAdministrator"();
-  RETURN QUERY
-  SELECT f."LookupFieldID", f."FieldOrderID", f."FieldName", f."DisplayName", f."Width",
-         f."FieldTypeID", f."ControlTypeID", f."AutoActionID", f."LinkID"
-  FROM public."sa_LookupField" f WHERE f."LookupLevelID" = "SysAdmin_GetFieldDetail_ByLookupLevelID"."LookupLevelID"
-  ORDER BY f."FieldOrderID", f."LookupFieldID";
-END
-$$;
-
-COMMENT ON FUNCTION "SysAdmin_GetFieldDetail_ByLookupLevelID"(integer) IS 'The fields of a lookup level in order.';
+SELECT "sa_Define_AdminList"('SysAdmin_GetFieldDetail_ByLookupLevelID', '"sa_LookupField"',
+  '{LookupFieldID,FieldOrderID,FieldName,DisplayName,Width,FieldTypeID,ControlTypeID,AutoActionID,LinkID}',
+  'LookupLevelID', '{FieldOrderID,LookupFieldID}', 'The fields of a lookup level in order.');
 
 CREATE OR REPLACE FUNCTION "SysAdmin_GetLookupLevelParam_ByLookupLevelID"(
   "LookupLevelID" integer)

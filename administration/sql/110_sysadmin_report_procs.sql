@@ -38,32 +38,11 @@ $$;
 COMMENT ON FUNCTION "SysAdmin_Report_ReportList_Search"(varchar, integer, varchar) IS
   'The reports whose name holds the text, of the group and listed on the form when given.';
 
-CREATE OR REPLACE FUNCTION "SysAdmin_Report_ReportList"()
-RETURNS TABLE ("ReportID" bigint, "ReportName" varchar)
-LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."SysAdmin_RequireAdministrator"();
-  RETURN QUERY SELECT r."ReportID", r."ReportName" FROM public."sa_Report" r ORDER BY r."ReportName";
-END
-$$;
+SELECT "sa_Define_AdminList"('SysAdmin_Report_ReportList', '"sa_Report"', '{ReportID,ReportName}', NULL,
+  '{ReportName}', 'Every report, for the choice of a child report.');
 
-COMMENT ON FUNCTION "SysAdmin_Report_ReportList"() IS 'Every report, for the choice of a child report.';
-
-CREATE OR REPLACE FUNCTION "SysAdmin_Report_CategoryList"()
-RETURNS TABLE ("ReportCategoryID" integer, "ReportCategoryDesc" varchar)
-LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."SysAdmin_RequireAdministrator"();
-  RETURN QUERY SELECT c."ReportCategoryID", c."ReportCategoryDesc" FROM public."LU_ReportCategory" c
-  ORDER BY c."ReportCategoryDesc";
-END
-$$;
-
-COMMENT ON FUNCTION "SysAdmin_Report_CategoryList"() IS 'The report groups.';
+SELECT "sa_Define_AdminList"('SysAdmin_Report_CategoryList', '"LU_ReportCategory"',
+  '{ReportCategoryID,ReportCategoryDesc}', NULL, '{ReportCategoryDesc}', 'The report groups.');
 
 -- The forms whose Reports menu may list a report: the record forms the
 -- program knows (those with actions) and the main window's report list.
@@ -146,96 +125,23 @@ COMMENT ON FUNCTION "SysAdmin_Report_ProcParams"(text) IS
 -- One report
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "SysAdmin_Report_ReportDetail_ByReportID"(
-  "ReportID" bigint)
-RETURNS TABLE ("ReportName" varchar, "ReportCategoryID" integer, "ChildReportID" bigint,
-               "ReportDesc" varchar, "Export" boolean, "InActive" boolean, "Report" bytea)
-LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."SysAdmin_RequireAdministrator"();
-  RETURN QUERY
-  SELECT r."ReportName", r."ReportCategoryID", r."ChildReportID", r."ReportDesc", r."Export",
-         r."InActive", r."Report"
-  FROM public."sa_Report" r WHERE r."ReportID" = "SysAdmin_Report_ReportDetail_ByReportID"."ReportID";
-END
-$$;
+SELECT "sa_Define_AdminList"('SysAdmin_Report_ReportDetail_ByReportID', '"sa_Report"',
+  '{ReportName,ReportCategoryID,ChildReportID,ReportDesc,Export,InActive,Report}', 'ReportID', NULL,
+  'A report''s header and layout.');
 
-COMMENT ON FUNCTION "SysAdmin_Report_ReportDetail_ByReportID"(bigint) IS 'A report''s header and layout.';
+SELECT "sa_Define_AdminList"('SysAdmin_Report_ReportProcs_ByReportID', '"sa_ReportProc"',
+  '{ProcName,RPDSName}', 'ReportID', '{SortOrder,ReportProcID}', 'A report''s data procedures, in order.');
 
-CREATE OR REPLACE FUNCTION "SysAdmin_Report_ReportProcs_ByReportID"(
-  "ReportID" bigint)
-RETURNS TABLE ("ProcName" varchar, "RPDSName" varchar)
-LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."SysAdmin_RequireAdministrator"();
-  RETURN QUERY
-  SELECT p."ProcName", p."RPDSName" FROM public."sa_ReportProc" p
-  WHERE p."ReportID" = "SysAdmin_Report_ReportProcs_ByReportID"."ReportID"
-  ORDER BY p."SortOrder", p."ReportProcID";
-END
-$$;
+SELECT "sa_Define_AdminList"('SysAdmin_Report_ReportForm_ByReportID', '"sa_ReportForm"',
+  '{FormName}', 'ReportID', '{SortOrder,FormName}', 'The forms that list a report.');
 
-COMMENT ON FUNCTION "SysAdmin_Report_ReportProcs_ByReportID"(bigint) IS 'A report''s data procedures, in order.';
+SELECT "sa_Define_AdminList"('SysAdmin_Report_ReportParams_ByReportID', '"sa_ReportParam"',
+  '{ParamName,ParamCaption,ParamType,Required,OrderIndex=SortOrder,LookupProcName,LookupFieldName,LookupSelected}',
+  'ReportID', '{SortOrder,ReportParamID}', 'A report''s parameters, in order.');
 
-CREATE OR REPLACE FUNCTION "SysAdmin_Report_ReportForm_ByReportID"(
-  "ReportID" bigint)
-RETURNS TABLE ("FormName" varchar)
-LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."SysAdmin_RequireAdministrator"();
-  RETURN QUERY
-  SELECT f."FormName" FROM public."sa_ReportForm" f
-  WHERE f."ReportID" = "SysAdmin_Report_ReportForm_ByReportID"."ReportID"
-  ORDER BY f."SortOrder", f."FormName";
-END
-$$;
-
-COMMENT ON FUNCTION "SysAdmin_Report_ReportForm_ByReportID"(bigint) IS 'The forms that list a report.';
-
-CREATE OR REPLACE FUNCTION "SysAdmin_Report_ReportParams_ByReportID"(
-  "ReportID" bigint)
-RETURNS TABLE ("ParamName" varchar, "ParamCaption" varchar, "ParamType" varchar, "Required" boolean,
-               "OrderIndex" integer, "LookupProcName" varchar, "LookupFieldName" varchar,
-               "LookupSelected" varchar)
-LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."SysAdmin_RequireAdministrator"();
-  RETURN QUERY
-  SELECT p."ParamName", p."ParamCaption", p."ParamType", p."Required", p."SortOrder", p."LookupProcName",
-         p."LookupFieldName", p."LookupSelected"
-  FROM public."sa_ReportParam" p
-  WHERE p."ReportID" = "SysAdmin_Report_ReportParams_ByReportID"."ReportID"
-  ORDER BY p."SortOrder", p."ReportParamID";
-END
-$$;
-
-COMMENT ON FUNCTION "SysAdmin_Report_ReportParams_ByReportID"(bigint) IS 'A report''s parameters, in order.';
-
-CREATE OR REPLACE FUNCTION "SysAdmin_Report_HistoryList_ByReportID"(
-  "ReportID" bigint)
-RETURNS TABLE ("ReportHistoryID" bigint, "ChangeNumber" integer, "ChangeDate" timestamp)
-LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-BEGIN
-  PERFORM public."SysAdmin_RequireAdministrator"();
-  RETURN QUERY
-  SELECT h."ReportHistoryID", h."ChangeNumber", h."ChangeDate" FROM public."sa_ReportHistory" h
-  WHERE h."ReportID" = "SysAdmin_Report_HistoryList_ByReportID"."ReportID"
-  ORDER BY h."ChangeNumber" DESC;
-END
-$$;
-
-COMMENT ON FUNCTION "SysAdmin_Report_HistoryList_ByReportID"(bigint) IS
-  'The earlier layouts of a report, the latest first.';
+SELECT "sa_Define_AdminList"('SysAdmin_Report_HistoryList_ByReportID', '"sa_ReportHistory"',
+  '{ReportHistoryID,ChangeNumber,ChangeDate}', 'ReportID', '{ChangeNumber DESC}',
+  'The earlier layouts of a report, the latest first.');
 
 -- ===========================================================================
 -- Checks

@@ -12,64 +12,19 @@
 -- The record and its lists
 -- ===========================================================================
 
-CREATE OR REPLACE FUNCTION "sa_DataTable_Details_ByDataTableID"(
-  "DataTableID" integer)
-RETURNS SETOF "sa_DataTable"
-LANGUAGE sql STABLE
-SET search_path = public, pg_temp
-AS $$
-  SELECT public."SysAdmin_RequireAdministrator"();
-  SELECT t.* FROM public."sa_DataTable" t
-  WHERE t."DataTableID" = "sa_DataTable_Details_ByDataTableID"."DataTableID"
-$$;
+SELECT "sa_Define_AdminList"('sa_DataTable_Details_ByDataTableID', '"sa_DataTable"', NULL, 'DataTableID', NULL,
+  'A data table by its key; administrators only.');
 
-COMMENT ON FUNCTION "sa_DataTable_Details_ByDataTableID"(integer) IS
-  'A data table by its key; administrators only.';
+SELECT "sa_Define_AdminList"('sa_DataTable_MandatoryField_Detail_ByDataTableID',
+  '"sa_DataTable_MandatoryField"', NULL, 'DataTableID', '{FieldID}',
+  'The validated fields of a data table; administrators only.');
 
-CREATE OR REPLACE FUNCTION "sa_DataTable_MandatoryField_Detail_ByDataTableID"(
-  "DataTableID" integer)
-RETURNS SETOF "sa_DataTable_MandatoryField"
-LANGUAGE sql STABLE
-SET search_path = public, pg_temp
-AS $$
-  SELECT public."SysAdmin_RequireAdministrator"();
-  SELECT f.* FROM public."sa_DataTable_MandatoryField" f
-  WHERE f."DataTableID" = "sa_DataTable_MandatoryField_Detail_ByDataTableID"."DataTableID"
-  ORDER BY f."FieldID"
-$$;
+SELECT "sa_Define_AdminList"('sa_DataTable_MandatoryField_Rule_Details_ByFieldID',
+  '"sa_DataTable_MandatoryField_Rule"', NULL, 'FieldID', '{RuleID}', 'The rules of a validated field; administrators only.');
 
-COMMENT ON FUNCTION "sa_DataTable_MandatoryField_Detail_ByDataTableID"(integer) IS
-  'The validated fields of a data table; administrators only.';
-
-CREATE OR REPLACE FUNCTION "sa_DataTable_MandatoryField_Rule_Details_ByFieldID"(
-  "FieldID" integer)
-RETURNS SETOF "sa_DataTable_MandatoryField_Rule"
-LANGUAGE sql STABLE
-SET search_path = public, pg_temp
-AS $$
-  SELECT public."SysAdmin_RequireAdministrator"();
-  SELECT r.* FROM public."sa_DataTable_MandatoryField_Rule" r
-  WHERE r."FieldID" = "sa_DataTable_MandatoryField_Rule_Details_ByFieldID"."FieldID"
-  ORDER BY r."RuleID"
-$$;
-
-COMMENT ON FUNCTION "sa_DataTable_MandatoryField_Rule_Details_ByFieldID"(integer) IS
-  'The rules of a validated field; administrators only.';
-
-CREATE OR REPLACE FUNCTION "sa_DataTable_NewRecordFieldDefaults_ForDataTableID"(
-  "DataTableID" integer)
-RETURNS SETOF "sa_DataTable_NewRecordFieldDefault"
-LANGUAGE sql STABLE
-SET search_path = public, pg_temp
-AS $$
-  SELECT public."SysAdmin_RequireAdministrator"();
-  SELECT d.* FROM public."sa_DataTable_NewRecordFieldDefault" d
-  WHERE d."DataTableID" = "sa_DataTable_NewRecordFieldDefaults_ForDataTableID"."DataTableID"
-  ORDER BY d."NewRecordFieldDefaultID"
-$$;
-
-COMMENT ON FUNCTION "sa_DataTable_NewRecordFieldDefaults_ForDataTableID"(integer) IS
-  'The new-record defaults of a data table; administrators only.';
+SELECT "sa_Define_AdminList"('sa_DataTable_NewRecordFieldDefaults_ForDataTableID',
+  '"sa_DataTable_NewRecordFieldDefault"', NULL, 'DataTableID', '{NewRecordFieldDefaultID}',
+  'The new-record defaults of a data table; administrators only.');
 
 SELECT "sa_Define_Search"('sa_DataTable_Search', '"sa_DataTableSearch"', 'System - Data Tables',
   ARRAY['TableName', 'DataTableID'],

@@ -1,6 +1,7 @@
 #include "FrmBookingDetails.h"
 
 #include "ADODataSet.h"
+#include "BookingForms.h"
 #include "ChildList.h"
 #include "DMMain.h"
 #include "FieldBindings.h"
@@ -40,22 +41,11 @@ void ReadOnlyFields(TDataSet &list, std::initializer_list<const char16_t *> fiel
 } // namespace
 
 TBookingDetailsFrm::TBookingDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
-  setObjectName(kBookingFormName);
-  FormCaption = S("Booking Details");
-  WindowCaption = S("Booking");
-  FormPrimaryField = S("BookingID");
-  TableName = S("Booking");
-  CaptionField = S("BookingID");
-  ConnectionName = S("Booking");
-  RemembersLastID = true;
-  ConfirmsSave = false;
-  ConfirmsCancel = false;
-  DeletedRecordRefusal = S("Can not edit record. Record has being deleted.");
-  DeclareActionNoun(S("Resource"));
+  DeclareBookingForm(*this, {kBookingFormName, "Booking Details", "Booking",
+                             "BookingID", "Booking", "BookingID", "Booking"});
   BookingConnection = FormConnection;
 
   declareData();
-  OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   buildHeader();
   buildPages();
   FormCreate();
@@ -152,6 +142,7 @@ void TBookingDetailsFrm::declareData() {
 }
 
 void TBookingDetailsFrm::buildHeader() {
+  OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   TFormFields f(*Fields, this);
   auto *recurring = new QWidget(this);
   recurring->setObjectName(S("RecurringRG"));

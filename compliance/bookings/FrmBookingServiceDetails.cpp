@@ -1,6 +1,7 @@
 #include "FrmBookingServiceDetails.h"
 
 #include "ADODataSet.h"
+#include "BookingForms.h"
 #include "ChildList.h"
 #include "DMMain.h"
 #include "FieldBindings.h"
@@ -28,18 +29,8 @@ constexpr int kServiceGridChar = 8;
 } // namespace
 
 TBookingServiceDetailsFrm::TBookingServiceDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
-  setObjectName(kServiceFormName);
-  FormCaption = S("Booking Service Details");
-  WindowCaption = S("Service");
-  FormPrimaryField = S("LUBookingServiceID");
-  TableName = S("LU_BookingService");
-  CaptionField = S("BookingServiceDesc");
-  ConnectionName = S("Service");
-  RemembersLastID = true;
-  ConfirmsSave = false;
-  ConfirmsCancel = false;
-  DeletedRecordRefusal = S("Can not edit record. Record has being deleted.");
-  DeclareActionNoun(S("Resource"));
+  DeclareBookingForm(*this, {kServiceFormName, "Booking Service Details", "Service",
+                             "LUBookingServiceID", "LU_BookingService", "BookingServiceDesc", "Service"});
   ServiceConnection = FormConnection;
   declareData();
   buildPages();

@@ -1,6 +1,7 @@
 #include "FrmResourceDetails.h"
 
 #include "ADODataSet.h"
+#include "BookingForms.h"
 #include "ChildList.h"
 #include "DMMain.h"
 #include "FieldBindings.h"
@@ -49,22 +50,11 @@ constexpr int kResourceGridChar = 8;
 } // namespace
 
 TResourceDetailsFrm::TResourceDetailsFrm(QWidget *parent) : TProjectTemplateMaintenanceFrm(parent) {
-  setObjectName(kResourceFormName);
-  FormCaption = S("Resource Details");
-  WindowCaption = S("Resource");
-  FormPrimaryField = S("ResourceID");
-  TableName = S("Resource");
-  CaptionField = S("ResourceName");
-  ConnectionName = S("Resource");
-  RemembersLastID = true;
-  ConfirmsSave = false;
-  ConfirmsCancel = false;
-  DeletedRecordRefusal = S("Can not edit record. Record has being deleted.");
-  DeclareActionNoun(S("Resource"));
+  DeclareBookingForm(*this, {kResourceFormName, "Resource Details", "Resource",
+                             "ResourceID", "Resource", "ResourceName", "Resource"});
   ResouceConnection = FormConnection;
 
   declareData();
-  OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   buildHeader();
   buildPages();
   FormCreate();
@@ -262,6 +252,7 @@ void TResourceDetailsFrm::declareData() {
 }
 
 void TResourceDetailsFrm::buildHeader() {
+  OpenDocumentDetailAction = DeclareOpenDocumentAction(*this, Document);
   TFormFields f(*Fields, this);
   ResourcePicture = new QLabel(this);
   ResourcePicture->setObjectName(S("ResourcePicture"));

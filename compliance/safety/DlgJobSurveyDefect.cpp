@@ -372,14 +372,7 @@ TMoney TSurveyDefectCostItemDlg::GetCost() const {
 
 namespace {
 
-struct TSurveyDefectField {
-  const char16_t *Table;
-  const char16_t *Listed;
-  TFieldType Type;
-  int Size;
-};
-
-const TSurveyDefectField kSurveyDefectFields[] = {
+const TDefectJobField kSurveyDefectFields[] = {
     {u"DefectDate", u"DefectDate", TFieldType::ftDateTime, 0},
     {u"DefectDesc", u"DefectDesc", TFieldType::ftString, 8000},
     {u"Location", u"Location", TFieldType::ftString, 200},
@@ -400,21 +393,14 @@ const TSurveyDefectField kSurveyDefectFields[] = {
 
 } // namespace
 
-TCreateSurveyDefectJobDlg::TCreateSurveyDefectJobDlg(QWidget *parent) : TProjectTemplateMenuBaseDlg(parent) {
-  setObjectName(S("TCreateSurveyDefectJobDlg"));
-  setWindowTitle(tr("Create Survey Defect Job"));
-  resize(940, 460);
-  DefectSP = NewStoredProc(this, "DefectSP", "JobSurveyDefect_List_ByJobID", MainDM->ADOConnection);
-  DefectTbl = new TMemTable(this);
-  DefectTbl->setObjectName(S("DefectTbl"));
-  for (const TSurveyDefectField &field : kSurveyDefectFields)
-    DefectTbl->AddField(QString::fromUtf16(field.Table), field.Type, field.Size);
-  DefectTbl->AddField(S("L_Selected"), TFieldType::ftBoolean);
-  DefectTbl->Open();
-
-  TGridLink *link = nullptr;
-  DefectGrid = Parts().Grid({.Name = S("DefectGrid"),
-                             .DataSet = DefectTbl,
+TCreateSurveyDefectJobDlg::TCreateSurveyDefectJobDlg(QWidget *parent)
+    : TDefectJobDlg(parent, {.Name = "TCreateSurveyDefectJobDlg",
+                             .Title = tr("Create Survey Defect Job"),
+                             .Size = {940, 460},
+                             .ListName = "DefectSP",
+                             .Procedure = "JobSurveyDefect_List_ByJobID",
+                             .TableName = "DefectTbl",
+                             .Fields = kSurveyDefectFields,
                              .Columns = {{S("ReferenceNo"), 60, S("Question No")},
                                          {S("Question"), 180, S("Question")},
                                          {S("DefectDate"), 90, S("Defect Date")},
@@ -424,67 +410,13 @@ TCreateSurveyDefectJobDlg::TCreateSurveyDefectJobDlg(QWidget *parent) : TProject
                                          {S("Room"), 90, S("Room")},
                                          {S("AssetName"), 120, S("Asset")},
                                          {S("DefectRisk"), 70, S("Risk")},
-                                         {S("L_Selected"), 50, S("Create")}}},
-                            &link);
-  link->Model()->SetEditable(true);
-  DefectGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-  // Defects already on a repair job are grey, and can still be ticked.
-  new TRowColours(
-      DefectGrid,
-      [this](int row, int) {
-        TCellColours colours;
-        if (!DefectTbl->ValueAt(row, DefectTbl->FieldByName(u"NewDefect").Index()).toBool())
-          colours.Text = QColor(Qt::gray);
-        return colours;
-      },
-      TSelectedCell::BoldOnLightenedHighlight);
-  CheckAllCB = new QCheckBox(tr("Check All"), Body());
-  CheckAllCB->setObjectName(S("CheckAllCB"));
-  connect(CheckAllCB, &QCheckBox::toggled, this, [this](bool checked) { checkAll(checked); });
-  DefectGrid->setParent(Body());
-  Column{DefectGrid, Row{CheckAllCB, st}}.AttachTo(Body());
-  m_enabling = DeclareEnabling(this, {{.Target = DefectGrid, .Also = [this] { return !m_creating; }}});
+                                         {S("L_Selected"), 50, S("Create")}},
+                             .KeyField = u"JobSurveyDefectID"}) {
+  DefectSP = m_list;
+  DefectTbl = m_rows;
 }
 
-void TCreateSurveyDefectJobDlg::LoadJob(TADOConnection *Connection, qint64 JobID) {
-  m_connection = Connection;
-  m_jobId = JobID;
-  DefectSP->SetConnection(Connection);
-  OpenWith(*DefectSP, {{S("JobID"), JobID}});
-  for (const TSurveyDefectField &field : kSurveyDefectFields)
-    DefectTbl->FieldByName(field.Table).ReadOnly = false;
-  DefectTbl->DisableControls();
-  const auto attach = qScopeGuard([this] {
-    DefectTbl->First();
-    DefectTbl->EnableControls();
-    for (const TSurveyDefectField &field : kSurveyDefectFields)
-      DefectTbl->FieldByName(field.Table).ReadOnly = true;
-  });
-  DefectTbl->EmptyTable();
-  for (DefectSP->First(); !DefectSP->Eof(); DefectSP->Next()) {
-    DefectTbl->Append();
-    for (const TSurveyDefectField &field : kSurveyDefectFields)
-      DefectTbl->FieldByName(field.Table).SetValue(DefectSP->FieldByName(field.Listed).Value());
-    DefectTbl->FieldByName(u"L_Selected").SetValue(false);
-    DefectTbl->Post();
-  }
-}
-
-void TCreateSurveyDefectJobDlg::checkAll(bool checked) {
-  const int selected = DefectTbl->FieldByName(u"L_Selected").Index();
-  const int at = DefectTbl->RecNo();
-  DefectTbl->DisableControls();
-  for (DefectTbl->First(); !DefectTbl->Eof(); DefectTbl->Next()) {
-    if (DefectTbl->ValueAt(DefectTbl->RecNo() - 1, selected).toBool() == checked)
-      continue;
-    DefectTbl->Edit();
-    DefectTbl->FieldByName(u"L_Selected").SetValue(checked);
-    DefectTbl->Post();
-  }
-  if (at > 0)
-    DefectTbl->SetRecNo(at);
-  DefectTbl->EnableControls();
-}
+void TCreateSurveyDefectJobDlg::LoadJob(TADOConnection *Connection, qint64 JobID) { LoadDefects(Connection, JobID); }
 
 QString TCreateSurveyDefectJobDlg::JobDescription() const {
   const int selected = DefectTbl->FieldByName(u"L_Selected").Index();
@@ -500,40 +432,12 @@ QString TCreateSurveyDefectJobDlg::JobDescription() const {
   return text;
 }
 
-void TCreateSurveyDefectJobDlg::OkClicked() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  m_creating = true;
-  m_enabling->Apply();
-  const auto restore = qScopeGuard([this] {
-    m_creating = false;
-    m_enabling->Apply();
-    QApplication::restoreOverrideCursor();
-  });
-  if (DefectTbl->State() != TDataSetState::dsBrowse)
-    DefectTbl->Post();
-  const int selected = DefectTbl->FieldByName(u"L_Selected").Index();
-  const int key = DefectTbl->FieldByName(u"JobSurveyDefectID").Index();
-  QStringList ticked;
-  for (int row = 0; row < DefectTbl->RecordCount(); ++row)
-    if (DefectTbl->ValueAt(row, selected).toBool())
-      ticked << DefectTbl->ValueAt(row, key).toString();
-  const QString description = JobDescription();
-  if (!ticked.isEmpty() && !description.isEmpty()) {
-    // The job and its links in one statement, in the job's edit: a refusal
-    // is shown and the dialog stays open with its ticks, nothing made.
-    const bool made = RunGuarded(this, [&] {
-      m_created = Call(*m_connection, S("JobSurvey_CreateDefect"),
-                       {{S("JobID"), m_jobId},
-                        {S("JobDesc"), description},
-                        {S("JobSurveyDefectIDs"), S("{%1}").arg(ticked.join(QLatin1Char(',')))}})
-                      .Value(S("DefectID"))
-                      .toLongLong();
-    });
-    if (!made)
-      return;
-    MessageDlg(tr("Defect job created successfully."), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
-  }
-  accept();
+// The job and its links in one statement, in the job's edit.
+qint64 TCreateSurveyDefectJobDlg::CreateJob(const QString &defectIds) {
+  return Call(*m_connection, S("JobSurvey_CreateDefect"),
+              {{S("JobID"), m_jobId}, {S("JobDesc"), JobDescription()}, {S("JobSurveyDefectIDs"), defectIds}})
+      .Value(S("DefectID"))
+      .toLongLong();
 }
 
 // --- the job form's door -------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DefectJobDlg.h"
+
 #include "Money.h"
 #include "TemplateFrmMenuBase.h"
 
@@ -107,35 +109,20 @@ public:
 };
 
 // "Create Survey Defect Job": a job's survey defects, each ticked to go on
-// one new repair job. OK makes the job and puts the ticked defects on it
-// in one statement on the caller's connection, so that either all are
-// linked or nothing is made; with nothing ticked OK makes nothing.
-class TCreateSurveyDefectJobDlg : public TProjectTemplateMenuBaseDlg {
+// one new repair job, made on the caller's connection in its edit.
+class TCreateSurveyDefectJobDlg : public TDefectJobDlg {
   Q_OBJECT
 public:
   explicit TCreateSurveyDefectJobDlg(QWidget *parent = nullptr);
   void LoadJob(TADOConnection *Connection, qint64 JobID);
-  // The repair job OK made; 0 when none.
-  qint64 CreatedJobID() const { return m_created; }
   // The description OK gives the job: a line for each ticked defect.
   QString JobDescription() const;
 
   TADOStoredProc *DefectSP = nullptr;
   TMemTable *DefectTbl = nullptr;
-  QTableView *DefectGrid = nullptr;
-  QCheckBox *CheckAllCB = nullptr;
 
 protected:
-  void OkClicked() override;
-
-private:
-  void checkAll(bool checked);
-
-  TADOConnection *m_connection = nullptr;
-  qint64 m_jobId = 0;
-  qint64 m_created = 0;
-  bool m_creating = false;
-  TDeclaredEnabling *m_enabling = nullptr;
+  qint64 CreateJob(const QString &defectIds) override;
 };
 
 // Makes the three dialogs known to the job form by class name.

@@ -119,43 +119,25 @@ $$;
 COMMENT ON FUNCTION "Project_Rollup"(bigint, boolean) IS
   'A project''s cost or charge roll-up: sub-projects, items, variations and their total.';
 
-CREATE OR REPLACE FUNCTION "Project_Totals_ByProjectID"(
-  "ProjectID" bigint)
-RETURNS TABLE ("ProjectBudget" numeric(19,4), "ProjectEst" numeric(19,4), "ProjectFixed" numeric(19,4),
-               "ProjectTotal" numeric(19,4), "ProjectActual" numeric(19,4), "ProjectPaid" numeric(19,4),
-               "ItemBudget" numeric(19,4), "ItemEst" numeric(19,4), "ItemFixed" numeric(19,4),
-               "ItemTotal" numeric(19,4), "ItemActual" numeric(19,4), "ItemPaid" numeric(19,4),
-               "VariationBudget" numeric(19,4), "VarEst" numeric(19,4), "VarFixed" numeric(19,4),
-               "VarTotal" numeric(19,4), "VarActual" numeric(19,4), "VarPaid" numeric(19,4),
-               "TotalBudget" numeric(19,4), "TotalEst" numeric(19,4), "TotalFixed" numeric(19,4),
-               "TotalTotal" numeric(19,4), "TotalActual" numeric(19,4), "TotalPaid" numeric(19,4))
-LANGUAGE sql STABLE
-SET search_path = public, pg_temp
-AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT * FROM public."Project_Rollup"("Project_Totals_ByProjectID"."ProjectID", false)
+-- The cost and the charge roll-up the project form reads: the roll-up with
+-- its side fixed, each returning the roll-up's own result columns.
+DO $$
+DECLARE
+  side record;
+BEGIN
+  FOR side IN SELECT * FROM (VALUES ('Project_Totals_ByProjectID', false, 'A project''s cost roll-up.'),
+                                    ('Project_ChargeTotals_ByProjectID', true, 'A project''s charge roll-up.'))
+                            AS v(name, charge, description) LOOP
+    EXECUTE format(
+      'CREATE OR REPLACE FUNCTION %I("ProjectID" bigint) RETURNS %s LANGUAGE sql STABLE '
+      'SET search_path = public, pg_temp AS %L',
+      side.name, pg_get_function_result('"Project_Rollup"(bigint, boolean)'::regprocedure),
+      format(E'\n  SELECT public."sa_RequireLogin"();\n  SELECT * FROM public."Project_Rollup"(%I."ProjectID", %s)\n',
+             side.name, side.charge::text));
+    EXECUTE format('COMMENT ON FUNCTION %I(bigint) IS %L', side.name, side.description);
+  END LOOP;
+END
 $$;
-
-COMMENT ON FUNCTION "Project_Totals_ByProjectID"(bigint) IS 'A project''s cost roll-up.';
-
-CREATE OR REPLACE FUNCTION "Project_ChargeTotals_ByProjectID"(
-  "ProjectID" bigint)
-RETURNS TABLE ("ProjectBudget" numeric(19,4), "ProjectEst" numeric(19,4), "ProjectFixed" numeric(19,4),
-               "ProjectTotal" numeric(19,4), "ProjectActual" numeric(19,4), "ProjectPaid" numeric(19,4),
-               "ItemBudget" numeric(19,4), "ItemEst" numeric(19,4), "ItemFixed" numeric(19,4),
-               "ItemTotal" numeric(19,4), "ItemActual" numeric(19,4), "ItemPaid" numeric(19,4),
-               "VariationBudget" numeric(19,4), "VarEst" numeric(19,4), "VarFixed" numeric(19,4),
-               "VarTotal" numeric(19,4), "VarActual" numeric(19,4), "VarPaid" numeric(19,4),
-               "TotalBudget" numeric(19,4), "TotalEst" numeric(19,4), "TotalFixed" numeric(19,4),
-               "TotalTotal" numeric(19,4), "TotalActual" numeric(19,4), "TotalPaid" numeric(19,4))
-LANGUAGE sql STABLE
-SET search_path = public, pg_temp
-AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT * FROM public."Project_Rollup"("Project_ChargeTotals_ByProjectID"."ProjectID", true)
-$$;
-
-COMMENT ON FUNCTION "Project_ChargeTotals_ByProjectID"(bigint) IS 'A project''s charge roll-up.';
 
 -- ===========================================================================
 -- Sub-projects

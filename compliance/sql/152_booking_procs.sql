@@ -93,17 +93,9 @@ LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
   SELECT public."sa_RequireLogin"();
-  SELECT j."JobID", j."JobDesc", j."CallerName", j."ReceivedDate", j."CompletedDate", t."JobTypeDesc",
-         s."JobStatusDescription", s."BackgroundColor", s."FontColor",
-         ((SELECT coalesce(sum(l."CostExTax"), 0) FROM public."JobLabour" l WHERE l."JobID" = j."JobID")
-          + (SELECT coalesce(sum(a."NetCost"), 0) FROM public."JobAdditionalCost" a WHERE a."JobID" = j."JobID"))::numeric(19,4),
-         ((SELECT coalesce(sum(l."ChargeExTax"), 0) FROM public."JobLabour" l WHERE l."JobID" = j."JobID")
-          + (SELECT coalesce(sum(a."NetCharge"), 0) FROM public."JobAdditionalCost" a WHERE a."JobID" = j."JobID"))::numeric(19,4)
-  FROM public."Job" j
-  LEFT JOIN public."LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
-  LEFT JOIN public."LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
-  WHERE j."BookingID" = "Booking_JobList_ByBookingID"."BookingID"
-  ORDER BY j."JobID"
+  SELECT h.* FROM public."Job_ListWithFigures"(ARRAY(
+    SELECT j."JobID" FROM public."Job" j WHERE j."BookingID" = "Booking_JobList_ByBookingID"."BookingID")) h
+  ORDER BY h."JobID"
 $$;
 COMMENT ON FUNCTION "Booking_JobList_ByBookingID"(bigint) IS 'The jobs of a booking with status colours, cost and charge.';
 

@@ -86,6 +86,7 @@ AS $$
     ('sa_ColumnType', 'server only'),
     ('sa_Define_Transmission', 'server only'),
     ('sa_Define_ValueByKey', 'server only'),
+    ('sa_Define_AdminList', 'server only'),
     ('sa_Define_StatusCounts', 'server only'),
     ('sa_Define_StatusPage', 'server only'),
     ('Job_Define_Pending', 'server only'),

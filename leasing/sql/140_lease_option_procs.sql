@@ -114,39 +114,8 @@ AS $$
 $$;
 COMMENT ON FUNCTION "Lease_Option_ByLeaseID"(bigint) IS 'The options of a lease with their jobs and fee amounts.';
 
--- A sub-lease comment is its author's: a user signs new comments with the
--- contact of their login, and changes or deletes only comments signed so,
--- whatever the client. The server's own writes (rows removed with their
--- sub-lease, the owner's sessions) are no user's edit.
-CREATE OR REPLACE FUNCTION "SubLeaseComment_CheckAuthor"()
-RETURNS trigger
-LANGUAGE plpgsql
-SET search_path = pg_catalog, public, pg_temp
-AS $$
-DECLARE
-  own integer;
-BEGIN
-  IF pg_trigger_depth() > 1
-     OR pg_has_role(current_user,
-          (SELECT s.relowner FROM pg_class s WHERE s.oid = 'public."sa_Session"'::regclass), 'USAGE') THEN
-    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
-  END IF;
-  own := public."JobComment_SessionContactID"();
-  IF TG_OP IN ('UPDATE', 'DELETE') AND (own IS NULL OR OLD."CompanyContactID" IS DISTINCT FROM own) THEN
-    RAISE EXCEPTION 'Only the author of a comment may change or delete it.' USING ERRCODE = '42501';
-  END IF;
-  IF TG_OP = 'DELETE' THEN
-    RETURN OLD;
-  END IF;
-  IF own IS NULL OR NEW."CompanyContactID" IS DISTINCT FROM own THEN
-    RAISE EXCEPTION 'A comment is signed with the contact of the login that writes it.' USING ERRCODE = '42501';
-  END IF;
-  RETURN NEW;
-END
-$$;
-COMMENT ON FUNCTION "SubLeaseComment_CheckAuthor"() IS
-  'Refuses a sub-lease comment signed for, changed or deleted by any user but its author.';
-
+-- A sub-lease comment is its author's, as a job comment is: the same check
+-- of the contact a comment is signed with.
 DROP TRIGGER IF EXISTS "SubLeaseComment_CheckAuthor" ON "SubLeaseComment";
 CREATE TRIGGER "SubLeaseComment_CheckAuthor" BEFORE INSERT OR UPDATE OR DELETE ON "SubLeaseComment"
-  FOR EACH ROW EXECUTE FUNCTION "SubLeaseComment_CheckAuthor"();
+  FOR EACH ROW EXECUTE FUNCTION "JobComment_CheckAuthor"();

@@ -42,17 +42,10 @@ BEGIN
     PERFORM public."ALTenant_RequirePersonal"();
   END IF;
   RETURN QUERY
-  SELECT j."JobID", j."JobDesc", j."CallerName"::varchar, j."ReceivedDate", j."CompletedDate", t."JobTypeDesc"::varchar,
-         s."JobStatusDescription"::varchar, s."BackgroundColor", s."FontColor",
-         ((SELECT coalesce(sum(l."CostExTax"), 0) FROM public."JobLabour" l WHERE l."JobID" = j."JobID")
-          + (SELECT coalesce(sum(a."NetCost"), 0) FROM public."JobAdditionalCost" a WHERE a."JobID" = j."JobID"))::numeric(19,4),
-         ((SELECT coalesce(sum(l."ChargeExTax"), 0) FROM public."JobLabour" l WHERE l."JobID" = j."JobID")
-          + (SELECT coalesce(sum(a."NetCharge"), 0) FROM public."JobAdditionalCost" a WHERE a."JobID" = j."JobID"))::numeric(19,4)
-  FROM public."Job" j
-  LEFT JOIN public."LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
-  LEFT JOIN public."LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
-  WHERE j."TenantID" = "ALJob_History"."TenantID" OR j."SitePropertyID" = "ALJob_History"."SitePropertyID"
-  ORDER BY j."ReceivedDate" DESC NULLS LAST, j."JobID" DESC;
+  SELECT h.* FROM public."Job_ListWithFigures"(ARRAY(
+    SELECT j."JobID" FROM public."Job" j
+    WHERE j."TenantID" = "ALJob_History"."TenantID" OR j."SitePropertyID" = "ALJob_History"."SitePropertyID")) h
+  ORDER BY h."ReceivedDate" DESC NULLS LAST, h."JobID" DESC;
 END
 $$;
 

@@ -1,9 +1,9 @@
 -- ---------------------------------------------------------------------------
 -- The comments of assisted-living tenants and dwellings: the comment table
 -- is shared by every form that keeps comments, and a right to comment on
--- another form's records is no right to these. A comment here is written
--- only by a user holding a right its form declares for comments, and only
--- by its author.
+-- another form's records is no right to these (the comment routes of the
+-- two forms see to that, as they do for every form). A comment here is
+-- written only by its author.
 -- ---------------------------------------------------------------------------
 
 -- The assisted-living form a comment belongs to by its "TypeID"; null for
@@ -24,23 +24,6 @@ $$;
 
 COMMENT ON FUNCTION "ALComment_FormOf"(integer) IS
   'The assisted-living form class a comment belongs to, null for other forms'' comments.';
-
--- Whether the session's user holds a right the form declares for its
--- comments.
-CREATE OR REPLACE FUNCTION "ALComment_MayWrite"(
-  "FormName" varchar)
-RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER
-SET search_path = public, pg_temp
-AS $$
-  SELECT public."sa_RequireLogin"();
-  SELECT EXISTS (SELECT 1 FROM public."sa_TableGuardRight" r
-                 WHERE r."TableName" = 'Comment' AND r."FormName" = "ALComment_MayWrite"."FormName"
-                   AND public."sa_SessionHasRight"(r."FormName", r."ActionName"))
-$$;
-
-COMMENT ON FUNCTION "ALComment_MayWrite"(varchar) IS
-  'Whether the session''s user holds one of the comment rights a form declares.';
 
 CREATE OR REPLACE FUNCTION "ALComment_Check"()
 RETURNS trigger
@@ -63,10 +46,6 @@ BEGIN
   IF TG_OP <> 'DELETE' THEN
     new_form := public."ALComment_FormOf"(NEW."TypeID");
   END IF;
-  IF old_form IS NOT NULL AND NOT public."ALComment_MayWrite"(old_form)
-     OR new_form IS NOT NULL AND NOT public."ALComment_MayWrite"(new_form) THEN
-    RAISE EXCEPTION 'You do not have the right to change this comment.' USING ERRCODE = '42501';
-  END IF;
   IF old_form IS NULL AND new_form IS NULL THEN
     RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
   END IF;
@@ -82,7 +61,7 @@ END
 $$;
 
 COMMENT ON FUNCTION "ALComment_Check"() IS
-  'Refuses a change of an assisted-living comment by a user without its form''s comment rights or by another author.';
+  'Refuses a change of an assisted-living comment by anyone but its author.';
 
 DROP TRIGGER IF EXISTS "ALComment_Check" ON "Comment";
 CREATE TRIGGER "ALComment_Check" BEFORE INSERT OR UPDATE OR DELETE ON "Comment"

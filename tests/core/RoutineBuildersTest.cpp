@@ -90,6 +90,11 @@ TEST_F(RoutineBuildersTest, NamesThatAreNotColumnsFailTheSchemaFile) {
       {"unknown link", R"(SELECT "sa_Define_StatusPage"('Shelf_Page', '"ShelfItem"', 'ShelfItemID', 'ShelfCode',
                                                         'ShelfCode', 'Position', 'ShelfID', '"Shelf"', 'ShelfID',
                                                         'ShelfDesc', 'Shelf', ''))"},
+      {"unknown listed column", R"(SELECT "sa_Define_AdminList"('Shelf_Admin', '"Shelf"', '{ShelfID,Nope}'))"},
+      {"unknown renamed column", R"(SELECT "sa_Define_AdminList"('Shelf_Admin', '"Shelf"', '{Name=Nope}'))"},
+      {"unknown admin list key", R"(SELECT "sa_Define_AdminList"('Shelf_Admin', '"Shelf"', NULL, 'ShelfCode'))"},
+      {"unknown descending order",
+       R"(SELECT "sa_Define_AdminList"('Shelf_Admin', '"Shelf"', NULL, NULL, '{Nope DESC}'))"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(SqlState(QString::fromUtf8(c.sql)), QStringLiteral("42703")) << c.name;
@@ -98,6 +103,36 @@ TEST_F(RoutineBuildersTest, NamesThatAreNotColumnsFailTheSchemaFile) {
               QStringLiteral("0"))
         << c.name;
   }
+}
+
+// An administrators' list starts with the administrator gate, runs as the
+// owner with a fixed search path, and lists what its declaration names:
+// columns under their own names or others, rows of one key, in an order
+// that may descend.
+TEST_F(RoutineBuildersTest, AnAdministratorsListIsGatedAndListsWhatItDeclares) {
+  db.Exec(QStringLiteral(R"(SELECT "sa_Define_AdminList"('Shelf_Admin', '"Shelf"', '{ShelfID,Name=ShelfDesc}',
+                                                         NULL, '{ShelfDesc DESC,ShelfID}', 'Shelves.'))"));
+  db.Exec(QStringLiteral(R"(SELECT "sa_Define_AdminList"('ShelfItem_Admin_ByShelfCode', '"ShelfItem"', NULL,
+                                                         'ShelfCode', '{Position}'))"));
+  // This session has not logged in as an administrator.
+  EXPECT_EQ(SqlState(QStringLiteral(R"(SELECT * FROM "Shelf_Admin"())")), QStringLiteral("42501"));
+  EXPECT_EQ(SqlState(QStringLiteral(R"(SELECT * FROM "ShelfItem_Admin_ByShelfCode"('A'))")), QStringLiteral("42501"));
+  EXPECT_EQ(Column(QStringLiteral("SELECT pg_get_function_result(p.oid) || ' / ' || p.prosecdef::text || ' / ' || "
+                                  "array_to_string(p.proconfig, ',') || ' / ' || obj_description(p.oid, 'pg_proc') "
+                                  "FROM pg_proc p WHERE p.proname = 'Shelf_Admin'")),
+            QStringLiteral("TABLE(\"ShelfID\" integer, \"Name\" character varying) / true / "
+                           "search_path=public, pg_temp / Shelves."));
+  EXPECT_EQ(Column(QStringLiteral("SELECT pg_get_function_arguments('\"ShelfItem_Admin_ByShelfCode\"'::regproc) || "
+                                  "' / ' || pg_get_function_result('\"ShelfItem_Admin_ByShelfCode\"'::regproc)")),
+            QStringLiteral("\"ShelfCode\" character varying / SETOF \"ShelfItem\""));
+
+  // As an administrator (the gate let through for this transaction only).
+  db.Execute(QStringLiteral(R"(CREATE OR REPLACE FUNCTION "SysAdmin_RequireAdministrator"() RETURNS void
+                               LANGUAGE plpgsql AS $$ BEGIN END $$)"));
+  EXPECT_EQ(Column(QStringLiteral(R"(SELECT "ShelfID" || ':' || "Name" FROM "Shelf_Admin"())")),
+            QStringLiteral("1:Plumbing,2:Electrical,4:Electrical,3:Carpentry"));
+  EXPECT_EQ(Column(QStringLiteral(R"(SELECT "ShelfItemID" FROM "ShelfItem_Admin_ByShelfCode"('A'))")),
+            QStringLiteral("12,13,10"));
 }
 
 // Function and column names are identifiers, whatever characters they hold:

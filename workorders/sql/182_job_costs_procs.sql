@@ -2,7 +2,8 @@
 -- The job's costs tab: the summary of what a job costs and charges, its
 -- stock lines, the purchase orders raised for it and the sale invoices that
 -- bill it; the delete and edit-right checks of its stock lines; the cost
--- statuses; and the store levels that a job's stock lines change at Save.
+-- statuses; the store levels that a job's stock lines change at Save; and
+-- the jobs that other records' forms list, with what they cost and charge.
 -- ---------------------------------------------------------------------------
 
 -- ===========================================================================
@@ -373,3 +374,35 @@ $$;
 
 COMMENT ON FUNCTION "Job_GetSalesInvoiceItem_BySaleInvoiceID"(bigint) IS
   'The items of a sale invoice with the job each bills.';
+
+-- ===========================================================================
+-- The jobs of other records' lists
+-- ===========================================================================
+
+-- Jobs by their keys as the forms of other records list them (a booking's,
+-- a tenant's, a dwelling's): their type and status, the status's colours,
+-- and what each costs and charges, tax excluded. Read as the user, so costs
+-- show as far as the user may read them. In no order: the callers give it.
+CREATE OR REPLACE FUNCTION "Job_ListWithFigures"(
+  "JobIDs" bigint[])
+RETURNS TABLE ("JobID" bigint, "JobDesc" text, "CallerName" varchar, "ReceivedDate" timestamp,
+               "CompletedDate" timestamp, "JobTypeDesc" varchar, "JobStatusDescription" varchar,
+               "BackgroundColor" integer, "FontColor" integer, "Cost" numeric(19,4), "Charge" numeric(19,4))
+LANGUAGE sql STABLE
+SET search_path = public, pg_temp
+AS $$
+  SELECT public."sa_RequireLogin"();
+  SELECT j."JobID", j."JobDesc", j."CallerName"::varchar, j."ReceivedDate", j."CompletedDate", t."JobTypeDesc"::varchar,
+         s."JobStatusDescription"::varchar, s."BackgroundColor", s."FontColor",
+         ((SELECT coalesce(sum(l."CostExTax"), 0) FROM public."JobLabour" l WHERE l."JobID" = j."JobID")
+          + (SELECT coalesce(sum(a."NetCost"), 0) FROM public."JobAdditionalCost" a WHERE a."JobID" = j."JobID"))::numeric(19,4),
+         ((SELECT coalesce(sum(l."ChargeExTax"), 0) FROM public."JobLabour" l WHERE l."JobID" = j."JobID")
+          + (SELECT coalesce(sum(a."NetCharge"), 0) FROM public."JobAdditionalCost" a WHERE a."JobID" = j."JobID"))::numeric(19,4)
+  FROM public."Job" j
+  LEFT JOIN public."LU_JobType" t ON t."JobTypeID" = j."JobTypeID"
+  LEFT JOIN public."LU_JobStatus" s ON s."JobStatusID" = j."JobStatusID"
+  WHERE j."JobID" = ANY ("Job_ListWithFigures"."JobIDs")
+$$;
+
+COMMENT ON FUNCTION "Job_ListWithFigures"(bigint[]) IS
+  'Jobs by their keys with type, status colours, cost and charge, as other records'' lists show them.';

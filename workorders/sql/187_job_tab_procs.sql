@@ -37,13 +37,13 @@ $$;
 
 COMMENT ON FUNCTION "JobComment_SessionContactID"() IS 'The contact the session''s user signs comments with.';
 
--- A comment is its author's: a user signs new comments with the contact of
--- their login, and changes or deletes only comments signed so. The form
--- offers no more, and this holds for any client. It runs as the caller:
--- the server's own functions (a merge of two contacts moving their
--- comments, rows removed with their job) and the owner's sessions (the
--- database tool, demonstration data) run as the owner and are no user's
--- edit.
+-- A comment is its author's (a job's, a sub-lease's): a user signs new
+-- comments with the contact of their login, and changes or deletes only
+-- comments signed so. The forms offer no more, and this holds for any
+-- client. It runs as the caller: the server's own functions (a merge of
+-- two contacts moving their comments, rows removed with their job) and the
+-- owner's sessions (the database tool, demonstration data) run as the
+-- owner and are no user's edit.
 CREATE OR REPLACE FUNCTION "JobComment_CheckAuthor"()
 RETURNS trigger
 LANGUAGE plpgsql
@@ -72,7 +72,7 @@ END
 $$;
 
 COMMENT ON FUNCTION "JobComment_CheckAuthor"() IS
-  'Refuses a job comment signed for, changed or deleted by any user but its author.';
+  'Refuses a job or sub-lease comment signed for, changed or deleted by any user but its author.';
 
 DROP TRIGGER IF EXISTS "JobComment_CheckAuthor" ON "JobComment";
 CREATE TRIGGER "JobComment_CheckAuthor" BEFORE INSERT OR UPDATE OR DELETE ON "JobComment"
