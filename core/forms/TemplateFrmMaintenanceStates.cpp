@@ -567,6 +567,12 @@ void TProjectTemplateMaintenanceFrm::FormCreate() {
             SetPrimaryID(last);
             // Edit and the record's actions follow the record now shown.
             SetFormState(fsBrowse);
+            // Results listed on opening stand on the record shown, not on
+            // their first row; it is loaded already.
+            TMemTable &results = *sa_SearchResults_DS;
+            if (results.Active() && results.FindField(FormPrimaryField) &&
+                results.Locate(FormPrimaryField, last))
+              ScrollTimer->stop();
           });
       });
   }

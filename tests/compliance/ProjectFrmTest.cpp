@@ -9,10 +9,12 @@
 #include "AuthoredComments.h"
 #include "ChildList.h"
 #include "Connection.h"
+#include "FormRegistry.h"
 #include "FrmProjectDetail.h"
 #include "ScriptedMessages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -61,6 +63,23 @@ TEST_F(ProjectFrmTest, ThePagesStandInTheirOrder) {
                                 QStringLiteral("Approval"), QStringLiteral("Documents"), QStringLiteral("Comments"),
                                 QStringLiteral("Change History")}));
   EXPECT_EQ(form->DetailsPageControl->currentWidget(), form->ProjectDetaillTS);
+}
+
+// Opened again, the form shows the project shown last, and the results it
+// lists on opening stand on that project rather than on their first row.
+TEST_F(ProjectFrmTest, OpenedAgainTheResultsStandOnTheProjectShownLast) {
+  ASSERT_NE(Project(602), nullptr);
+  // As the main window opens it: the search, when the form's says so, first.
+  auto *again = qobject_cast<TProjectDetailFrm *>(Keep(OpenRecordFormForSearch(QStringLiteral("TProjectDetailFrm"))));
+  ASSERT_NE(again, nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(again->PrimaryID, 602);
+  TDataSet &results = *again->sa_SearchResults_DS;
+  ASSERT_TRUE(results.Active());
+  ASSERT_GT(results.RecordCount(), 1);
+  EXPECT_EQ(results.FieldByName(u"ProjectID").AsLargeInt(), 602);
+  QApplication::processEvents();
+  EXPECT_EQ(again->PrimaryID, 602);
 }
 
 TEST_F(ProjectFrmTest, NewThenSaveKeepsTheProjectUnlocked) {
