@@ -90,9 +90,10 @@ SET jit = off
 -- A month's schedules are held against its made jobs by hashing: sorting
 -- both sides (a hundred thousand rows each) costs more.
 SET enable_mergejoin = off
--- Each month's statement is planned for that month's dates, so that the
--- planner sees how many schedules and made jobs it meets; a plan kept for
--- any dates guesses a few and probes the jobs once per schedule.
+-- Each month's branch of the statement is planned for that month's dates,
+-- so that the planner sees how many schedules and made jobs it meets; a
+-- plan kept for any dates guesses a few and probes the jobs once per
+-- schedule.
 SET plan_cache_mode = force_custom_plan
 -- The plan reads the assets and checks of the few schedules left through
 -- their schedule's key; priced at a random page from disk, it would read
