@@ -90,9 +90,10 @@ SET jit = off
 -- A month's schedules are held against its made jobs by hashing: sorting
 -- both sides (a hundred thousand rows each) costs more.
 SET enable_mergejoin = off
--- Each month's statement is planned for that month's dates, so that the
--- planner sees how many schedules and made jobs it meets; a plan kept for
--- any dates guesses a few and probes the jobs once per schedule.
+-- Each month's branch of the statement is planned for that month's dates,
+-- so that the planner sees how many schedules and made jobs it meets; a
+-- plan kept for any dates guesses a few and probes the jobs once per
+-- schedule.
 SET plan_cache_mode = force_custom_plan
 -- The plan reads the assets and checks of the few schedules left through
 -- their schedule's key; priced at a random page from disk, it would read
@@ -185,12 +186,18 @@ BEGIN
     FROM public."Schedule_PlannedChecks_ForSchedules"((SELECT array_agg(DISTINCT d."ScheduleID") FROM due d),
                                                       (SELECT min(d.month) FROM due d),
                                                       (SELECT max(d.month) FROM due d)) p
+  ), listed AS MATERIALIZED (
+    -- The schedule months listed already (those whose job was made),
+    -- gathered once: the table this statement fills is not scanned again
+    -- for each month it writes.
+    SELECT a."AlertLinkID", a."AlertDate"
+    FROM public."Alert" a
+    WHERE a."AlertTypeID" = 1 AND a."AlertDate" BETWEEN mon[1] AND mon[4]
   )
   SELECT 1, d."ScheduleID", d.month
   FROM due d
   WHERE EXISTS (SELECT FROM planned p WHERE p."ScheduleID" = d."ScheduleID" AND p."PlanMonth" = d.month)
-    AND NOT EXISTS (SELECT FROM public."Alert" a
-                    WHERE a."AlertTypeID" = 1 AND a."AlertLinkID" = d."ScheduleID" AND a."AlertDate" = d.month)
+    AND NOT EXISTS (SELECT FROM listed l WHERE l."AlertLinkID" = d."ScheduleID" AND l."AlertDate" = d.month)
   ORDER BY d."ScheduleID", d.month;
 
   INSERT INTO public."Alert" ("AlertTypeID", "AlertLinkID", "AlertDate")

@@ -724,107 +724,119 @@ BEGIN
   -- to end, and then sees what it billed.
   PERFORM "SaleInvoice_MonthlyRun_TakeTurn"();
 
+  -- Job charges not billed yet, each as a line of its job's client's first
+  -- active customer.
+  INSERT INTO "SaleInvoiceItem" ("CompanyTenantID", "SiteID", "StartDate", "EndDate", "Description", "LabourHours",
+                                 "TotalExcGST", "GSTAmount", "TotalIncGST", "TaxCodeID", "ServiceTypeID", "AccountID",
+                                 "JobID", "JobLabourID", "JobAdditionalCostID", "StorePositionInventoryID",
+                                 "CreatedBy")
+  SELECT t."CompanyTenantID", j."SiteID", c."StartDate", c."StartDate", coalesce(c."Description", 'Job ' || j."JobID"),
+         c."LabourHours", c."TotalExcGST", c."GSTAmount", c."TotalIncGST", c."TaxCodeID", c."ServiceTypeID",
+         c."AccountID", j."JobID", c."JobLabourID", c."JobAdditionalCostID", c."StorePositionInventoryID", user_id
+  FROM (
+    SELECT l."JobID", l."JobLabourID", NULL::bigint, NULL::bigint, l."LabourDate"::date, 'Labour, job ' || l."JobID",
+           l."LabourHours", coalesce(l."ChargeExTax", 0), coalesce(l."ChargeTax", 0), l."ChargeIncTax", l."TaxCodeID",
+           l."ServiceTypeID", l."AccountID"
+    FROM "JobLabour" l
+    WHERE l."ChargeIncTax" > 0 AND (l."LabourDate" IS NULL OR l."LabourDate" < month_end)
+      AND NOT EXISTS (SELECT 1 FROM "SaleInvoiceItem" s WHERE s."JobLabourID" = l."JobLabourID")
+    UNION ALL
+    SELECT a."JobID", NULL, a."JobAdditionalCostID", NULL, a."CostDate"::date,
+           left(coalesce(a."Description", 'Cost, job ' || a."JobID"), 4000), NULL, coalesce(a."NetCharge", 0),
+           coalesce(a."ChargeGST", 0), a."ChargeTotal", a."ChargeTaxCodeID", a."ServiceTypeID", a."AccountID"
+    FROM "JobAdditionalCost" a
+    WHERE a."JobID" IS NOT NULL AND a."ChargeTotal" > 0 AND (a."CostDate" IS NULL OR a."CostDate" < month_end)
+      AND NOT EXISTS (SELECT 1 FROM "SaleInvoiceItem" s WHERE s."JobAdditionalCostID" = a."JobAdditionalCostID")
+    UNION ALL
+    -- Stock used on the job, charged at its own price.
+    SELECT k."JobID", NULL, NULL, k."StorePositionInventoryID", k."DateCreated"::date,
+           left(coalesce(i."InventoryDesc", 'Stock') || ', job ' || k."JobID", 4000), NULL,
+           coalesce(k."ChargeExTax", 0), coalesce(k."ChargeTax", 0), k."ChargeIncTax",
+           coalesce(k."ChargeTaxCodeID", k."TaxCodeID"), k."ServiceTypeID", k."AccountID"
+    FROM "StorePositionInventory" k
+    LEFT JOIN "Inventory" i ON i."InventoryID" = k."InventoryID"
+    WHERE k."JobID" IS NOT NULL AND k."ChargeIncTax" > 0 AND (k."DateCreated" IS NULL OR k."DateCreated" < month_end)
+      AND NOT EXISTS (SELECT 1 FROM "SaleInvoiceItem" s
+                      WHERE s."StorePositionInventoryID" = k."StorePositionInventoryID")
+  ) AS c ("JobID", "JobLabourID", "JobAdditionalCostID", "StorePositionInventoryID", "StartDate", "Description",
+          "LabourHours", "TotalExcGST", "GSTAmount", "TotalIncGST", "TaxCodeID", "ServiceTypeID", "AccountID")
+  JOIN "Job" j ON j."JobID" = c."JobID" AND j."JobDeletedDate" IS NULL
+  JOIN (SELECT ct."CompanyID", min(ct."CompanyTenantID") AS "CompanyTenantID" FROM "CompanyTenant" ct
+        WHERE NOT ct."InActive" GROUP BY ct."CompanyID") t ON t."CompanyID" = j."ClientCompanyID"
+  WHERE (tenant_filter IS NULL OR t."CompanyTenantID" = tenant_filter)
+    AND (site_filter IS NULL OR j."SiteID" = site_filter)
+  ORDER BY j."JobID", c."StartDate", c."JobLabourID", c."JobAdditionalCostID", c."StorePositionInventoryID"
+  ON CONFLICT DO NOTHING;
+
+  -- The months of sales contracts' schedules not billed yet: month n of a
+  -- financial year ("Mn") once its first day is due and within the
+  -- contract's dates, as a line of the contract's customer (its client's
+  -- first active one when it names none), taxed at the customer's rate.
+  INSERT INTO "SaleInvoiceItem" ("CompanyTenantID", "SiteID", "StartDate", "EndDate", "Description", "TotalExcGST",
+                                 "GSTAmount", "TotalIncGST", "TaxCodeID", "ServiceTypeID", "AccountID",
+                                 "ContractScheduleID", "ContractMonth", "CreatedBy")
+  SELECT m."CompanyTenantID", m."SiteID", m.first, (m.first + interval '1 month' - interval '1 day')::date,
+         left(coalesce(m."ContractDescription", 'Contract ' || m."ContractID") || ', '
+              || coalesce(m."ScheduleDesc", 'schedule ' || m."ScheduleID") || ', ' || to_char(m.first, 'FMMonth YYYY'),
+              4000),
+         a."TotalExcGST", a."GSTAmount", a."TotalIncGST", m."TaxCodeID", m."ServiceTypeID", m."AccountID",
+         m."ContractScheduleID", m.n, user_id
+  FROM (
+    SELECT cs."ContractScheduleID", k."ContractID", k."ContractDescription", s."ScheduleID", s."ScheduleDesc",
+           coalesce(s."SiteID", k."SiteID") AS "SiteID", ct."CompanyTenantID",
+           coalesce(ct."TaxCodeID", co."TaxCodeID") AS "TaxCodeID", k."ServiceTypeID", k."AccountID", mo.n,
+           (date_trunc('month', y."StartDate") + (mo.n - 1) * interval '1 month')::date AS first,
+           (ARRAY[cs."M1", cs."M2", cs."M3", cs."M4", cs."M5", cs."M6", cs."M7", cs."M8", cs."M9", cs."M10",
+                  cs."M11", cs."M12"])[mo.n] AS amount,
+           k."StartDate", k."FinishDate", k."CancelDate", y."EndDate"
+    FROM "Contract" k
+    JOIN "ContractSchedule" cs ON cs."ContractID" = k."ContractID" AND NOT cs."InActive"
+    JOIN "LU_FinancialYear" y ON y."FinancialYearID" = cs."FinancialYearID"
+    JOIN "Schedule" s ON s."ScheduleID" = cs."ScheduleID"
+    JOIN "CompanyTenant" ct ON ct."CompanyTenantID" = coalesce(
+      k."CompanyTenantID",
+      (SELECT min(x."CompanyTenantID") FROM "CompanyTenant" x WHERE x."CompanyID" = k."ClientCompanyID" AND NOT x."InActive"))
+    LEFT JOIN "Company" co ON co."CompanyID" = ct."CompanyID"
+    CROSS JOIN generate_series(1, 12) AS mo(n)
+    WHERE k."SalesContract" AND NOT k."InActive" AND y."StartDate" < month_end
+      AND (tenant_filter IS NULL OR ct."CompanyTenantID" = tenant_filter)
+  ) m
+  CROSS JOIN LATERAL "SaleInvoiceItem_Calculate"(m.amount, (SELECT r."Rate" FROM "LU_TaxCode" r
+                                                            WHERE r."TaxCodeID" = m."TaxCodeID"), false, rounding) a
+  WHERE m.amount > 0 AND m.first < month_end AND m.first <= m."EndDate"
+    AND (m."StartDate" IS NULL OR m.first >= date_trunc('month', m."StartDate"))
+    AND (m."FinishDate" IS NULL OR m.first <= m."FinishDate")
+    AND (m."CancelDate" IS NULL OR m.first < m."CancelDate")
+    AND (site_filter IS NULL OR m."SiteID" = site_filter)
+    AND NOT EXISTS (SELECT 1 FROM "SaleInvoiceItem" x
+                    WHERE x."ContractScheduleID" = m."ContractScheduleID" AND x."ContractMonth" = m.n
+                      AND x."ParentID" IS NULL)
+  ORDER BY m."ContractScheduleID", m.n
+  ON CONFLICT DO NOTHING;
+
   -- The months of leases' charges, where leasing is installed: it adds
-  -- them as lines of the leases' debtors, waiting for their invoice below.
+  -- them as lines of the leases' debtors.
   IF to_regprocedure('public."Lease_MonthlyItems_Add"(date, integer, integer, bigint, integer)') IS NOT NULL THEN
     EXECUTE 'SELECT public."Lease_MonthlyItems_Add"($1, $2, $3, $4, $5)'
       USING month_end, tenant_filter, site_filter, user_id, rounding;
   END IF;
 
-  -- One new invoice for each customer with something to bill for the
-  -- month, numbered as the form numbers a new invoice: padded to the length
-  -- set, as far as the number column allows, a longer key never cut. The
-  -- job charges and contract months not billed yet are written once, as
-  -- lines of their invoice; the lines already waiting (typed, or a lease's)
-  -- go onto it; its totals are all of theirs. One statement: the lines'
-  -- reference to their invoice is checked at its end, once the invoices are
-  -- in.
+  -- The lines waiting now are what the statistics last saw as none (their
+  -- index holds only lines not invoiced yet): planned on that guess, putting
+  -- a hundred thousand lines onto ten thousand invoices compared every line
+  -- with every customer. Counted afresh, a run over all customers is planned
+  -- on what it has to bill.
+  IF tenant_filter IS NULL THEN
+    ANALYZE public."SaleInvoiceItem";
+  END IF;
+
+  -- One new invoice for each customer with lines waiting for the month,
+  -- numbered as the form numbers a new invoice: padded to the length set,
+  -- as far as the number column allows, a longer key never cut. The lines
+  -- go onto it and its totals are theirs, in one statement.
   prefix := coalesce((SELECT p."InvoiceNumberPrefix" FROM "Plendrik" p LIMIT 1), '');
   width := greatest(coalesce((SELECT p."InvoiceNumberLength" FROM "Plendrik" p LIMIT 1), 0), 0);
-  WITH charges AS MATERIALIZED (
-    -- Job charges not billed yet, each as a line of its job's client's
-    -- first active customer.
-    SELECT t."CompanyTenantID", j."SiteID", c."StartDate", coalesce(c."Description", 'Job ' || j."JobID") AS "Description",
-           c."LabourHours", c."TotalExcGST", c."GSTAmount", c."TotalIncGST", c."TaxCodeID", c."ServiceTypeID",
-           c."AccountID", j."JobID", c."JobLabourID", c."JobAdditionalCostID", c."StorePositionInventoryID",
-           NULL::bigint AS "ContractScheduleID", NULL::smallint AS "ContractMonth",
-           row_number() OVER (ORDER BY j."JobID", c."StartDate", c."JobLabourID", c."JobAdditionalCostID",
-                                       c."StorePositionInventoryID") AS ord
-    FROM (
-      SELECT l."JobID", l."JobLabourID", NULL::bigint, NULL::bigint, l."LabourDate"::date, 'Labour, job ' || l."JobID",
-             l."LabourHours", coalesce(l."ChargeExTax", 0), coalesce(l."ChargeTax", 0), l."ChargeIncTax", l."TaxCodeID",
-             l."ServiceTypeID", l."AccountID"
-      FROM "JobLabour" l
-      WHERE l."ChargeIncTax" > 0 AND (l."LabourDate" IS NULL OR l."LabourDate" < month_end)
-        AND NOT EXISTS (SELECT 1 FROM "SaleInvoiceItem" s WHERE s."JobLabourID" = l."JobLabourID")
-      UNION ALL
-      SELECT a."JobID", NULL, a."JobAdditionalCostID", NULL, a."CostDate"::date,
-             left(coalesce(a."Description", 'Cost, job ' || a."JobID"), 4000), NULL, coalesce(a."NetCharge", 0),
-             coalesce(a."ChargeGST", 0), a."ChargeTotal", a."ChargeTaxCodeID", a."ServiceTypeID", a."AccountID"
-      FROM "JobAdditionalCost" a
-      WHERE a."JobID" IS NOT NULL AND a."ChargeTotal" > 0 AND (a."CostDate" IS NULL OR a."CostDate" < month_end)
-        AND NOT EXISTS (SELECT 1 FROM "SaleInvoiceItem" s WHERE s."JobAdditionalCostID" = a."JobAdditionalCostID")
-      UNION ALL
-      -- Stock used on the job, charged at its own price.
-      SELECT k."JobID", NULL, NULL, k."StorePositionInventoryID", k."DateCreated"::date,
-             left(coalesce(i."InventoryDesc", 'Stock') || ', job ' || k."JobID", 4000), NULL,
-             coalesce(k."ChargeExTax", 0), coalesce(k."ChargeTax", 0), k."ChargeIncTax",
-             coalesce(k."ChargeTaxCodeID", k."TaxCodeID"), k."ServiceTypeID", k."AccountID"
-      FROM "StorePositionInventory" k
-      LEFT JOIN "Inventory" i ON i."InventoryID" = k."InventoryID"
-      WHERE k."JobID" IS NOT NULL AND k."ChargeIncTax" > 0 AND (k."DateCreated" IS NULL OR k."DateCreated" < month_end)
-        AND NOT EXISTS (SELECT 1 FROM "SaleInvoiceItem" s
-                        WHERE s."StorePositionInventoryID" = k."StorePositionInventoryID")
-    ) AS c ("JobID", "JobLabourID", "JobAdditionalCostID", "StorePositionInventoryID", "StartDate", "Description",
-            "LabourHours", "TotalExcGST", "GSTAmount", "TotalIncGST", "TaxCodeID", "ServiceTypeID", "AccountID")
-    JOIN "Job" j ON j."JobID" = c."JobID" AND j."JobDeletedDate" IS NULL
-    JOIN (SELECT ct."CompanyID", min(ct."CompanyTenantID") AS "CompanyTenantID" FROM "CompanyTenant" ct
-          WHERE NOT ct."InActive" GROUP BY ct."CompanyID") t ON t."CompanyID" = j."ClientCompanyID"
-    WHERE (tenant_filter IS NULL OR t."CompanyTenantID" = tenant_filter)
-      AND (site_filter IS NULL OR j."SiteID" = site_filter)
-  ), months AS MATERIALIZED (
-    -- The months of sales contracts' schedules not billed yet: month n of
-    -- a financial year ("Mn") once its first day is due and within the
-    -- contract's dates, as a line of the contract's customer (its client's
-    -- first active one when it names none), taxed at the customer's rate.
-    SELECT m."CompanyTenantID", m."SiteID", m.first::timestamp AS "StartDate",
-           left(coalesce(m."ContractDescription", 'Contract ' || m."ContractID") || ', '
-                || coalesce(m."ScheduleDesc", 'schedule ' || m."ScheduleID") || ', ' || to_char(m.first, 'FMMonth YYYY'),
-                4000) AS "Description",
-           a."TotalExcGST", a."GSTAmount", a."TotalIncGST", m."TaxCodeID", m."ServiceTypeID", m."AccountID",
-           m."ContractScheduleID", m.n::smallint AS "ContractMonth",
-           row_number() OVER (ORDER BY m."ContractScheduleID", m.n) AS ord
-    FROM (
-      SELECT cs."ContractScheduleID", k."ContractID", k."ContractDescription", s."ScheduleID", s."ScheduleDesc",
-             coalesce(s."SiteID", k."SiteID") AS "SiteID", ct."CompanyTenantID",
-             coalesce(ct."TaxCodeID", co."TaxCodeID") AS "TaxCodeID", k."ServiceTypeID", k."AccountID", mo.n,
-             (date_trunc('month', y."StartDate") + (mo.n - 1) * interval '1 month')::date AS first,
-             (ARRAY[cs."M1", cs."M2", cs."M3", cs."M4", cs."M5", cs."M6", cs."M7", cs."M8", cs."M9", cs."M10",
-                    cs."M11", cs."M12"])[mo.n] AS amount,
-             k."StartDate", k."FinishDate", k."CancelDate", y."EndDate"
-      FROM "Contract" k
-      JOIN "ContractSchedule" cs ON cs."ContractID" = k."ContractID" AND NOT cs."InActive"
-      JOIN "LU_FinancialYear" y ON y."FinancialYearID" = cs."FinancialYearID"
-      JOIN "Schedule" s ON s."ScheduleID" = cs."ScheduleID"
-      JOIN "CompanyTenant" ct ON ct."CompanyTenantID" = coalesce(
-        k."CompanyTenantID",
-        (SELECT min(x."CompanyTenantID") FROM "CompanyTenant" x WHERE x."CompanyID" = k."ClientCompanyID" AND NOT x."InActive"))
-      LEFT JOIN "Company" co ON co."CompanyID" = ct."CompanyID"
-      CROSS JOIN generate_series(1, 12) AS mo(n)
-      WHERE k."SalesContract" AND NOT k."InActive" AND y."StartDate" < month_end
-        AND (tenant_filter IS NULL OR ct."CompanyTenantID" = tenant_filter)
-    ) m
-    CROSS JOIN LATERAL "SaleInvoiceItem_Calculate"(m.amount, (SELECT r."Rate" FROM "LU_TaxCode" r
-                                                              WHERE r."TaxCodeID" = m."TaxCodeID"), false, rounding) a
-    WHERE m.amount > 0 AND m.first < month_end AND m.first <= m."EndDate"
-      AND (m."StartDate" IS NULL OR m.first >= date_trunc('month', m."StartDate"))
-      AND (m."FinishDate" IS NULL OR m.first <= m."FinishDate")
-      AND (m."CancelDate" IS NULL OR m.first < m."CancelDate")
-      AND (site_filter IS NULL OR m."SiteID" = site_filter)
-      AND NOT EXISTS (SELECT 1 FROM "SaleInvoiceItem" x
-                      WHERE x."ContractScheduleID" = m."ContractScheduleID" AND x."ContractMonth" = m.n
-                        AND x."ParentID" IS NULL)
-  ), customers AS MATERIALIZED (
+  WITH customers AS MATERIALIZED (
     SELECT c.*, "sa_GetNextID"('SaleInvoice') AS id
     FROM (SELECT t."CompanyTenantID", t."CompanyID", t."TenantBillingAddressID", t."CompanyTenantContactID",
                  t."EntityID"
@@ -836,40 +848,9 @@ BEGIN
                    OR (w."LeaseID" IS NOT NULL AND w."ChargeTypeID" IS NOT NULL))
               AND (w."StartDate" IS NULL OR w."StartDate" < month_end)
               AND (site_filter IS NULL OR w."SiteID" = site_filter)
-              AND (tenant_filter IS NULL OR w."CompanyTenantID" = tenant_filter)
-            UNION
-            SELECT h."CompanyTenantID" FROM charges h
-            UNION
-            SELECT m."CompanyTenantID" FROM months m)
+              AND (tenant_filter IS NULL OR w."CompanyTenantID" = tenant_filter))
           ORDER BY t."CompanyTenantID") c),
-  written AS (
-    -- In the order the charges and months were always billed in: the
-    -- charges by job, then the months by contract schedule.
-    INSERT INTO "SaleInvoiceItem" ("SaleInvoiceID", "CompanyTenantID", "SiteID", "StartDate", "EndDate", "Description",
-                                   "LabourHours", "TotalExcGST", "GSTAmount", "TotalIncGST", "TaxCodeID",
-                                   "ServiceTypeID", "AccountID", "JobID", "JobLabourID", "JobAdditionalCostID",
-                                   "StorePositionInventoryID", "ContractScheduleID", "ContractMonth", "CreatedBy")
-    SELECT c.id, f."CompanyTenantID", f."SiteID", f."StartDate", f."EndDate", f."Description", f."LabourHours",
-           f."TotalExcGST", f."GSTAmount", f."TotalIncGST", f."TaxCodeID", f."ServiceTypeID", f."AccountID", f."JobID",
-           f."JobLabourID", f."JobAdditionalCostID", f."StorePositionInventoryID", f."ContractScheduleID",
-           f."ContractMonth", user_id
-    FROM (SELECT 1 AS part, h.ord, h."CompanyTenantID", h."SiteID", h."StartDate"::timestamp AS "StartDate",
-                 h."StartDate"::timestamp AS "EndDate", h."Description", h."LabourHours", h."TotalExcGST",
-                 h."GSTAmount", h."TotalIncGST", h."TaxCodeID", h."ServiceTypeID", h."AccountID", h."JobID",
-                 h."JobLabourID", h."JobAdditionalCostID", h."StorePositionInventoryID", h."ContractScheduleID",
-                 h."ContractMonth"
-          FROM charges h
-          UNION ALL
-          SELECT 2, m.ord, m."CompanyTenantID", m."SiteID", m."StartDate",
-                 (m."StartDate" + interval '1 month' - interval '1 day')::date::timestamp, m."Description", NULL,
-                 m."TotalExcGST", m."GSTAmount", m."TotalIncGST", m."TaxCodeID", m."ServiceTypeID", m."AccountID",
-                 NULL, NULL, NULL, NULL, m."ContractScheduleID", m."ContractMonth"
-          FROM months m) f
-    JOIN customers c ON c."CompanyTenantID" = f."CompanyTenantID"
-    ORDER BY f.part, f.ord
-    ON CONFLICT DO NOTHING
-    RETURNING "SaleInvoiceID", "TotalExcGST", "GSTAmount", "TotalIncGST"),
-  waiting AS (
+  lines AS (
     UPDATE "SaleInvoiceItem" w SET "SaleInvoiceID" = c.id
     FROM customers c
     WHERE w."CompanyTenantID" = c."CompanyTenantID" AND w."SaleInvoiceID" IS NULL AND NOT w."InActive"
@@ -880,7 +861,7 @@ BEGIN
     RETURNING w."SaleInvoiceID", w."TotalExcGST", w."GSTAmount", w."TotalIncGST"),
   totals AS (
     SELECT l."SaleInvoiceID", sum(l."TotalExcGST") AS ex, sum(l."GSTAmount") AS tax, sum(l."TotalIncGST") AS inc
-    FROM (SELECT * FROM written UNION ALL SELECT * FROM waiting) l GROUP BY l."SaleInvoiceID")
+    FROM lines l GROUP BY l."SaleInvoiceID")
   INSERT INTO "SaleInvoice" ("SaleInvoiceID", "InvoiceNo", "SaleInvoiceTypeID", "SaleInvoiceStatusID", "CompanyID",
                              "CompanyTenantID", "CompanyTenantAddressID", "CompanyTenantContactID", "EntityID",
                              "InvoiceDate", "CreatedBy", "TotalExcGST", "GSTAmount", "TotalIncGST")
