@@ -539,6 +539,12 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "scale_bench: %s\n", e.what());
     status = 1;
   }
-  BenchAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
+  // The users' sessions may still be ending on a busy server: a database
+  // left behind is said, not a crash.
+  try {
+    BenchAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "scale_bench: the database %s was left behind: %s\n", qPrintable(kDatabase), e.what());
+  }
   return status;
 }
