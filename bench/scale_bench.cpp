@@ -122,6 +122,8 @@ struct Shared {
   std::chrono::steady_clock::time_point stopAt;
   std::atomic<int> refused{0};
   std::atomic<int> failed{0};
+  // Logins the server answered as busy, each tried again.
+  std::atomic<int> busyLogins{0};
   std::mutex mutex;
   std::condition_variable cv;
   int resting = 0;
@@ -238,10 +240,20 @@ private:
   void logIn() {
     if (!open(m_main))
       return;
-    const PgResult r = m_main.Exec(QStringLiteral("SELECT \"UserID\" FROM \"Security_CheckLogin_ByUserName\"($1, $2)"),
-                                   {SqlParam::Text("scale" + QByteArray::number(m_index)),
-                                    SqlParam::Text(QByteArrayLiteral("Scale-pw1"))});
-    BenchExpect(r.Rows() == 1 && QByteArray(r.Value(0, 0)).toInt() == userID(), "the user logged in");
+    // A server too busy to complete the login says so, and the person
+    // presses OK again, as the login dialog lets them.
+    for (int tries = 1;; ++tries) {
+      const PgResult r =
+          m_main.Exec(QStringLiteral("SELECT \"UserID\", \"Success\" FROM \"Security_CheckLogin_ByUserName\"($1, $2)"),
+                      {SqlParam::Text("scale" + QByteArray::number(m_index)), SqlParam::Text(QByteArrayLiteral("Scale-pw1"))});
+      BenchExpect(r.Rows() == 1, "an answer to the login");
+      if (QByteArray(r.Value(0, 1)) == "3" && tries < 10) {
+        ++m_shared.busyLogins;
+        continue;
+      }
+      BenchExpect(QByteArray(r.Value(0, 0)).toInt() == userID(), "the user logged in");
+      break;
+    }
     // The connection warmed for the first edit, joined to the login.
     for (int i = 0; i < kIdleFormConnections; ++i)
       if (!joinFormConnection()) {
@@ -453,8 +465,9 @@ bool runUsers(TADOConnection &owner, const std::vector<Prefix> &prefixes, int us
               "while working\n",
               loggedIn, users, working, resting, perUser, perUser <= 1.2 ? "  <= 1.2 ok" : "  <= 1.2 OVER", peakConnections,
               loggedIn ? double(peakConnections) / loggedIn : 0);
-  std::printf("  refused connections %d%s; failed users %d (log in %d, open %d, search %d, save %d)\n",
-              shared.refused.load(), shared.refused ? "  OVER" : "  ok", shared.failed.load(),
+  std::printf("  refused connections %d%s; logins answered busy and tried again %d; failed users %d (log in %d, open %d, "
+              "search %d, save %d)\n",
+              shared.refused.load(), shared.refused ? "  OVER" : "  ok", shared.busyLogins.load(), shared.failed.load(),
               shared.failedIn[aLogin], shared.failedIn[aOpen], shared.failedIn[aSearch], shared.failedIn[aSave]);
   if (atRest.processes)
     std::printf("  server memory (%d processes): at rest RSS %.0f MB, PSS %.0f MB; busiest RSS %.0f MB, PSS %.0f MB"
@@ -539,6 +552,12 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "scale_bench: %s\n", e.what());
     status = 1;
   }
-  BenchAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
+  // The users' sessions may still be ending on a busy server: a database
+  // left behind is said, not a crash.
+  try {
+    BenchAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(QuoteIdent(kDatabase))));
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "scale_bench: the database %s was left behind: %s\n", qPrintable(kDatabase), e.what());
+  }
   return status;
 }

@@ -52,6 +52,10 @@ PGconn *connectWaiting(const char *const *keys, const char *const *values, int r
                                   "%1 seconds. Please try again in a moment.")
                        .arg(kBusyServerWaitMs / 1000)
                  : QStringLiteral("timeout expired"));
+    if (PQsocket(conn) < 0) {
+      polled = PQconnectPoll(conn);
+      continue;
+    }
     pollfd wait{PQsocket(conn), short(polled == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
     const int ready = ::poll(&wait, 1, int(std::min<qint64>(limit.remainingTime(), 1000)));
     if (ready < 0 && errno != EINTR)
@@ -63,7 +67,6 @@ PGconn *connectWaiting(const char *const *keys, const char *const *values, int r
     fail(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
   return conn;
 }
-
 
 constexpr const char *kSavepoint = "SAVEPOINT sa_statement";
 

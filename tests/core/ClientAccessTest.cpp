@@ -426,9 +426,10 @@ INSTANTIATE_TEST_SUITE_P(
         RowHolder{"UsersFormEdit", false, "UPDATE \"sa_User\" SET \"RecordLockedBy\" = 'admin' WHERE \"UserID\" = %ID%"}),
     [](const auto &info) { return std::string(info.param.label); });
 
-TEST_F(ClientAccess, ALoginThatWouldWaitIsRefusedAtOnce) {
+TEST_F(ClientAccess, ALoginThatWouldWaitLongIsToldTheServerIsBusy) {
   // The strongest row lock, which even the session's registration must
-  // wait for: the login is refused as any refusal reads, not after a wait.
+  // wait for: the login waits only a moment for it, then says the server
+  // is busy (a right password only reaches that) and counts no failure.
   const qint64 id = AddUser({QStringLiteral("perimeter_user"), kAccessPassword});
   TADOConnection holder;
   holder.SetConnectionString(ConnStr());
@@ -442,9 +443,9 @@ TEST_F(ClientAccess, ALoginThatWouldWaitIsRefusedAtOnce) {
   } catch (const EDatabaseError &e) {
     login.insert(QStringLiteral("error"), e.SqlState());
   }
-  EXPECT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("0")) << login.value(QStringLiteral("error")).toStdString();
+  EXPECT_EQ(login.value(QStringLiteral("Success")), QStringLiteral("3")) << login.value(QStringLiteral("error")).toStdString();
   EXPECT_EQ(login.value(QStringLiteral("ErrorStr")),
-            Scalar(QStringLiteral("SELECT \"sa_Login_RefusalText\"()")));
+            QStringLiteral("The server is busy and could not complete your login. Please try again in a moment."));
   holder.Exec(QStringLiteral("ROLLBACK"));
   // Once it is free, the same login goes through.
   EXPECT_EQ(CheckLogin(*client, QStringLiteral("perimeter_user"), kAccessPassword).value(QStringLiteral("Success")),
