@@ -133,7 +133,9 @@ void TSysAdminDlg::buildSearchPage() {
 
   FormListGrid = new QListWidget(SearchFieldTab);
   FormListGrid->setObjectName(S("FormListGrid"));
-  FormListGrid->setFixedWidth(220);
+  // Narrower on a small screen, for the filters' sake.
+  FormListGrid->setMinimumWidth(150);
+  FormListGrid->setMaximumWidth(220);
 
   SearchImportBtn = ToolButton(SearchFieldTab, "SearchImportBtn", "Import Search Filter", "Import");
   NewSearchFieldBtn = ToolButton(SearchFieldTab, "NewSearchFieldBtn", "Insert Search Filter", "New");

@@ -135,7 +135,9 @@ TLookupDefinitionPage::TLookupDefinitionPage(QWidget *parent) : QWidget(parent) 
 void TLookupDefinitionPage::build() {
   LookupListGrid = new QListWidget(this);
   LookupListGrid->setObjectName(LS("LookupListGrid"));
-  LookupListGrid->setFixedWidth(200);
+  // Narrower on a small screen, for the definition's sake.
+  LookupListGrid->setMinimumWidth(130);
+  LookupListGrid->setMaximumWidth(200);
 
   LevelGrid = new QTableWidget(0, 2, this);
   LevelGrid->setObjectName(LS("LevelGrid"));

@@ -87,6 +87,24 @@ private:
   std::function<void()> m_fit;
 };
 
+// Runs its action on a double click of what it watches (the splitter's
+// handle).
+class TDoubleClick : public QObject {
+public:
+  TDoubleClick(QObject *parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() != QEvent::MouseButtonDblClick)
+      return false;
+    m_run();
+    return true;
+  }
+
+private:
+  std::function<void()> m_run;
+};
+
 TDetailsPaneFit *detailsPaneFit(const QWidget *form) {
   return static_cast<TDetailsPaneFit *>(
       form->findChild<QObject *>(QStringLiteral("DetailsPaneFit"), Qt::FindDirectChildrenOnly));
@@ -199,6 +217,12 @@ void TTemplateMaintenanceFrm::buildLayout() {
   SplitterPanel->setStretchFactor(0, 1);
   SplitterPanel->setStretchFactor(1, 0);
   layout->addWidget(SplitterPanel, 1);
+  // On a small screen the record's pages may want the results' room too: a
+  // double click on the bar between them hides the results, another (or the
+  // next search that finds rows) brings them back.
+  QSplitterHandle *bar = SplitterPanel->handle(1);
+  bar->setToolTip(tr("Double-click to hide or show the search results"));
+  bar->installEventFilter(new TDoubleClick(bar, [this] { toggleResultsPane(); }));
 
   // --- buttons
   TemplateBtnPanel = new QWidget(this);
@@ -501,6 +525,17 @@ void TTemplateMaintenanceFrm::restoreDetailsPanel() {
   const bool restore = SettingDM && SettingDM->GetBoolSetting(kRestoreSplitter);
   if (collapsed || (restore && sizes[1] < height))
     giveDetailsPane(this, SplitterPanel, total, height);
+}
+
+void TTemplateMaintenanceFrm::toggleResultsPane() {
+  const QList<int> sizes = SplitterPanel->sizes();
+  if (sizes.size() != 2 || sizes[0] + sizes[1] <= 0)
+    return;
+  const int total = sizes[0] + sizes[1];
+  if (sizes[0] > 0)
+    SplitterPanel->setSizes({0, total});
+  else
+    giveDetailsPane(this, SplitterPanel, total, detailsPaneTarget(total));
 }
 
 void TTemplateMaintenanceFrm::showResultsPane() {

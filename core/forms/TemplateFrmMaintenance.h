@@ -256,6 +256,8 @@ private:
   int pageInFrontShortfall() const;
   // The height of the results grid's header and rows, with its scroll bar
   // and frame when asked.
+  // Hides the search results for the details' sake, or shows them again.
+  void toggleResultsPane();
   int resultsPaneHeight(int rows, bool scrollBar) const;
   // The least height of the results pane: the grid's header and three rows,
   // or a third of a splitter of total height on a small window.

@@ -32,8 +32,16 @@ bool narrowCombos(QWidget *window) {
     const QComboBox::SizeAdjustPolicy policy = combo->sizeAdjustPolicy();
     if (policy != QComboBox::AdjustToContents && policy != QComboBox::AdjustToContentsOnFirstShow)
       continue;
+    // One that asks for less than the words it would be given keeps it.
+    const int words = kFittedComboCharacters * combo->fontMetrics().horizontalAdvance(QLatin1Char('X'));
+    if (combo->minimumSizeHint().width() <= words)
+      continue;
     combo->setMinimumContentsLength(std::max(combo->minimumContentsLength(), kFittedComboCharacters));
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The combo keeps the least size it measured from its items until its
+    // style changes.
+    QEvent restyled(QEvent::StyleChange);
+    QCoreApplication::sendEvent(combo, &restyled);
     narrowed = true;
   }
   return narrowed;

@@ -400,7 +400,13 @@ TEST_P(SysAdminScreenTest, FitsWithCloseInSight) {
   TSysAdminDlg dlg;
   dlg.show();
   TScreenFit::Fit(&dlg, screen);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const auto settle = [] {
+    for (int round = 0; round < 5; ++round) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+    }
+  };
+  settle();
   EXPECT_LE(dlg.width(), screen.width());
   EXPECT_LE(dlg.height(), screen.height());
   auto *scroller = dlg.findChild<QScrollArea *>(SF("TSysAdminDlgScroller"));
@@ -409,13 +415,13 @@ TEST_P(SysAdminScreenTest, FitsWithCloseInSight) {
   ASSERT_NE(close, nullptr);
   for (int page = 0; page < dlg.PageControl->count(); ++page) {
     dlg.PageControl->setCurrentIndex(page);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settle();
     const std::string name = dlg.PageControl->currentWidget()->objectName().toStdString();
     EXPECT_TRUE(close->isVisible()) << name;
     EXPECT_TRUE(dlg.rect().contains(QRect(close->mapTo(&dlg, QPoint(0, 0)), close->size()))) << name;
     if (scroller) {
       EXPECT_FALSE(scroller->isAncestorOf(close)) << name;
-      EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible()) << name;
+      EXPECT_LE(scroller->widget()->minimumSizeHint().width(), scroller->viewport()->width()) << name;
     }
   }
 }

@@ -294,6 +294,34 @@ TEST_F(MaintenanceFrmTest, AnEmptyResultsPaneGivesItsRoomToTheDetails) {
   EXPECT_EQ(messages.Texts(), QStringList());
 }
 
+// In a small window a double click on the bar between the results and the
+// details gives the results' room to the details, and another gives the
+// results their rows back.
+TEST_F(MaintenanceFrmTest, ADoubleClickOnTheBarHidesAndShowsTheResults) {
+  for (const char *name : {"Anvil", "Bench", "Chisel", "Drill"})
+    AddWidget(QString::fromLatin1(name));
+  TWidgetDetailsFrm *form = OpenForm();
+  form->resize(600, 460);
+  form->show();
+  SettleLayouts();
+  form->SetDetailsPanelHeight(360);
+  form->GoBtn->click();
+  WaitForScroll(*form);
+  SettleLayouts();
+  const QList<int> searched = form->SplitterPanel->sizes();
+  ASSERT_GE(RowsShown(*form->SearchResultsDBGrid), 2);
+  QSplitterHandle *bar = form->SplitterPanel->handle(1);
+  QTest::mouseDClick(bar, Qt::LeftButton);
+  SettleLayouts();
+  EXPECT_EQ(form->SplitterPanel->sizes().value(0), 0);
+  EXPECT_EQ(form->SplitterPanel->sizes().value(1), searched.value(0) + searched.value(1));
+  QTest::mouseDClick(bar, Qt::LeftButton);
+  SettleLayouts();
+  EXPECT_EQ(form->SplitterPanel->sizes(), searched);
+  EXPECT_GE(RowsShown(*form->SearchResultsDBGrid), 2);
+  EXPECT_EQ(messages.Texts(), QStringList());
+}
+
 // A form that asks for less than its header and pages need at least gets
 // what they need where the window has room: no scroll bar over the whole
 // pane with next to nothing to scroll, and the results keep their rows.
