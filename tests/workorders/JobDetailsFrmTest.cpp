@@ -310,6 +310,34 @@ TEST_F(JobDetailsFrmTest, CompleteJobDatesTheJobThroughTheFormsSave) {
   EXPECT_EQ(Column(501, QStringLiteral("\"RecordLockedBy\"")), QStringLiteral("<null>"));
 }
 
+// Price Up saves the job through the form's own road and tells the user
+// it did; a job another user holds gets the Edit refusal alone.
+TEST_F(JobDetailsFrmTest, PriceUpSaysThatTheJobWasPricedUp) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Job 501 has been completed and priced up."), mrOk);
+  form->PriceUpAction->trigger();
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Column(501, QStringLiteral("\"PricedUp\"")), QStringLiteral("true"));
+  EXPECT_EQ(Column(501, QStringLiteral("\"RecordLockedBy\"")), QStringLiteral("<null>"));
+}
+
+TEST_F(JobDetailsFrmTest, PriceUpOfAJobAnotherUserHoldsSaysOnlyWhyNot) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TMainDM *bob = LoginAs(QStringLiteral("bob"), 1);
+  TJobDetailsFrm *theirs = nullptr;
+  As(bob, [&] { theirs = OpenOn(501); });
+  As(bob, [&] { Edit(*theirs); });
+  ASSERT_EQ(theirs->FormState, fsEdit) << Said();
+  TJobDetailsFrm *mine = OpenOn(501);
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Can not edit record, record is edited by bob."));
+  mine->PriceUpAction->trigger();
+  EXPECT_EQ(mine->FormState, fsBrowse);
+  EXPECT_EQ(Column(501, QStringLiteral("coalesce(\"PricedUp\", false)")), QStringLiteral("false"));
+  As(bob, [&] { Cancel(*theirs); });
+}
+
 // A job type picked by the user asks for its template's values and puts
 // the filled text in the description; a type without a template asks
 // nothing and leaves it.
