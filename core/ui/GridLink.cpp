@@ -90,8 +90,8 @@ int decimalsOf(TFieldType type) {
   }
 }
 
-// Numbers and dates typed in the locale (dates as every date editor takes
-// them), and texts typed to a picture mask. A text that is no value is
+// Numbers, dates and times typed in the locale (as every date and time
+// editor takes them), and texts typed to a picture mask. A text that is no value is
 // refused with the reason; nothing is written then.
 class TCellTextDelegate : public QStyledItemDelegate {
 public:
@@ -156,7 +156,8 @@ public:
       if (time->Time().isValid())
         model->setData(index, time->Time(), Qt::EditRole);
       else
-        refuse(text, *field, QObject::tr("Type a time such as %1.").arg(QLocale().toString(QTime(9, 30), TTimeEdit::DisplayFormat())));
+        refuse(text, *field,
+               QObject::tr("Type a time such as %1.").arg(QLocale().toString(QTime(9, 30), TTimeEdit::DisplayFormat())));
       return;
     }
     if (isNumber(field->DataType())) {
@@ -441,7 +442,8 @@ void TGridLink::applyLookupEditors() {
       if (!m_lookupEditor)
         m_lookupEditor = new TLookupColumnDelegate(m_model, this);
       wanted = m_lookupEditor;
-    } else if ((field && (isNumber(field->DataType()) || isDate(field->DataType()))) ||
+    } else if ((field && (isNumber(field->DataType()) || isDate(field->DataType()) ||
+                          field->DataType() == TFieldType::ftTime)) ||
                (decl && (!decl->PictureMask.isEmpty() || decl->UpperCase))) {
       if (!m_cellEditor)
         m_cellEditor = new TCellTextDelegate(m_model, this);

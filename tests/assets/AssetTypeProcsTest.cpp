@@ -59,10 +59,7 @@ class DeficiencyTextTest : public AssetTypesTest, public ::testing::WithParamInt
 
 TEST_P(DeficiencyTextTest, IsBoundedByTheServer) {
   const DeficiencyTextCase &c = GetParam();
-  Sql(QStringLiteral("DELETE FROM \"sa_SecurityRight\" WHERE \"SecurityLevel\" = 2"));
-  auto client = NotLoggedIn();
-  ASSERT_EQ(CheckLogin(*client, QStringLiteral("policy_clerk"), QStringLiteral("Policy#2026")).value(QStringLiteral("Success")),
-            QStringLiteral("1"));
+  auto client = OrdinaryUser(false);
   const QString insert = QStringLiteral("INSERT INTO \"AssetTypeDeficiency\" (\"AssetTypeDeficiencyID\", \"AssetTypeID\", "
                                         "\"DeficiencyCode\", \"%1\") VALUES (600, 61, 'D1', repeat('x', %2))")
                              .arg(QString::fromLatin1(c.column))
