@@ -488,20 +488,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A column of times reads as the times of a grid's date-times do: hours
 // and minutes in the program's time format, never the stored seconds.
-struct TimeColumnsCase {
-  const char *label;
-  QLocale locale;
-  QStringList row; // Opens, Closes, Logged
-};
-
-class TimeColumnsTest : public ::testing::TestWithParam<TimeColumnsCase> {
-protected:
-  void TearDown() override { QLocale::setDefault(m_locale); }
-  QLocale m_locale;
-};
+// The row: Opens, Closes, Logged.
+class TimeColumnsTest : public DateColumnsTest {};
 
 TEST_P(TimeColumnsTest, TimesShowHoursAndMinutesAsDateTimesDo) {
-  const TimeColumnsCase &c = GetParam();
+  const DateColumnsCase &c = GetParam();
   QLocale::setDefault(c.locale);
   TMemTable table;
   table.AddField(QStringLiteral("Opens"), TFieldType::ftTime);
@@ -521,11 +512,11 @@ TEST_P(TimeColumnsTest, TimesShowHoursAndMinutesAsDateTimesDo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, TimeColumnsTest,
-    ::testing::Values(TimeColumnsCase{"TheCLocale", QLocale::c(), {"08:00 AM", "05:30 PM", "07/03/2026 02:05 PM"}},
-                      TimeColumnsCase{"Australia",
+    ::testing::Values(DateColumnsCase{"TheCLocale", QLocale::c(), {"08:00 AM", "05:30 PM", "07/03/2026 02:05 PM"}},
+                      DateColumnsCase{"Australia",
                                       QLocale(QLocale::English, QLocale::Australia),
                                       {"8:00 AM", "5:30 PM", "7/3/2026 2:05 PM"}},
-                      TimeColumnsCase{"Germany",
+                      DateColumnsCase{"Germany",
                                       QLocale(QLocale::German, QLocale::Germany),
                                       {"08:00", "17:30", "07.03.2026 14:05"}}),
     [](const auto &info) { return std::string(info.param.label); });
