@@ -83,16 +83,18 @@ void TMergeDlg::OkClicked() {
 }
 
 void TMergeDlg::merge() {
-  if (MessageDlg(tr("You are about to permanently Merge these records. This is an irreversible action.\r\n"
-                    "Do you wish to continue?"),
-                 TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK | TMsgDlgBtn::mbCancel, this) != mrOk)
-    return;
+  // A pair that cannot be merged is refused before the user is asked to
+  // confirm an irreversible merge.
   if (Master->KeyValue().toString() == Merging->KeyValue().toString()) {
     MessageDlg(tr("Cannot Merge the same Record"), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
     return;
   }
   if (Master->KeyValue().isNull() || Merging->KeyValue().isNull())
     throw Exception(tr("Select both the master record and the record to be merged."));
+  if (MessageDlg(tr("You are about to permanently Merge these records. This is an irreversible action.\r\n"
+                    "Do you wish to continue?"),
+                 TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK | TMsgDlgBtn::mbCancel, this) != mrOk)
+    return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     SetInputs(*MergeSP, {{S("Type"), m_type}, {S("From"), Merging->KeyValue()}, {S("To"), Master->KeyValue()}});

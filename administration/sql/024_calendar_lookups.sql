@@ -27,3 +27,16 @@ COMMENT ON TABLE "LU_CalendarView" IS 'The views the booking calendar can open i
 INSERT INTO "LU_CalendarView" ("ID", "Caption", "OrderID") VALUES
   ('Day', 'Day', 1), ('WorkWeek', 'Work Week', 2), ('Week', 'Week', 3), ('Month', 'Month', 4)
 ON CONFLICT DO NOTHING;
+
+-- The options row names the booking calendar's theme and first view, and
+-- the type and priority of the jobs raised for bookings: each must be one
+-- of its list's rows. The options row comes before these lists in the
+-- schema, so its keys to them are added here.
+ALTER TABLE "Plendrik" ADD CONSTRAINT "Plendrik_BookingJobTypeID_fkey"
+  FOREIGN KEY ("BookingJobTypeID") REFERENCES "LU_JobType" ("JobTypeID");
+ALTER TABLE "Plendrik" ADD CONSTRAINT "Plendrik_BookingJobPriorityID_fkey"
+  FOREIGN KEY ("BookingJobPriorityID") REFERENCES "LU_JobPriority" ("JobPriorityID");
+ALTER TABLE "Plendrik" ADD CONSTRAINT "Plendrik_CalendarThemeID_fkey"
+  FOREIGN KEY ("CalendarThemeID") REFERENCES "LU_CalendarTheme" ("CalendarThemeID");
+ALTER TABLE "Plendrik" ADD CONSTRAINT "Plendrik_CalendarDefaultView_fkey"
+  FOREIGN KEY ("CalendarDefaultView") REFERENCES "LU_CalendarView" ("ID");

@@ -227,8 +227,9 @@ CREATE TABLE "AssetTypeDeficiency" (
   "AssetTypeID" integer NOT NULL REFERENCES "LU_AssetType" ON DELETE CASCADE,
   "DeficiencyCode" varchar(50),
   "Item" varchar(200),
-  "Comment" text,
-  "Action" text
+  -- A job's deficiency takes these texts into columns of 8000 characters.
+  "Comment" text CHECK (char_length("Comment") <= 8000),
+  "Action" text CHECK (char_length("Action") <= 8000)
 );
 CREATE INDEX "AssetTypeDeficiency_AssetTypeID" ON "AssetTypeDeficiency" ("AssetTypeID");
 COMMENT ON TABLE "AssetTypeDeficiency" IS 'Deficiency codes of an asset type, with their comment and action.';

@@ -12,13 +12,22 @@
 #include <QLabel>
 #include <QBoxLayout>
 #include <QTableView>
+#include <algorithm>
 
 using namespace FormBuilder;
 
 namespace {
 
-double number(const QVariant &value) {
-  return value.userType() == qMetaTypeId<TMoney>() ? value.value<TMoney>().ToDouble() : value.toDouble();
+// An amount at the footer's decimals, halves away from zero: exact at any
+// size, where a sum of doubles loses a cent.
+QString moneyText(TMoney amount, int decimals) {
+  decimals = std::clamp(decimals, 0, 4);
+  int64_t step = 1;
+  for (int d = decimals; d < 4; ++d)
+    step *= 10;
+  QString text = (amount / step * step).ToString();
+  text.chop(4 - decimals + (decimals == 0 ? 1 : 0));
+  return text;
 }
 
 } // namespace
@@ -95,14 +104,30 @@ void TGridPage::SetState(int formState) { Enabling->Apply(formState); }
 void TGridPage::RecalcFooter() {
   TDataSet *list = List();
   for (const TFooterTotal &total : m_decl.Footer.Totals) {
-    double sum = 0;
+    // Amounts add up in money, other numbers as numbers.
+    TMoney amount;
+    double number = 0;
+    bool money = false;
     if (list->Active()) {
-      const int field = list->FieldByName(total.Field).Index();
-      for (int row = 0; row < list->RecordCount(); ++row)
-        if (!m_decl.Footer.Sums || m_decl.Footer.Sums(*list, row))
-          sum += number(list->ValueAt(row, field));
+      const TField &field = list->FieldByName(total.Field);
+      money = field.DataType() == TFieldType::ftCurrency;
+      for (int row = 0; row < list->RecordCount(); ++row) {
+        if (m_decl.Footer.Sums && !m_decl.Footer.Sums(*list, row))
+          continue;
+        const QVariant value = list->ValueAt(row, field.Index());
+        if (value.isNull())
+          continue;
+        if (!money) {
+          number += value.toDouble();
+          continue;
+        }
+        bool converted = false;
+        if (const QVariant cents = ConvertForField(value, TFieldType::ftCurrency, &converted); converted)
+          amount += cents.value<TMoney>();
+      }
     }
-    Totals[total.Field]->setText(QString::number(sum, 'f', total.Decimals));
+    Totals[total.Field]->setText(money ? moneyText(amount, total.Decimals)
+                                       : QString::number(number, 'f', total.Decimals));
   }
 }
 

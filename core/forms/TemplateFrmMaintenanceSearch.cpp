@@ -37,6 +37,12 @@
 namespace {
 
 constexpr int kShowRowNumberInResultGrid = 15;
+
+// Result columns a search view carries for the program, not for its users:
+// the edit lock's holder is the record's business while it is edited.
+bool InternalResultColumn(const QString &fieldName) {
+  return fieldName.compare(QLatin1String("RecordLockedBy"), Qt::CaseInsensitive) == 0;
+}
 constexpr int kRowHeight = 30;
 constexpr int kValueBoxWidth = 160;
 const QString kRowCountField = QStringLiteral("SearchResultRowCount");
@@ -615,6 +621,8 @@ void TTemplateMaintenanceFrm::captionResultColumns() {
   for (int i = 0; i < sa_SearchResults_DS->FieldCount(); ++i) {
     TField &column = sa_SearchResults_DS->Fields(i);
     column.DatesOnly = column.DataType() == TFieldType::ftDate;
+    if (InternalResultColumn(column.FieldName()))
+      column.Visible = false;
     bool named = false;
     for (const TSearchFieldDef &def : SearchFields)
       if (def.ProcName.compare(column.FieldName(), Qt::CaseInsensitive) == 0) {
@@ -627,9 +635,11 @@ void TTemplateMaintenanceFrm::captionResultColumns() {
         named = true;
         break;
       }
-    if (!named)
-      if (const auto caption = formCaptions.constFind(column.FieldName().toLower()); caption != formCaptions.cend())
-        column.DisplayLabel = *caption;
+    if (named)
+      continue;
+    // A column nothing names is told in words, not by its name in the view.
+    const auto caption = formCaptions.constFind(column.FieldName().toLower());
+    column.DisplayLabel = caption != formCaptions.cend() ? *caption : ColumnNameInWords(column.FieldName());
   }
 }
 
@@ -693,7 +703,12 @@ void TTemplateMaintenanceFrm::ApplyResultLayout() {
     }
     if (parts[0] == kRowCountField)
       continue; // the row numbers are the grid's row header
-    columns.push_back({parts[0], width * widthUnit, parts[2], true});
+    if (InternalResultColumn(parts[0]))
+      continue; // kept by a layout stored before it was hidden
+    // A caption that is only the column's name was stored from a column
+    // nothing named: it is shown in words as the column is now.
+    const QString caption = parts[2] == parts[0] ? ColumnNameInWords(parts[2]) : parts[2];
+    columns.push_back({parts[0], width * widthUnit, caption, true});
   }
   if (broken && widthUnit != 1) {
     columns.clear(); // a broken default shows every column; there is no user layout to drop

@@ -5,8 +5,8 @@
 -- for a lookup, the rows of a table for one key (a record's details, a
 -- record's child rows). The schema files declare them in one line each and
 -- these builders write them, so every one of them starts with the login gate,
--- refers to its parameter by name and follows its table when columns are
--- added. They run while a schema file is applied, as the schema's owner; the
+-- refers to its parameter by name, keeps a fixed search path and follows its
+-- table when columns are added. They run while a schema file is applied, as the schema's owner; the
 -- database tool records the functions they make as that file's own.
 -- ---------------------------------------------------------------------------
 
@@ -150,7 +150,8 @@ LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
   EXECUTE format(
-    'CREATE OR REPLACE FUNCTION %I() RETURNS SETOF %s LANGUAGE sql STABLE AS %L',
+    'CREATE OR REPLACE FUNCTION %I() RETURNS SETOF %s LANGUAGE sql STABLE '
+    'SET search_path = public, pg_temp AS %L',
     "sa_Define_List"."FunctionName", "sa_Define_List"."Relation",
     format(E'\n  SELECT "sa_RequireLogin"();\n  SELECT t.* FROM %s t ORDER BY %s\n',
            "sa_Define_List"."Relation", "sa_ColumnList"("sa_Define_List"."Relation", "sa_Define_List"."OrderBy")));
@@ -182,7 +183,8 @@ DECLARE
   key_type constant text := "sa_ColumnType"("sa_Define_RowsByKey"."Relation", "sa_Define_RowsByKey"."KeyColumn");
 BEGIN
   EXECUTE format(
-    'CREATE OR REPLACE FUNCTION %I(%I %s) RETURNS SETOF %s LANGUAGE sql STABLE AS %L',
+    'CREATE OR REPLACE FUNCTION %I(%I %s) RETURNS SETOF %s LANGUAGE sql STABLE '
+    'SET search_path = public, pg_temp AS %L',
     "sa_Define_RowsByKey"."FunctionName", "sa_Define_RowsByKey"."KeyColumn", key_type,
     "sa_Define_RowsByKey"."Relation",
     format(E'\n  SELECT "sa_RequireLogin"();\n  SELECT t.* FROM %s t WHERE t.%I = %I.%I ORDER BY %s\n',

@@ -263,7 +263,8 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
   case Qt::DisplayRole:
     if (const TGridColumn &lookup = m_columns[size_t(index.column())].lookup; lookup.LookupList)
       return lookupText(index.column(), lookup, m_dataSet->ValueAt(row, f));
-    if (field->DataType() == TFieldType::ftDate || field->DataType() == TFieldType::ftDateTime)
+    if (field->DataType() == TFieldType::ftDate || field->DataType() == TFieldType::ftDateTime ||
+        field->DataType() == TFieldType::ftTime)
       if (QString date = DateCellText(m_dataSet->ValueAt(row, f), field->DataType(), field->DatesOnly); !date.isNull())
         return date;
     return boolean ? QVariant() : QVariant(m_dataSet->DisplayTextAt(row, f));

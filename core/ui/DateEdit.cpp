@@ -198,6 +198,8 @@ QString DateCellText(const QVariant &value, TFieldType type, bool datesOnly, con
     return {};
   if (type == TFieldType::ftDate)
     return locale.toString(value.toDate(), TDateEdit::DisplayFormat(locale));
+  if (type == TFieldType::ftTime)
+    return locale.toString(value.toTime(), TTimeEdit::DisplayFormat(locale));
   if (type != TFieldType::ftDateTime)
     return {};
   const QDateTime at = value.toDateTime();
@@ -207,7 +209,16 @@ QString DateCellText(const QVariant &value, TFieldType type, bool datesOnly, con
   return text;
 }
 
-QString TTimeEdit::DisplayFormat(const QLocale &locale) { return locale.timeFormat(QLocale::ShortFormat); }
+QString TTimeEdit::DisplayFormat(const QLocale &locale) {
+  // Where the dates fall back to dd/MM/yyyy, times take the same day-first
+  // convention's hours and minutes.
+  if (spellsMonth(locale.dateFormat(QLocale::ShortFormat)))
+    return QStringLiteral("hh:mm AP");
+  // Hours and minutes: a booking or a visit is not timed to the second.
+  static const QRegularExpression seconds(QStringLiteral("[:.]ss?(?![a-zA-Z])"));
+  QString format = locale.timeFormat(QLocale::ShortFormat);
+  return format.remove(seconds);
+}
 
 QTime TTimeEdit::Parse(QStringView input, const QLocale &locale) {
   const QString text = input.trimmed().toString();

@@ -70,11 +70,12 @@ private:
   QCalendarWidget *m_calendar = nullptr;
 };
 
-// A date or date-time as a grid cell shows it, in the program's date and
-// time formats whatever the column, so that the columns of one grid read
-// alike: a date as its date; a date-time as its date and time, save that a
-// column of dates shows a midnight as its date alone. Null for a null value
-// and for other types, which the dataset writes itself.
+// A date, time or date-time as a grid cell shows it, in the program's date
+// and time formats whatever the column, so that the columns of one grid read
+// alike: a date as its date; a time as its hours and minutes; a date-time
+// as its date and time, save that a column of dates shows a midnight as its
+// date alone. Null for a null value and for other types, which the dataset
+// writes itself.
 QString DateCellText(const QVariant &value, TFieldType type, bool datesOnly, const QLocale &locale = QLocale());
 
 // A time editor that can be empty, the same way.
@@ -88,6 +89,8 @@ public:
   bool IsEmpty() const { return text().trimmed().isEmpty(); }
   bool IsValid() const { return IsEmpty() || Time().isValid(); }
 
+  // The locale's short time in hours and minutes; hh:mm AP where the dates
+  // fall back to dd/MM/yyyy (the C locale).
   static QString DisplayFormat(const QLocale &locale = QLocale());
   // The locale's short time, 24-hour "H:mm" and "H:mm:ss", or with AM/PM;
   // also hours alone and hours and minutes run together or parted by a

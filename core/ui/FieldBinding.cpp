@@ -178,13 +178,17 @@ QString TFieldBinding::NameInWords() const {
     name.chop(1);
   if (name.isEmpty()) {
     const TField *field = Field();
-    name = field ? field->DisplayLabel : m_fieldName;
-    // A column name ("PurchasePrice") is told as words ("Purchase Price").
-    static const QRegularExpression wordStart(QStringLiteral("(?<=[a-z])(?=[A-Z])"));
-    if (!name.contains(QLatin1Char(' ')))
-      name.replace(wordStart, QStringLiteral(" "));
+    name = ColumnNameInWords(field ? field->DisplayLabel : m_fieldName);
   }
   return name;
+}
+
+QString ColumnNameInWords(const QString &name) {
+  if (name.contains(QLatin1Char(' ')))
+    return name;
+  static const QRegularExpression wordStart(QStringLiteral("(?<=[a-z])(?=[A-Z])"));
+  QString words = name;
+  return words.replace(wordStart, QStringLiteral(" "));
 }
 
 QString TFieldBinding::InvalidMessage() const {

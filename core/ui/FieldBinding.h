@@ -99,3 +99,7 @@ private:
   bool m_warned = false;
   int m_filling = 0;
 };
+
+// A column name told as words: "PurchasePrice" is "Purchase Price". A name
+// that already has a space is kept as it is.
+QString ColumnNameInWords(const QString &name);

@@ -90,8 +90,8 @@ int decimalsOf(TFieldType type) {
   }
 }
 
-// Numbers and dates typed in the locale (dates as every date editor takes
-// them), and texts typed to a picture mask. A text that is no value is
+// Numbers, dates and times typed in the locale (as every date and time
+// editor takes them), and texts typed to a picture mask. A text that is no value is
 // refused with the reason; nothing is written then.
 class TCellTextDelegate : public QStyledItemDelegate {
 public:
@@ -99,7 +99,9 @@ public:
 
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override {
     const TField *field = m_model->FieldOf(index.column());
-    QLineEdit *line = field && isDate(field->DataType()) ? new TDateEdit(parent) : new QLineEdit(parent);
+    QLineEdit *line = field && isDate(field->DataType())                  ? new TDateEdit(parent)
+                      : field && field->DataType() == TFieldType::ftTime ? new TTimeEdit(parent)
+                                                                          : new QLineEdit(parent);
     line->setFrame(false);
     if (field && isNumber(field->DataType())) {
       line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -118,6 +120,8 @@ public:
       line->clear();
     } else if (auto *date = qobject_cast<TDateEdit *>(line)) {
       date->SetDate(value.userType() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate());
+    } else if (auto *time = qobject_cast<TTimeEdit *>(line)) {
+      time->SetTime(value.toTime());
     } else if (field->DataType() == TFieldType::ftCurrency) {
       line->setText(NumberText::MoneyEdit(value.value<TMoney>(), QLocale()));
     } else if (isNumber(field->DataType()) && field->DataType() != TFieldType::ftFloat) {
@@ -146,6 +150,14 @@ public:
                        Qt::EditRole);
       else
         model->setData(index, date->Date(), Qt::EditRole);
+      return;
+    }
+    if (const auto *time = qobject_cast<const TTimeEdit *>(line)) {
+      if (time->Time().isValid())
+        model->setData(index, time->Time(), Qt::EditRole);
+      else
+        refuse(text, *field,
+               QObject::tr("Type a time such as %1.").arg(QLocale().toString(QTime(9, 30), TTimeEdit::DisplayFormat())));
       return;
     }
     if (isNumber(field->DataType())) {
@@ -445,7 +457,8 @@ void TGridLink::applyLookupEditors() {
       if (!m_lookupEditor)
         m_lookupEditor = new TLookupColumnDelegate(m_model, this);
       wanted = m_lookupEditor;
-    } else if ((field && (isNumber(field->DataType()) || isDate(field->DataType()))) ||
+    } else if ((field && (isNumber(field->DataType()) || isDate(field->DataType()) ||
+                          field->DataType() == TFieldType::ftTime)) ||
                (decl && (!decl->PictureMask.isEmpty() || decl->UpperCase))) {
       if (!m_cellEditor)
         m_cellEditor = new TCellTextDelegate(m_model, this);

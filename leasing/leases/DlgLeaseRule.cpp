@@ -214,7 +214,27 @@ void TLeaseRuleDlg::save() {
   }
 }
 
+// A row the user wrote must name at least one rule: a row of nothing but a
+// date and a company says nothing about the leases. Rows stored earlier and
+// left alone are not the user's to mend now.
+bool TLeaseRuleDlg::rulesChosen() {
+  for (int row = 0; row < int(m_rules.size()); ++row) {
+    const TRule &rule = m_rules[size_t(row)];
+    if (!rule.New && !rule.Changed)
+      continue;
+    if (!rule.Keys[1].isNull() || !rule.Keys[2].isNull() || !rule.Keys[3].isNull())
+      continue;
+    RuleGrid->setCurrentCell(row, 2);
+    MessageDlg(S("Please select a Review Rule, New Lease Rule or Lease Renewal Rule for the rule of %1, "
+                 "or delete the row.")
+                   .arg(rule.ChangeDate.toString(S(kRuleDateFormat))),
+               TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);
+    return false;
+  }
+  return true;
+}
+
 void TLeaseRuleDlg::OkClicked() {
-  if (RunGuarded(this, [this] { save(); }))
+  if (rulesChosen() && RunGuarded(this, [this] { save(); }))
     accept();
 }

@@ -54,6 +54,7 @@ private:
   void load();
   void fill();
   void fillCombo(QComboBox *combo, int list, const QVariant &chosen);
+  bool rulesChosen();
   void save();
 
   std::vector<TChoice> m_lists[4];

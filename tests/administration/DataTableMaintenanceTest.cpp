@@ -3,6 +3,8 @@
 
 #include "ADODataSet.h"
 #include "DMMain.h"
+#include "DataSetModel.h"
+#include "GridLink.h"
 #include "ValidityRules.h"
 #include "DlgMemo.h"
 #include "../core/ModalDriver.h"
@@ -116,6 +118,45 @@ TEST_F(DataTableMaintenanceTest, OpensOnADataTableWithItsFieldsRulesAndDefaults)
   EXPECT_EQ(form->DataTableDefaultFieldSP->FieldByName(u"FieldTypeID").AsInteger(), 1);
   EXPECT_TRUE(messages.Texts().isEmpty()) << Said();
 }
+
+// The search view's counts have no search field of their own: they are
+// captioned in words, and the edit lock's holder is not shown, also where a
+// layout stored earlier names them by their raw names.
+struct ResultCaptionCase {
+  const char *label;
+  const char *storedLayout; // empty: none
+};
+
+class ResultCaptionTest : public DataTableMaintenanceTest, public ::testing::WithParamInterface<ResultCaptionCase> {};
+
+TEST_P(ResultCaptionTest, UnnamedColumnsAreToldInWordsAndTheLockIsHidden) {
+  if (*GetParam().storedLayout)
+    Sql(QStringLiteral("INSERT INTO \"sa_SearchSelectedString\" (\"UserID\", \"FormID\", \"SelectedString\") "
+                       "SELECT u.\"UserID\", f.\"FormID\", $1 FROM \"sa_User\" u, \"sa_SearchForm\" f "
+                       "WHERE u.\"UserName\" = 'alice' AND f.\"FormCaption\" = 'System - Data Tables'"),
+        {SqlParam::Text(QByteArray(GetParam().storedLayout))});
+  TDataTableMaintenanceFrm *form = OpenOn(9101);
+  ASSERT_NE(form, nullptr);
+  ASSERT_GT(form->sa_SearchResults_DS->RecordCount(), 0) << Said();
+  const TDataSetModel *model = form->SearchResultsLink->Model();
+  QStringList captions;
+  for (int c = 0; c < model->columnCount(); ++c)
+    captions << model->headerData(c, Qt::Horizontal).toString();
+  EXPECT_TRUE(captions.contains(QStringLiteral("Validated Fields"))) << captions.join(u'|').toStdString();
+  EXPECT_TRUE(captions.contains(QStringLiteral("Field Defaults"))) << captions.join(u'|').toStdString();
+  EXPECT_EQ(model->ColumnOf(QStringLiteral("RecordLockedBy")), -1) << captions.join(u'|').toStdString();
+  for (const QString &caption : captions)
+    EXPECT_FALSE(caption.contains(QStringLiteral("Locked"))) << caption.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ResultCaptionTest,
+    ::testing::Values(ResultCaptionCase{"without_a_stored_layout", ""},
+                      ResultCaptionCase{"with_a_layout_stored_by_raw_names",
+                                        "TableName\t120\tTable\tTrue\nValidatedFields\t80\tValidatedFields\tTrue\n"
+                                        "FieldDefaults\t80\tFieldDefaults\tTrue\n"
+                                        "RecordLockedBy\t80\tRecordLockedBy\tTrue"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 // The form's own table gets its Display Name made mandatory: the field
 // starts required with one rule, a new data table without a display name

@@ -46,6 +46,36 @@ TEST_P(AssetTypeRightsTest, OnlyAUserWithTheFormsRightsChangesTheType) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, AssetTypeRightsTest, ::testing::ValuesIn(kWrites));
 
+// A deficiency code's comment and action are as long as a job's deficiency
+// can take them, and no longer, whoever writes them.
+struct DeficiencyTextCase {
+  const char *label;
+  const char *column;
+  int length;
+  const char *state; // empty: written
+};
+
+class DeficiencyTextTest : public AssetTypesTest, public ::testing::WithParamInterface<DeficiencyTextCase> {};
+
+TEST_P(DeficiencyTextTest, IsBoundedByTheServer) {
+  const DeficiencyTextCase &c = GetParam();
+  auto client = OrdinaryUser(false);
+  const QString insert = QStringLiteral("INSERT INTO \"AssetTypeDeficiency\" (\"AssetTypeDeficiencyID\", \"AssetTypeID\", "
+                                        "\"DeficiencyCode\", \"%1\") VALUES (600, 61, 'D1', repeat('x', %2))")
+                             .arg(QString::fromLatin1(c.column))
+                             .arg(c.length);
+  EXPECT_EQ(FailureState(*client, insert), QString::fromLatin1(c.state));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM \"AssetTypeDeficiency\" WHERE \"AssetTypeDeficiencyID\" = 600")),
+            QString::fromLatin1(*c.state ? "0" : "1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DeficiencyTextTest,
+                         ::testing::Values(DeficiencyTextCase{"CommentAtItsLimit", "Comment", 8000, ""},
+                                           DeficiencyTextCase{"CommentBeyondIt", "Comment", 8001, "23514"},
+                                           DeficiencyTextCase{"ActionAtItsLimit", "Action", 8000, ""},
+                                           DeficiencyTextCase{"ActionBeyondIt", "Action", 8001, "23514"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 TEST_F(AssetTypesTest, NothingOfTheAssetTypesBeforeLogin) {
   auto c = NotLoggedIn();
   for (const char *sql : {R"(SELECT * FROM "LU_AssetType_Details_ByAssetTypeID"(61))",

@@ -485,3 +485,38 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"07.03.2026", "07.03.2026", "07.03.2026 14:05", "07.03.2026 14:05",
                                        "07.03.2026 00:00"}}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// A column of times reads as the times of a grid's date-times do: hours
+// and minutes in the program's time format, never the stored seconds.
+// The row: Opens, Closes, Logged.
+class TimeColumnsTest : public DateColumnsTest {};
+
+TEST_P(TimeColumnsTest, TimesShowHoursAndMinutesAsDateTimesDo) {
+  const DateColumnsCase &c = GetParam();
+  QLocale::setDefault(c.locale);
+  TMemTable table;
+  table.AddField(QStringLiteral("Opens"), TFieldType::ftTime);
+  table.AddField(QStringLiteral("Closes"), TFieldType::ftTime);
+  table.AddField(QStringLiteral("Logged"), TFieldType::ftDateTime);
+  table.Open();
+  table.Append();
+  table.FieldByName(u"Opens").SetValue(QTime(8, 0));
+  table.FieldByName(u"Closes").SetValue(QTime(17, 30, 15));
+  table.FieldByName(u"Logged").SetValue(QDateTime(QDate(2026, 3, 7), QTime(14, 5)));
+  table.Post();
+  TDataSetModel model(&table);
+  const QStringList shown{model.index(0, 0).data().toString(), model.index(0, 1).data().toString(),
+                          model.index(0, 2).data().toString()};
+  EXPECT_EQ(shown, c.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, TimeColumnsTest,
+    ::testing::Values(DateColumnsCase{"TheCLocale", QLocale::c(), {"08:00 AM", "05:30 PM", "07/03/2026 02:05 PM"}},
+                      DateColumnsCase{"Australia",
+                                      QLocale(QLocale::English, QLocale::Australia),
+                                      {"8:00 AM", "5:30 PM", "7/3/2026 2:05 PM"}},
+                      DateColumnsCase{"Germany",
+                                      QLocale(QLocale::German, QLocale::Germany),
+                                      {"08:00", "17:30", "07.03.2026 14:05"}}),
+    [](const auto &info) { return std::string(info.param.label); });

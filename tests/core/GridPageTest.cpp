@@ -22,7 +22,8 @@ CREATE TABLE "GridPiece" (
   "WidgetID" integer NOT NULL REFERENCES "Widget" ON DELETE CASCADE,
   "Label" varchar(50),
   "Weight" numeric(12, 2),
-  "Spare" boolean NOT NULL DEFAULT false
+  "Spare" boolean NOT NULL DEFAULT false,
+  "Price" numeric(19, 4)
 );
 CREATE FUNCTION "GridPiece_ByWidgetID"("WidgetID" integer) RETURNS SETOF "GridPiece" LANGUAGE sql STABLE AS $$
   SELECT * FROM "GridPiece" p WHERE p."WidgetID" = "GridPiece_ByWidgetID"."WidgetID" ORDER BY p."PieceID"
@@ -89,7 +90,7 @@ protected:
                                    .HasRight = [this](const QString &) { return world.right; },
                                    .Footer = {.Name = S("PieceFooter"),
                                               .Caption = S("Working pieces:"),
-                                              .Totals = {{S("Weight"), S("Weight")}},
+                                              .Totals = {{S("Weight"), S("Weight")}, {S("Price"), S("Price")}},
                                               .Sums = [](const TDataSet &list, int row) {
                                                 return !list.ValueAt(row, list.FieldByName(u"Spare").Index()).toBool();
                                               }}});
@@ -224,5 +225,35 @@ TEST_F(GridPageTest, TheFooterSumsTheDeclaredRowsAndFollowsThem) {
   form->DetailsPageControl->setCurrentWidget(tab);
   EXPECT_EQ(weight->text(), S("0.00"));
 }
+
+// Amounts add up exactly: half a cent over a dollar is a cent more, and
+// a large amount keeps its cents, where a sum of doubles loses them.
+struct FooterMoneyCase {
+  const char *label;
+  QStringList prices;
+  const char *total;
+};
+
+class GridPageFooterMoney : public GridPageTest, public ::testing::WithParamInterface<FooterMoneyCase> {};
+
+TEST_P(GridPageFooterMoney, SumsAmountsToTheExactCent) {
+  const FooterMoneyCase &c = GetParam();
+  const qint64 widget = AddWidgetWithPieces(QList<double>(c.prices.size(), 1.0));
+  for (int i = 0; i < c.prices.size(); ++i)
+    Sql(S("UPDATE \"GridPiece\" SET \"Price\" = $1::numeric WHERE \"PieceID\" = $2::integer"),
+        {Text(c.prices[i]), Text(QString::number(widget * 100 + i))});
+  OpenOn(widget);
+  EXPECT_EQ(page->Totals.at(S("Price"))->text(), QString::fromLatin1(c.total));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, GridPageFooterMoney,
+    ::testing::Values(FooterMoneyCase{"HalfACentRoundsUp", {S("1.0000"), S("0.0050")}, "1.01"},
+                      FooterMoneyCase{"ANegativeHalfCentRoundsAwayFromZero", {S("-1.0000"), S("-0.0050")}, "-1.01"},
+                      FooterMoneyCase{"LargeAmountsKeepTheirCents",
+                                      {S("900000000000.0100"), S("0.0100"), S("0.0100")},
+                                      "900000000000.03"},
+                      FooterMoneyCase{"NoAmountsAreNothing", {}, "0.00"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

@@ -435,8 +435,8 @@ TEST_F(MaintenanceFrmSearchTest, ResultColumnsTakeTheNamesOfTheirSearchFields) {
   EXPECT_EQ(model->headerData(model->ColumnOf(QStringLiteral("Name")), Qt::Horizontal).toString(),
             QStringLiteral("Name"));
   EXPECT_EQ(model->headerData(model->ColumnOf(QStringLiteral("WidgetID")), Qt::Horizontal).toString(),
-            QStringLiteral("WidgetID"))
-      << "a column no search field names keeps its own";
+            QStringLiteral("Widget ID"))
+      << "a column no search field names is its name in words";
 }
 
 // A column that is no search field takes the caption the form gives its
@@ -452,8 +452,8 @@ TEST_F(MaintenanceFrmSearchTest, ResultColumnsNoSearchFieldNamesTakeTheFormsCapt
   EXPECT_EQ(model->headerData(model->ColumnOf(QStringLiteral("Code")), Qt::Horizontal).toString(),
             QStringLiteral("Code"));
   EXPECT_EQ(model->headerData(model->ColumnOf(QStringLiteral("WidgetID")), Qt::Horizontal).toString(),
-            QStringLiteral("WidgetID"))
-      << "a column the form shows no editor for keeps its own";
+            QStringLiteral("Widget ID"))
+      << "a column the form shows no editor for is its name in words";
 }
 
 TEST_F(MaintenanceFrmSearchTest, TheFieldListIsReadAgainWhenItDropsDown) {

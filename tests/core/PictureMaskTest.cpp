@@ -184,7 +184,7 @@ void PrintTo(const MaskCellCase &c, std::ostream *os) { *os << c.label; }
 
 class GridCellTest : public ::testing::TestWithParam<MaskCellCase> {};
 
-// Grid cells take amounts and dates as the form's editors do: in the
+// Grid cells take amounts, dates and times as the form's editors do: in the
 // locale, and never by dropping what is not part of a value.
 TEST_P(GridCellTest, ACellTakesAValueOrSaysWhyNot) {
   const MaskCellCase &c = GetParam();
@@ -194,11 +194,13 @@ TEST_P(GridCellTest, ACellTakesAValueOrSaysWhyNot) {
   table.AddField(QStringLiteral("Price"), TFieldType::ftCurrency);
   table.AddField(QStringLiteral("Qty"), TFieldType::ftInteger);
   table.AddField(QStringLiteral("Start"), TFieldType::ftDate);
+  table.AddField(QStringLiteral("Opens"), TFieldType::ftTime);
   table.Open();
   table.Append();
   table.FieldByName(u"Price").SetValue(QStringLiteral("5"));
   table.FieldByName(u"Qty").SetValue(2);
   table.FieldByName(u"Start").SetValue(QDate(2024, 1, 1));
+  table.FieldByName(u"Opens").SetValue(QTime(8, 0));
   table.Post();
   const QVariant before = table.FieldByName(QString::fromLatin1(c.field)).Value();
   QTableView grid;
@@ -211,6 +213,8 @@ TEST_P(GridCellTest, ACellTakesAValueOrSaysWhyNot) {
   auto *line = qobject_cast<QLineEdit *>(editor.get());
   ASSERT_NE(line, nullptr);
   delegate->setEditorData(line, cell);
+  if (c.field == std::string_view("Opens"))
+    EXPECT_EQ(line->text(), QStringLiteral("8:00 AM")) << "the editor starts from the time as the cell shows it";
   line->setText(c.typed);
   if (c.written.isNull())
     messages.Expect(TMsgDlgType::mtError, QStringLiteral("is not a valid value for %1\n\n").arg(QString::fromLatin1(c.field)),
@@ -236,7 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCellCase{"DateTwoDigitYear", "Start", QStringLiteral("28/02/27"), QDate(2027, 2, 28)},
                       MaskCellCase{"DateYear50", "Start", QStringLiteral("1/1/50"), QDate(1950, 1, 1)},
                       MaskCellCase{"DateIso", "Start", QStringLiteral("2027-02-28"), QDate(2027, 2, 28)},
-                      MaskCellCase{"DateInWords", "Start", QStringLiteral("soon"), QVariant()}),
+                      MaskCellCase{"DateInWords", "Start", QStringLiteral("soon"), QVariant()},
+                      MaskCellCase{"TimeAsShown", "Opens", QStringLiteral("9:30 AM"), QTime(9, 30)},
+                      MaskCellCase{"TimeIn24Hours", "Opens", QStringLiteral("17:45"), QTime(17, 45)},
+                      MaskCellCase{"TimePastMidnight", "Opens", QStringLiteral("25:00"), QVariant()}),
     [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

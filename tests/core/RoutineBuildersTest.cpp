@@ -71,6 +71,23 @@ TEST_F(RoutineBuildersTest, RowsByKeyTakeTheColumnAsANamedParameterOfItsType) {
             QStringLiteral("Carpentry"));
 }
 
+// What the builders write keeps a fixed search path: a temporary table of
+// the caller's named like the register's table does not stand in for it.
+TEST_F(RoutineBuildersTest, ListsAndRowsByKeyReadTheSchemasTableWhateverTheCallersOwn) {
+  db.Exec(QStringLiteral(R"(SELECT "sa_Define_List"('Shelf_All', '"Shelf"', '{ShelfID}'))"));
+  db.Exec(QStringLiteral(R"(SELECT "sa_Define_RowsByKey"('Shelf_Details_ByShelfID', '"Shelf"', 'ShelfID'))"));
+  EXPECT_EQ(Column(QStringLiteral(R"(SELECT p.proname || ' ' || array_to_string(p.proconfig, ';') FROM pg_proc p
+                                     WHERE p.proname IN ('Shelf_All', 'Shelf_Details_ByShelfID') ORDER BY 1)")),
+            QStringLiteral("Shelf_All search_path=public, pg_temp,Shelf_Details_ByShelfID search_path=public, pg_temp"));
+  db.Execute(QStringLiteral(R"(CREATE TEMPORARY TABLE "Shelf" (LIKE public."Shelf");
+                               INSERT INTO pg_temp."Shelf" ("ShelfID", "ShelfDesc") VALUES (3, 'Impostor'))"));
+  EXPECT_EQ(Column(QStringLiteral(R"(SELECT "ShelfDesc" FROM "Shelf_Details_ByShelfID"(3))")),
+            QStringLiteral("Carpentry"));
+  EXPECT_EQ(Column(QStringLiteral(R"(SELECT count(*) FROM "Shelf_All"() WHERE "ShelfDesc" = 'Impostor')")),
+            QStringLiteral("0"));
+  db.Execute(QStringLiteral(R"(DROP TABLE pg_temp."Shelf")"));
+}
+
 TEST_F(RoutineBuildersTest, NamesThatAreNotColumnsFailTheSchemaFile) {
   const struct {
     const char *name;

@@ -36,9 +36,9 @@ struct TSearchResultDateCase {
 // writes its dates in the program's one format all the same.
 const TSearchResultDateCase kSearchResultDateCases[] = {
     {"a midnight in a column of dates is its date", 0, "Delivered", "01/01/2025"},
-    {"a time in a column of dates stays", 1, "Delivered", "04/03/2025 10:30:00"},
-    {"a column of date-times keeps its midnight, its date as the others", 0, "Seen", "01/01/2025 00:00:00"},
-    {"a column of date-times writes its times as the column of dates", 1, "Seen", "04/03/2025 10:30:00"},
+    {"a time in a column of dates stays", 1, "Delivered", "04/03/2025 10:30 AM"},
+    {"a column of date-times keeps its midnight, its date as the others", 0, "Seen", "01/01/2025 12:00 AM"},
+    {"a column of date-times writes its times as the column of dates", 1, "Seen", "04/03/2025 10:30 AM"},
     {"a date column is written in the program's date format", 0, "Made", "01/01/2025"},
     {"a null date is empty", 1, "Made", ""},
 };

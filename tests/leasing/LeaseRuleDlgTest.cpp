@@ -1,8 +1,8 @@
 // The lease rule dialog on a real server: a rule added and chosen then OK,
 // Delete on an empty list, a new row deleted before it reaches the server,
 // an inactive rule still named where chosen but not offered, Cancel writing
-// nothing, a duplicate date refused whole, and lease rules refused to a user
-// without the right and before login.
+// nothing, a duplicate date refused whole, a row without a rule refused,
+// and lease rules refused to a user without the right and before login.
 
 #include "RecordFormFixture.h"
 
@@ -112,11 +112,62 @@ TEST_F(LeaseRuleDlgTest, ADuplicateDateIsRefusedAndNothingIsWritten) {
   for (const int row : {1, 2}) {
     dlg.RuleGrid->item(row, 0)->setText(S("01/07/2025"));
     dlg.Combo(row, 1)->setCurrentIndex(dlg.Combo(row, 1)->findText(S("Landlord")));
+    dlg.Combo(row, 3)->setCurrentIndex(dlg.Combo(row, 3)->findText(S("Standard")));
   }
   messages.Expect(TMsgDlgType::mtError);
   dlg.TemplateOkBtn->click();
   EXPECT_NE(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(Rules(), S("2024-01-01:15:2"));
+}
+
+// A row the user added or changed with no rule at all is refused by OK,
+// and nothing is written; a stored row left alone is not held against OK.
+struct EmptyRuleCase {
+  const char *label;
+  bool changeStored; // clear the stored row's rule instead of adding one
+  const char *refusal;
+};
+
+class LeaseRuleEmptyTest : public LeaseRuleDlgTest, public ::testing::WithParamInterface<EmptyRuleCase> {};
+
+TEST_P(LeaseRuleEmptyTest, ARowWithoutARuleIsRefused) {
+  const EmptyRuleCase &c = GetParam();
+  TLeaseRuleDlg dlg;
+  int row = 0;
+  if (c.changeStored) {
+    dlg.Combo(0, 2)->setCurrentIndex(0);
+  } else {
+    dlg.AddRuleBtn->click();
+    row = 1;
+    dlg.RuleGrid->item(row, 0)->setText(S("01/07/2025"));
+    dlg.Combo(row, 1)->setCurrentIndex(dlg.Combo(row, 1)->findText(S("Landlord")));
+  }
+  messages.Expect(TMsgDlgType::mtWarning, QString::fromUtf8(c.refusal), mrOk);
+  dlg.TemplateOkBtn->click();
+  EXPECT_NE(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.RuleGrid->currentRow(), row);
+  EXPECT_EQ(Rules(), S("2024-01-01:15:2"));
+  // Choosing one rule is enough.
+  dlg.Combo(row, 4)->setCurrentIndex(dlg.Combo(row, 4)->findText(S("Option")));
+  dlg.TemplateOkBtn->click();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LeaseRuleEmptyTest,
+    ::testing::Values(EmptyRuleCase{"added_row", false,
+                                    "Please select a Review Rule, New Lease Rule or Lease Renewal Rule for the rule "
+                                    "of 01/07/2025, or delete the row."},
+                      EmptyRuleCase{"stored_row_emptied", true,
+                                    "Please select a Review Rule, New Lease Rule or Lease Renewal Rule for the rule "
+                                    "of 01/01/2024, or delete the row."}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(LeaseRuleDlgTest, AStoredRowWithoutARuleLeftAloneDoesNotHoldUpOk) {
+  Sql(S("UPDATE \"LeaseRule\" SET \"ReviewRuleID\" = NULL"));
+  TLeaseRuleDlg dlg;
+  dlg.TemplateOkBtn->click();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
 struct RuleAttackCase {

@@ -51,18 +51,46 @@ protected:
 const QString CompanyDialogsTest::kWarning = QStringLiteral(
     "You are about to permanently Merge these records. This is an irreversible action.\r\nDo you wish to continue?");
 
-TEST_F(CompanyDialogsTest, MergeOfTheRecordShownInBothCombosIsRefused) {
+TEST_F(CompanyDialogsTest, MergeDialogShowsTheCompaniesItIsGiven) {
   TMergeDlg dialog;
   dialog.SetMergeType(TMergeDlg::mtCompany);
-  dialog.SetKeys(501, 501);
+  dialog.SetKeys(501, 502);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Merge Company"));
   EXPECT_EQ(dialog.Master->currentText(), QStringLiteral("501 - Master Ltd"));
-  messages.Expect(TMsgDlgType::mtWarning, kWarning, mrOk);
-  messages.Expect(TMsgDlgType::mtError, QStringLiteral("Cannot Merge the same Record"), mrOk);
+  EXPECT_EQ(dialog.Merging->currentText(), QStringLiteral("502 - Duplicate Ltd"));
+}
+
+// A pair that cannot be merged is refused at once: the user is not first
+// asked to confirm an irreversible merge (the warning is not scripted, so
+// showing it fails the test).
+struct RefusedMergeCase {
+  const char *label;
+  QVariant master;
+  QVariant merged;
+  const char *refusal;
+};
+
+class RefusedMergeTest : public CompanyDialogsTest, public ::testing::WithParamInterface<RefusedMergeCase> {};
+
+TEST_P(RefusedMergeTest, IsRefusedBeforeTheWarning) {
+  const RefusedMergeCase &c = GetParam();
+  TMergeDlg dialog;
+  dialog.SetMergeType(TMergeDlg::mtCompany);
+  dialog.SetKeys(c.master, c.merged);
+  messages.Expect(TMsgDlgType::mtError, QString::fromUtf8(c.refusal), mrOk);
   dialog.TemplateOkBtn->click();
   EXPECT_FALSE(dialog.Merged());
   EXPECT_EQ(Companies(), QStringLiteral("501,502"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, RefusedMergeTest,
+    ::testing::Values(RefusedMergeCase{"SameCompanyTwice", 501, 501, "Cannot Merge the same Record"},
+                      RefusedMergeCase{"NoRecordToMerge", 501, QVariant(),
+                                       "Select both the master record and the record to be merged."},
+                      RefusedMergeCase{"NoMaster", QVariant(), 502,
+                                       "Select both the master record and the record to be merged."}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(CompanyDialogsTest, CancelledWarningMergesNothing) {
   TMergeDlg dialog;

@@ -5,6 +5,7 @@
 #include "ToolProcess.h"
 
 #include "Connection.h"
+#include "Exceptions.h"
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -401,6 +402,38 @@ TEST(UpgradeTest, TheJobCounterIsMovedPastJobsInsertedBeyondIt) {
   EXPECT_TRUE(run.out.contains("ran the data step maintenance/sql/steps/001_job_counter_past_jobs.sql"))
       << run.out.toStdString();
   EXPECT_EQ(scalar(db, "SELECT \"IDValue\" FROM \"sa_GetNextID\"('Job')"), "1907");
+}
+
+// A database whose options named a booking job type, priority, calendar
+// theme or view that its lists no longer hold gets the options' keys to
+// those lists: the names of missing rows are cleared first, the others kept.
+TEST(UpgradeTest, TheCalendarOptionsBecomeKeysAndLoseOnlyWhatNamesNoRow) {
+  const DropAtEnd database{TestServer::CreateDatabase(QStringLiteral("upgrade_calendar_keys"))};
+  TADOConnection db;
+  db.SetConnectionString(ServerFor(database.name));
+  db.Open();
+  db.Execute(QStringLiteral(
+      // As a database made before the keys and the step.
+      "ALTER TABLE \"Plendrik\" DROP CONSTRAINT \"Plendrik_BookingJobTypeID_fkey\", "
+      "  DROP CONSTRAINT \"Plendrik_BookingJobPriorityID_fkey\", DROP CONSTRAINT \"Plendrik_CalendarThemeID_fkey\", "
+      "  DROP CONSTRAINT \"Plendrik_CalendarDefaultView_fkey\";"
+      "DELETE FROM \"sa_SchemaFile\" WHERE \"FileName\" = 'administration/sql/steps/024_calendar_settings_keys.sql';"
+      "INSERT INTO \"LU_JobType\" (\"JobTypeID\", \"JobTypeDesc\") VALUES (71, 'Room set-up');"
+      "UPDATE \"Plendrik\" SET \"BookingJobTypeID\" = 71, \"BookingJobPriorityID\" = 999, \"CalendarThemeID\" = 99, "
+      "  \"CalendarDefaultView\" = 'Fortnight';"));
+  const ToolRun run = RunTool({"upgrade", ServerFor(database.name)});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains("ran the data step administration/sql/steps/024_calendar_settings_keys.sql"))
+      << run.out.toStdString();
+  EXPECT_EQ(scalar(db, "SELECT concat_ws('|', \"BookingJobTypeID\", \"BookingJobPriorityID\", \"CalendarThemeID\", "
+                       "\"CalendarDefaultView\") FROM \"Plendrik\""),
+            "71");
+  EXPECT_EQ(scalar(db, "SELECT count(*) FROM pg_constraint WHERE conrelid = '\"Plendrik\"'::regclass AND contype = 'f' "
+                       "AND conname IN ('Plendrik_BookingJobTypeID_fkey', 'Plendrik_BookingJobPriorityID_fkey', "
+                       "'Plendrik_CalendarThemeID_fkey', 'Plendrik_CalendarDefaultView_fkey')"),
+            "4");
+  // A name of no row is refused from now on.
+  EXPECT_THROW(db.Execute(QStringLiteral("UPDATE \"Plendrik\" SET \"CalendarThemeID\" = 99")), EDatabaseError);
 }
 
 } // namespace

@@ -461,6 +461,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompletionRefusedTest,
 TEST_F(CompletionTest, PriceUpCompletesRespondsAndPricesUpAnOrdinaryJob) {
   Load(201);
   Roads r{.primaryId = 201};
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Job 201 has been completed and priced up."), mrOk);
   JobPriceUp(RoadsOf(r), *job, *MainDM->ADOConnection);
   EXPECT_EQ(r.saves, 1);
   EXPECT_TRUE(StoredNow(201, "CompletedDate"));
@@ -473,6 +474,7 @@ TEST_F(CompletionTest, PriceUpOfAJobPaidInAdvanceLeavesItUncompleted) {
   Sql(QStringLiteral("UPDATE \"Job\" SET \"CompletedDate\" = NULL, \"ResponseReceived\" = NULL WHERE \"JobID\" = 204"));
   Load(204);
   Roads r{.primaryId = 204};
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Job 204 has been priced up."), mrOk);
   JobPriceUp(RoadsOf(r), *job, *MainDM->ADOConnection);
   EXPECT_EQ(r.saves, 1);
   EXPECT_EQ(Stored(204, "CompletedDate"), QStringLiteral("<null>"));

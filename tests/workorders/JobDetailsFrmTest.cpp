@@ -88,6 +88,18 @@ VALUES (601, 'PO601', 1, 504);
     LogIn(QStringLiteral("clerk"));
   }
   TJobDetailsFrm *OpenOn(qint64 key) { return Open<TJobDetailsFrm>(QStringLiteral("TJobDetailsFrm"), key); }
+  // Alice logged in, and the job in bob's edit on a form of his own.
+  struct THeldJob {
+    TMainDM *bob = nullptr;
+    TJobDetailsFrm *theirs = nullptr;
+  };
+  THeldJob HeldByBob(qint64 job) {
+    LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+    THeldJob held{.bob = LoginAs(QStringLiteral("bob"), 1)};
+    As(held.bob, [&] { held.theirs = OpenOn(job); });
+    As(held.bob, [&] { Edit(*held.theirs); });
+    return held;
+  }
   static SqlParam Key(qint64 job) { return SqlParam::Text(QByteArray::number(job)); }
   QString Column(qint64 job, const QString &column) const {
     return Scalar(QStringLiteral("SELECT coalesce(%1::text, '<null>') FROM \"Job\" WHERE \"JobID\" = $1").arg(column),
@@ -255,18 +267,14 @@ TEST_F(JobDetailsFrmTest, NewThenCancelLeavesNoJobForAnotherSession) {
 }
 
 TEST_F(JobDetailsFrmTest, EditRefusesAJobAnotherUserEdits) {
-  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
-  TMainDM *bob = LoginAs(QStringLiteral("bob"), 1);
-  TJobDetailsFrm *theirs = nullptr;
-  As(bob, [&] { theirs = OpenOn(501); });
-  As(bob, [&] { Edit(*theirs); });
-  ASSERT_EQ(theirs->FormState, fsEdit) << Said();
+  const THeldJob held = HeldByBob(501);
+  ASSERT_EQ(held.theirs->FormState, fsEdit) << Said();
   TJobDetailsFrm *mine = OpenOn(501);
   messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Can not edit record, record is edited by bob."));
   Edit(*mine);
   EXPECT_EQ(mine->FormState, fsBrowse);
   // Edit locks and edits the job shown, not another.
-  As(bob, [&] { Cancel(*theirs); });
+  As(held.bob, [&] { Cancel(*held.theirs); });
   Edit(*mine);
   EXPECT_EQ(mine->FormState, fsEdit);
   EXPECT_EQ(mine->JobsSP->FieldByName(u"JobID").AsInteger(), 501);
@@ -308,6 +316,30 @@ TEST_F(JobDetailsFrmTest, CompleteJobDatesTheJobThroughTheFormsSave) {
   EXPECT_EQ(form->FormState, fsBrowse) << Said();
   EXPECT_NE(Column(501, QStringLiteral("\"CompletedDate\"")), QStringLiteral("<null>"));
   EXPECT_EQ(Column(501, QStringLiteral("\"RecordLockedBy\"")), QStringLiteral("<null>"));
+}
+
+// Price Up saves the job through the form's own road and tells the user
+// it did; a job another user holds gets the Edit refusal alone.
+TEST_F(JobDetailsFrmTest, PriceUpSaysThatTheJobWasPricedUp) {
+  LogIn(QStringLiteral("alice"), QStringLiteral("Secret-1"), 1);
+  TJobDetailsFrm *form = OpenOn(501);
+  ASSERT_NE(form, nullptr);
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Job 501 has been completed and priced up."), mrOk);
+  form->PriceUpAction->trigger();
+  EXPECT_EQ(form->FormState, fsBrowse) << Said();
+  EXPECT_EQ(Column(501, QStringLiteral("\"PricedUp\"")), QStringLiteral("true"));
+  EXPECT_EQ(Column(501, QStringLiteral("\"RecordLockedBy\"")), QStringLiteral("<null>"));
+}
+
+TEST_F(JobDetailsFrmTest, PriceUpOfAJobAnotherUserHoldsSaysOnlyWhyNot) {
+  const THeldJob held = HeldByBob(501);
+  ASSERT_EQ(held.theirs->FormState, fsEdit) << Said();
+  TJobDetailsFrm *mine = OpenOn(501);
+  messages.Expect(TMsgDlgType::mtInformation, QStringLiteral("Can not edit record, record is edited by bob."));
+  mine->PriceUpAction->trigger();
+  EXPECT_EQ(mine->FormState, fsBrowse);
+  EXPECT_EQ(Column(501, QStringLiteral("coalesce(\"PricedUp\", false)")), QStringLiteral("false"));
+  As(held.bob, [&] { Cancel(*held.theirs); });
 }
 
 // A job type picked by the user asks for its template's values and puts

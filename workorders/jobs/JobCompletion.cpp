@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "DMMain.h"
 #include "DataSet.h"
+#include "MessageService.h"
 #include "PriceLine.h"
 #include "ProcCall.h"
 #include "Utf8.h"
@@ -46,7 +47,8 @@ void JobPriceUp(const TJobFormRoads &form, TDataSet &job, TADOConnection &jobCon
   if (!EditJob(form))
     return;
   const TField &inAdvance = job.FieldByName(u"PaymentInAdvance");
-  if (job.FieldByName(u"CompletedDate").IsNull() && !(!inAdvance.IsNull() && inAdvance.AsBoolean()))
+  const bool completing = job.FieldByName(u"CompletedDate").IsNull() && !(!inAdvance.IsNull() && inAdvance.AsBoolean());
+  if (completing)
     Set(job, "CompletedDate", Now());
   if (job.FieldByName(u"ResponseReceived").IsNull())
     Set(job, "ResponseReceived", Now());
@@ -54,6 +56,12 @@ void JobPriceUp(const TJobFormRoads &form, TDataSet &job, TADOConnection &jobCon
   Set(job, "PricedUp", true);
   Call(jobConnection, S("JobAsset_CheckMaintained_ByJobID"), {{S("JobID"), form.PrimaryID()}});
   form.Save();
+  // A save that did not go through has said why and left the edit open.
+  if (form.Editing())
+    return;
+  const QString done = completing ? QObject::tr("Job %1 has been completed and priced up.")
+                                  : QObject::tr("Job %1 has been priced up.");
+  MessageDlg(done.arg(form.PrimaryID()), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
 }
 
 TMoney WithTax(TMoney amount, double ratePercent) {

@@ -29,7 +29,7 @@ void JobCompleteJob(const TJobFormRoads &form, TDataSet &job);
 // is paid in advance or has a completion date, dates the response now when
 // it has none, prices it up, checks its assets were maintained (on the
 // job's connection, inside its edit; an error stops here with the edit
-// open) and saves.
+// open) and saves; a save that went through is told to the user.
 void JobPriceUp(const TJobFormRoads &form, TDataSet &job, TADOConnection &jobConnection);
 
 // The job's estimates and fixed amounts with tax: prices at the issued-to
