@@ -508,6 +508,21 @@ struct LookupListChange {
 
 void PrintTo(const LookupListChange &c, std::ostream *os) { *os << c.label; }
 
+// Puts the list's row of a key in edit with one field changed.
+void EditKind(TMemTable &kinds, int key, const char16_t *field, const QVariant &value) {
+  kinds.Locate(QStringLiteral("KindID"), key);
+  kinds.Edit();
+  kinds.FieldByName(field).SetValue(value);
+}
+
+// Adds kind 9, "Gas".
+void AddGas(TMemTable &kinds) {
+  kinds.Append();
+  kinds.FieldByName(u"KindID").SetValue(9);
+  kinds.FieldByName(u"KindDesc").SetValue(QStringLiteral("Gas"));
+  kinds.Post();
+}
+
 class GridLookupCaptionTest : public GridLookupColumnTest,
                               public ::testing::WithParamInterface<LookupListChange> {};
 
@@ -523,44 +538,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LookupListChange{"text_edited",
                          [](TMemTable &kinds) {
-                           kinds.Locate(QStringLiteral("KindID"), 2);
-                           kinds.Edit();
-                           kinds.FieldByName(u"KindDesc").SetValue(QStringLiteral("Pipework"));
+                           EditKind(kinds, 2, u"KindDesc", QStringLiteral("Pipework"));
                            kinds.Post();
                          },
                          {QStringLiteral("Pipework"), QString(), QString()}},
         // What is being typed into the list's row shows at once; Cancel
         // takes it back.
         LookupListChange{"text_being_edited",
-                         [](TMemTable &kinds) {
-                           kinds.Locate(QStringLiteral("KindID"), 2);
-                           kinds.Edit();
-                           kinds.FieldByName(u"KindDesc").SetValue(QStringLiteral("Pipes"));
-                         },
+                         [](TMemTable &kinds) { EditKind(kinds, 2, u"KindDesc", QStringLiteral("Pipes")); },
                          {QStringLiteral("Pipes"), QString(), QString()}},
         LookupListChange{"edit_cancelled",
                          [](TMemTable &kinds) {
-                           kinds.Locate(QStringLiteral("KindID"), 2);
-                           kinds.Edit();
-                           kinds.FieldByName(u"KindDesc").SetValue(QStringLiteral("Pipes"));
+                           EditKind(kinds, 2, u"KindDesc", QStringLiteral("Pipes"));
                            kinds.Cancel();
                          },
                          {QStringLiteral("Plumbing"), QString(), QString()}},
         LookupListChange{"key_changed",
                          [](TMemTable &kinds) {
-                           kinds.Locate(QStringLiteral("KindID"), 2);
-                           kinds.Edit();
-                           kinds.FieldByName(u"KindID").SetValue(9);
+                           EditKind(kinds, 2, u"KindID", 9);
                            kinds.Post();
                          },
                          {QString(), QString(), QStringLiteral("Plumbing")}},
         LookupListChange{"row_added",
-                         [](TMemTable &kinds) {
-                           kinds.Append();
-                           kinds.FieldByName(u"KindID").SetValue(9);
-                           kinds.FieldByName(u"KindDesc").SetValue(QStringLiteral("Gas"));
-                           kinds.Post();
-                         },
+                         [](TMemTable &kinds) { AddGas(kinds); },
                          {QStringLiteral("Plumbing"), QString(), QStringLiteral("Gas")}},
         LookupListChange{"row_deleted",
                          [](TMemTable &kinds) {
@@ -582,10 +582,7 @@ INSTANTIATE_TEST_SUITE_P(
                            kinds.AddField(QStringLiteral("KindDesc"), TFieldType::ftString);
                            kinds.AddField(QStringLiteral("KindID"), TFieldType::ftInteger);
                            kinds.Open();
-                           kinds.Append();
-                           kinds.FieldByName(u"KindID").SetValue(9);
-                           kinds.FieldByName(u"KindDesc").SetValue(QStringLiteral("Gas"));
-                           kinds.Post();
+                           AddGas(kinds);
                          },
                          {QString(), QString(), QStringLiteral("Gas")}}),
     [](const auto &info) { return std::string(info.param.label); });
