@@ -215,6 +215,10 @@ private:
 };
 } // namespace
 
+void RunOnDoubleClick(QWidget *watched, std::function<void()> run) {
+  watched->installEventFilter(new TDoubleClick(watched, std::move(run)));
+}
+
 TBoundField TBoundField::OnDoubleClick(std::function<void()> open) const {
   if (!Editor)
     return *this;

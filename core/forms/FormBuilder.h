@@ -244,6 +244,10 @@ private:
   Value m_value;
 };
 
+// Runs run on a double click on watched (which then takes no other action
+// from it), for as long as watched lives.
+void RunOnDoubleClick(QWidget *watched, std::function<void()> run);
+
 // A layout of items; Emerge makes the widget that holds it.
 class LayoutItem {
 public:

@@ -6,6 +6,7 @@
 #include "DateEdit.h"
 #include "Exceptions.h"
 #include "FlowLayout.h"
+#include "FormBuilder.h"
 #include "GridLink.h"
 #include "LookupComboBox.h"
 #include "MessageService.h"
@@ -85,24 +86,6 @@ protected:
 
 private:
   std::function<void()> m_fit;
-};
-
-// Runs its action on a double click of what it watches (the splitter's
-// handle).
-class TDoubleClick : public QObject {
-public:
-  TDoubleClick(QObject *parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
-
-protected:
-  bool eventFilter(QObject *, QEvent *event) override {
-    if (event->type() != QEvent::MouseButtonDblClick)
-      return false;
-    m_run();
-    return true;
-  }
-
-private:
-  std::function<void()> m_run;
 };
 
 TDetailsPaneFit *detailsPaneFit(const QWidget *form) {
@@ -222,7 +205,7 @@ void TTemplateMaintenanceFrm::buildLayout() {
   // next search that finds rows) brings them back.
   QSplitterHandle *bar = SplitterPanel->handle(1);
   bar->setToolTip(tr("Double-click to hide or show the search results"));
-  bar->installEventFilter(new TDoubleClick(bar, [this] { toggleResultsPane(); }));
+  FormBuilder::RunOnDoubleClick(bar, [this] { toggleResultsPane(); });
 
   // --- buttons
   TemplateBtnPanel = new QWidget(this);
