@@ -1,12 +1,12 @@
 // What another session's open work costs a login: a person logs in while
 // another session holds their user row in a transaction it keeps open (a
 // client before its login locking the account, failing a login, checking an
-// old password; the users form in edit), and is refused at once when the
-// row is held for update. Each login is the login function on a new session
+// old password; the users form in edit), and is told that the server is
+// busy when the row is held for update. Each login is the login function on a new session
 // of a client-group member, as a person's program calls it; a held row must
-// not make the login wait (target: 2 s each; the refusal comes after the
-// login's own lock time-out of 200 ms). Every timed login must end as it
-// should: logged in, or refused with the refusal text. Runs against TAVIMOR_BENCH_SERVER on a copy of
+// not make the login wait (target: 2 s each; the busy answer comes after
+// ten tries of the login's own lock time-out of 200 ms). Every timed login
+// must end as it should: logged in, or answered that the server is busy. Runs against TAVIMOR_BENCH_SERVER on a copy of
 // TAVIMOR_BENCH_TEMPLATE (default tavimor_template), e.g.
 //   TAVIMOR_BENCH_SERVER="host=$PWD/build/test-pg" build/bin/login_wait_bench
 
@@ -28,7 +28,7 @@ struct Holder {
   const char *what;
   bool asClient; // a client that has not logged in; else the owner (the users form's edit)
   const char *sql;
-  bool loginSucceeds;
+  bool loginSucceeds; // else the server answers that it is busy
 };
 
 const Holder kHolders[] = {
@@ -39,7 +39,7 @@ const Holder kHolders[] = {
      "SELECT * FROM \"Security_ValidatePassword_ByUserID\"('New#Pass1', 'New#Pass1', 'wrong', 900)", true},
     {"users form in edit", false, "UPDATE \"sa_User\" SET \"RecordLockedBy\" = 'admin' WHERE \"UserID\" = 900",
      true},
-    {"row held for update (refused)", false, "SELECT * FROM \"sa_User\" WHERE \"UserID\" = 900 FOR UPDATE", false},
+    {"row held for update (busy)", false, "SELECT * FROM \"sa_User\" WHERE \"UserID\" = 900 FOR UPDATE", false},
 };
 
 } // namespace
@@ -52,7 +52,6 @@ int main(int argc, char **argv) {
   try {
     auto owner = BenchOpen(BenchServerFor(kDatabase));
     BenchAddUser(*owner);
-    const QByteArray refusal = owner->Exec(QStringLiteral("SELECT \"sa_Login_RefusalText\"()")).Value(0, 0);
 
     std::printf("%-58s %8s %8s %8s\n", "login while another session holds the user's row", "min ms", "median", "max");
     for (const Holder &h : kHolders) {
@@ -73,8 +72,8 @@ int main(int argc, char **argv) {
           success = r.Value(0, 0);
           text = r.Value(0, 1);
         });
-        BenchExpect(success == (h.loginSucceeds ? "1" : "0"), "the login's outcome");
-        BenchExpect(h.loginSucceeds || text == refusal, "the refusal's text");
+        BenchExpect(success == (h.loginSucceeds ? "1" : "3"), "the login's outcome");
+        BenchExpect(h.loginSucceeds || text.contains("The server is busy"), "the busy answer's text");
         if (run >= 0)
           ms.push_back(took);
       }

@@ -79,6 +79,10 @@ INSERT INTO "BookingResource" ("BookingResourceID", "BookingID", "ResourceID") V
 INSERT INTO "BookingResourceApproval" ("BookingResourceApprovalID", "BookingResourceID", "ApprovalGroupID", "StatusID")
 VALUES (97, 96, 95, 1);
 INSERT INTO "JobDeficiency" ("JobDeficiencyID", "JobID", "Level") VALUES (98, 12, 'Ground');
+INSERT INTO "Tenant" ("TenantID", "FirstName", "LastName") VALUES (99, 'Rules', 'Tenant');
+INSERT INTO "SiteProperty" ("SitePropertyID", "SitePropertyName") VALUES (99, 'Rules unit');
+INSERT INTO "TenantLease" ("TenantLeaseID", "TenantID", "SitePropertyID", "LeaseStartDate")
+VALUES (99, 99, 99, '2025-01-01');
 )SQL"));
     const qint64 clerk = AddMoneyUser(QStringLiteral("rules_clerk"));
     const qint64 approver = AddMoneyUser(QStringLiteral("rules_approver"), 3);
