@@ -69,6 +69,17 @@ CREATE TABLE "TenantLeaseRent" (
 CREATE INDEX "TenantLeaseRent_TenantLeaseID" ON "TenantLeaseRent" ("TenantLeaseID", "ChangeDate");
 COMMENT ON TABLE "TenantLeaseRent" IS 'The monthly rent of a tenant''s lease from a date.';
 
+-- Rows the tenant and property forms list with their amounts as money: a
+-- row type keeps the amounts' numeric(19,4), which a function's own result
+-- columns lose.
+CREATE TYPE "TenantLeaseRow" AS (
+  "TenantLeaseID" bigint, "TenantID" bigint, "SitePropertyID" bigint, "SitePropertyName" varchar,
+  "LeaseStartDate" date, "LeaseEndDate" date, "BondAmount" numeric(19,4), "Cost" numeric(19,4), "JobID" bigint,
+  "Note" varchar, "TenantRentReviewID" integer);
+CREATE TYPE "PropertyTenantRow" AS (
+  "TenantName" varchar, "LeaseStartDate" date, "LeaseEndDate" date, "Rent" numeric(19,4), "Cost" numeric(19,4),
+  "TenantID" bigint);
+
 -- Properties as the site property form's search lists them.
 CREATE VIEW "SitePropertySearch" AS
   SELECT p."SitePropertyID", p."SitePropertyName", s."SitePropertyStatusDesc" AS "Status", p."InActive"

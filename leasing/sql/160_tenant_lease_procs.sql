@@ -31,9 +31,7 @@ COMMENT ON FUNCTION "ALTenant_InspectionCharge"(bigint) IS
 -- The leases of a tenant with the names of their properties, newest first;
 -- a lease with an inspection job costs what the job charges.
 CREATE OR REPLACE FUNCTION "ALTenant_Lease_ByTenantID"("TenantID" bigint)
-RETURNS TABLE ("TenantLeaseID" bigint, "TenantID" bigint, "SitePropertyID" bigint, "SitePropertyName" varchar,
-               "LeaseStartDate" date, "LeaseEndDate" date, "BondAmount" numeric, "Cost" numeric, "JobID" bigint,
-               "Note" varchar, "TenantRentReviewID" integer)
+RETURNS SETOF "TenantLeaseRow"
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$
@@ -280,8 +278,7 @@ SELECT "sa_Define_List"('LU_SitePropertyStatus_All', '"LU_SitePropertyStatus"',
 -- The tenants who have leased a property, with each lease's latest rent,
 -- newest first.
 CREATE OR REPLACE FUNCTION "ALProperty_Tenants_BySitePropertyID"("SitePropertyID" bigint)
-RETURNS TABLE ("TenantName" varchar, "LeaseStartDate" date, "LeaseEndDate" date, "Rent" numeric, "Cost" numeric,
-               "TenantID" bigint)
+RETURNS SETOF "PropertyTenantRow"
 LANGUAGE sql STABLE
 SET search_path = public, pg_temp
 AS $$

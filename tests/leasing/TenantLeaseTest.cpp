@@ -119,6 +119,9 @@ TEST_P(TenantAssignTest, ALeaseAssignedInBrowseGoesWithTheTenantsEdit) {
   EXPECT_EQ(form->LeasePage->TenantLeaseSP->RecordCount(), 1);
   EXPECT_FALSE(form->LeasePage->TenantLeaseSP->FieldByName(u"JobID").IsNull()) << "the inspection job is listed";
   EXPECT_EQ(form->LeasePage->TenantLeaseSP->FieldByName(u"Cost").AsFloat(), 0.0);
+  for (const char16_t *amount : {u"BondAmount", u"Cost"})
+    EXPECT_EQ(form->LeasePage->TenantLeaseSP->FieldByName(amount).DataType(), TFieldType::ftCurrency)
+        << "shown as money, not with four decimals";
   EXPECT_EQ(Leases(701), QString()) << "not before the save";
   (c.save ? Save : Cancel)(*form);
   ASSERT_EQ(form->FormState, fsBrowse) << Said();
