@@ -1,5 +1,5 @@
 // The assisted-living tenant register with 100,000 tenants: the tenant
-// form's search by last name (begins with and contains) and by first name,
+// form's search by last name (begins with and contains), by first name and by key,
 // until the rows are painted, and opening the form on a tenant with its
 // lists. Runs as a logged-in member of the client group against
 // TAVIMOR_BENCH_SERVER on a copy of TAVIMOR_BENCH_TEMPLATE, e.g.
@@ -44,7 +44,7 @@ UPDATE "Plendrik" SET "MaxSearchResults" = %2, "ConfirmSave" = false;
 
 struct Search {
   const char *field;
-  int condition; // 0 begins with, 2 contains
+  int condition; // 0 begins with (equals for a number), 2 contains
   const char *text;
   const char *predicate; // what the search matches, for the count it must list
 };
@@ -57,8 +57,9 @@ void Measure(TADOConnection &setup, TBenchSession &) {
       {"Last Name", 0, "surname 4567", "lower(\"LastName\") LIKE 'surname 4567%'"},
       {"Last Name", 2, "name 1234", "lower(\"LastName\") LIKE '%name 1234%'"},
       {"First Name", 0, "given 42", "lower(\"FirstName\") LIKE 'given 42%'"},
+      {"Tenant ID", 0, "45670", "\"TenantID\" = 45670"},
   };
-  const char *const smokeTexts[] = {"surname 45", "name 12", "given 42"};
+  const char *const smokeTexts[] = {"surname 45", "name 12", "given 42", "10"};
 
   auto *form = new TALTenantFrm;
   form->resize(1350, 750);
@@ -74,7 +75,8 @@ void Measure(TADOConnection &setup, TBenchSession &) {
       const qint64 matching = BenchNumber(setup, QStringLiteral("SELECT count(*) FROM \"Tenant\" WHERE ") + predicate);
       form->ChooseSearchField(1, QString::fromUtf8(search.field));
       form->SetSearchCondition(1, search.condition);
-      form->Clauses[0].StringSearch->setText(text);
+      TSearchClause &clause = form->Clauses[0];
+      (QByteArray(search.field) == "Tenant ID" ? clause.IntegerSearchStart : clause.StringSearch)->setText(text);
       searched[s].push_back(BenchTimed([&] {
         form->GoBtn->click();
         form->SearchResultsDBGrid->viewport()->repaint();
@@ -101,9 +103,10 @@ void Measure(TADOConnection &setup, TBenchSession &) {
   }
 
   std::printf("%-58s %8s %8s %8s\n", "tenant register (100,000 tenants)", "min ms", "median", "max");
-  PrintSpread("search: last name begins with", searched[0], 100);
-  PrintSpread("search: last name contains", searched[1], 200);
-  PrintSpread("search: first name begins with (1,000 listed)", searched[2], 200);
+  PrintSpread("search: last name begins with", searched[0], 50);
+  PrintSpread("search: last name contains", searched[1], 50);
+  PrintSpread("search: first name begins with (1,000 listed)", searched[2], 50);
+  PrintSpread("search: tenant id equals", searched[3], 50);
   PrintSpread("open a tenant with its lists", open, 150);
 }
 
